@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing need.
+# Only what is missing is installed; a machine that has everything is left alone.
+set -euo pipefail
+
+build_pkgs=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qcoro-qt6-dev
+  libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
+)
+run_pkgs=(
+  qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
+)
+test_pkgs=(
+  googletest libgtest-dev libgmock-dev
+  snmpd snmp python3-aiosmtpd socat iproute2 nftables netcat-openbsd
+  xvfb xauth xdotool x11-apps imagemagick poppler-utils trayer
+)
+
+want=("${build_pkgs[@]}" "${run_pkgs[@]}")
+if [[ "${1:-}" == "--test" ]]; then
+  want+=("${test_pkgs[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Run this script as root (or install them with sudo apt-get install)." >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

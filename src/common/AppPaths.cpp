@@ -1,0 +1,48 @@
+#include "common/AppPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kox {
+
+namespace {
+
+QString withoutTrailingSeparator(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
+}  // namespace
+
+QString resolveAppPath(const QString &overrideDir, const QString &executableDir) {
+    QString dir;
+    if (!overrideDir.isEmpty()) {
+        dir = QFileInfo(overrideDir).absoluteFilePath();
+    } else if (QFileInfo(executableDir).isWritable()) {
+        dir = executableDir;
+    } else {
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+              QStringLiteral("/korvane-ox");
+    }
+    QDir().mkpath(dir);
+    return withoutTrailingSeparator(QDir::cleanPath(dir));
+}
+
+QString findDocument(const QString &appPath, const QString &executableDir, const QString &fileName) {
+    const QStringList candidates = {
+        appPath + QLatin1Char('/') + fileName,
+        executableDir + QStringLiteral("/docs/") + fileName,
+        QStringLiteral(KOX_DATA_DIR) + QLatin1Char('/') + fileName,
+    };
+    for (const QString &path : candidates) {
+        if (QFileInfo(path).isFile()) {
+            return path;
+        }
+    }
+    return {};
+}
+
+}  // namespace kox

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QPrinter;
+class QWidget;
+
+namespace kox {
+
+// Every message box, file chooser and print dialog of the program goes through
+// this interface. The program's implementation shows Qt dialogs window-modally
+// and resumes the caller when the user answers; tests answer from a script, so
+// no test ever waits on a dialog.
+class Dialogs {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~Dialogs() = default;
+
+    // An empty title stands for the program's name.
+    virtual QCoro::Task<Answer> message(QWidget *parent, QString text, QString title = {},
+                                        Icon icon = Icon::None, Buttons buttons = Buttons::Ok) = 0;
+
+    // Filters are Qt filter strings ("Dat Files (*.dat *.DAT)"). An empty result
+    // means the user cancelled.
+    virtual QCoro::Task<QString> openFileName(QWidget *parent, QString title, QString startPath,
+                                              QString filter) = 0;
+    virtual QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath,
+                                              QString filter) = 0;
+
+    // Lets the user set up `printer` (printer, orientation, copies); false when cancelled.
+    virtual QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) = 0;
+};
+
+}  // namespace kox

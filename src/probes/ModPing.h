@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/Clock.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+// The reply record of one echo.
+struct EchoReply {
+    quint32 Address = 0;        // IPv4 address of the answering node, network byte order
+    quint32 Status = 0;         // 0 success, 11001..11050 the echo status codes
+    quint32 RoundTripTime = 0;  // milliseconds
+};
+
+// Nothing to start on Linux; kept so that callers keep their start/stop pairing.
+bool SocketsInitialize();
+void SocketsCleanup();
+
+// Sends one ICMP echo ("hello", time-to-live `ttl`) to a dotted IPv4 address and
+// waits up to timeoutMs on `clock` for its own reply. Returns the status code (also
+// in reply.Status), or -1 without sending for a text that is not a usable dotted
+// address or when no ICMP socket can be had.
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply,
+                             int ttl = 255);
+
+// The fixed-width status text of an echo status code.
+QString EchoStatusText(qint64 code);
+
+}  // namespace kox

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/SimClock.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <chrono>
+#include <functional>
+
+namespace kox::test {
+
+// Runs the event loop until pred() holds or `limit` of real time has passed.
+inline bool spinUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    QDeadlineTimer deadline(limit);
+    while (!pred()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Runs the event loop and moves the simulated clock forward in `step`s until
+// pred() holds or `simLimit` of simulated time has passed. Real socket events are
+// delivered between steps, so a test mixes real peers with simulated waits.
+inline bool runSimUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit,
+                        std::chrono::milliseconds step = std::chrono::milliseconds(1)) {
+    const auto end = clock.monotonic() + simLimit;
+    QCoreApplication::processEvents();
+    while (!pred()) {
+        if (clock.monotonic() >= end) {
+            return false;
+        }
+        clock.advance(step);
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+// Advances the simulated clock as fast as possible through pending calls until
+// pred() holds or simLimit passes; for tests without real peers.
+inline bool fastForwardUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit) {
+    const auto end = clock.monotonic() + simLimit;
+    QCoreApplication::processEvents();
+    while (!pred()) {
+        if (!clock.hasPending() || clock.nextDue() > end) {
+            return false;
+        }
+        clock.step();
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+}  // namespace kox::test
