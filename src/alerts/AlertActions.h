@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+// What the run loop and the Setup dialog ask of the alerts. Each call opens its
+// own window (the mail transcript or the dialer) and finishes when the mail has
+// been sent or has failed, or the call has ended.
+class AlertActions {
+public:
+    virtual ~AlertActions() = default;
+
+    // The alert mail of an alert occasion; adds exactly one event-log row.
+    virtual QCoro::Task<> SendEmail() = 0;
+    // The pager call of an alert occasion; adds one event-log row per attempt.
+    virtual QCoro::Task<> Calling() = 0;
+
+    // Setup's "Test Email": copies address, server and port into the running
+    // settings and sends a test mail; the window stays open, no row is written.
+    // A port text that is not a whole number leaves the settings intact and says so.
+    virtual QCoro::Task<> TestEmail(QString address, QString server, QString portText) = 0;
+    // Setup's "Test Page": dials `number` on COM port `comText` with the dialer
+    // window; a COM text that is not a whole number leaves the settings intact and says so.
+    virtual QCoro::Task<> TestPage(QString number, QString comText) = 0;
+};
+
+}  // namespace kox

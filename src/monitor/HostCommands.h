@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace kox {
+
+class Dialogs;
+
+enum class HostCommand { Ping, Trace, Telnet, Arp };
+// Which list's menu asks: the messages and the empty-host rule differ.
+enum class HostMenu { Monitor, EventLog, ToolsLog };
+
+// The program and arguments that run `command` for `host` in the desktop's
+// terminal emulator, staying open after the command ends; the host is always a
+// separate argument. Nothing when no terminal emulator or command is found, or
+// the host would be read as an option.
+struct LaunchLine {
+    QString program;
+    QStringList arguments;
+};
+std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &host);
+
+// The whole context command: " No Host Selected " for an empty host (except in
+// the event log's menu), the process start, and the item's not-found message.
+QCoro::Task<> RunHostCommand(Dialogs &dialogs, QWidget *parent, HostMenu menu, HostCommand command,
+                             QString host, bool rowSelected);
+
+// Opens a document with the desktop's default application; failures are ignored.
+void RunShellExecute(const QString &documentPath);
+
+}  // namespace kox

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "monitor/MonitorSettings.h"
+
+#include <QString>
+
+namespace kox {
+
+// The Monitor window's outer size in twips, carried by "NetWidth"/"NetHeight".
+struct WindowSizeTwips {
+    int width = 7992;
+    int height = 5940;
+};
+
+// The texts Save writes, one per key (see SaveSettings for their order).
+struct SaveTexts {
+    QString MyName, RunInt, Schedule, Email, Page, Dial, ComP, NTFY, oneMail, Ping, PortA, PortB,
+        Log, SMTPml, SMTPserv;
+};
+
+// The start-up load: fills AppPath and IniFile from appPath, then every key.
+WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath);
+// The re-read of the Setup dialog: every key but "HostFile", "NetWidth", "NetHeight".
+void ReloadSettings(MonitorSettings &settings);
+// Writes the keys in the order "MyName", "RunInt", "Schedule", "Email", "Page",
+// "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
+// "SMTPserv".
+void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
+// The texts of the record itself, as Save would write them without edits.
+SaveTexts saveTextsFromRecord(const MonitorSettings &settings);
+void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
+void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);
+
+// The placeholder default of "SMTPserv".
+QString defaultSmtpServer();
+
+}  // namespace kox
