@@ -1,0 +1,65 @@
+#pragma once
+
+#include "monitor/HostFile.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+namespace kox {
+
+// Text colour of a host row, set by the pass: amber while tested, red failed,
+// green answered. The window maps them to its colours.
+enum class RowColour { Default, Amber, Red, Green };
+
+// One row of the Monitor window's host list.
+struct HostRow {
+    QString Host;         // row text
+    QString Description;  // subitem 1
+    QString Delay;        // subitem 2, "Delay ms"
+    QString Time;         // subitem 3, "Time"
+    bool ticked = true;
+    RowColour colour = RowColour::Default;
+    int icon = 0;  // 0 none, 1 failure, 2 success (ICMP check only)
+};
+
+// The host list of the Monitor window: a snapshot of the host file taken at the
+// last reset, with the latest result of each host. Columns "Host",
+// "Description", "Delay ms", "Time"; column 0 carries the tick (check state).
+// Rows are numbered from 0 here; the pass's row n is row n - 1.
+class HostListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit HostListModel(QObject *parent = nullptr);
+
+    void clear();
+    void appendEntry(const HostEntry &entry);  // unticked until setAllTicked
+    int size() const { return static_cast<int>(m_rows.size()); }
+    bool hasRow(int row) const { return row >= 0 && row < size(); }
+    const HostRow &at(int row) const { return m_rows.at(row); }
+
+    bool isTicked(int row) const;
+    void setTicked(int row, bool ticked);
+    void toggleTicked(int row);
+    void setAllTicked(bool ticked);
+
+    // The row's delay and time cells and its text colour (all four cells).
+    void setResult(int row, const QString &delay, const QString &time, RowColour colour);
+    void setIcon(int row, int icon);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // Emitted with the row when the pass changes its colour; the window maps it.
+    void rowColourChanged(int row, kox::RowColour colour);
+
+private:
+    QList<HostRow> m_rows;
+};
+
+}  // namespace kox
