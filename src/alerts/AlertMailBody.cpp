@@ -13,7 +13,8 @@ constexpr int WholeLogLimit = 50;
 QString alertMailBody(const QList<EventRow> &rows) {
     const QChar tab(QLatin1Char('\t'));
     QStringList lines{
-        QStringLiteral("Korvane-OX has detected a Network error. Please see the Korvane-OX log for more details"),
+        QStringLiteral(
+            "Korvane-OX has detected a Network error. Please see the Korvane-OX log for more details"),
         QString(),
         QStringLiteral("  Connection Status") + tab + QStringLiteral("Host name") + tab +
             QStringLiteral("Description") + tab + QStringLiteral("   Response Time") + tab +
@@ -25,8 +26,8 @@ QString alertMailBody(const QList<EventRow> &rows) {
     const qsizetype first = count > WholeLogLimit ? count - WholeLogLimit - 1 : 0;
     for (qsizetype i = first; i < count; ++i) {
         const EventRow &row = rows.at(i);
-        lines << QStringLiteral("   ") + row.Status + tab + row.Host + tab + row.Description + tab + row.Delay +
-                     tab + row.TestTime;
+        lines << QStringLiteral("   ") + row.Status + tab + row.Host + tab + row.Description + tab +
+                     row.Delay + tab + row.TestTime;
     }
     return lines.join(QStringLiteral("\r\n"));
 }

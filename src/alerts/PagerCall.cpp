@@ -70,22 +70,22 @@ ScanResult PagerCall::resultRow(int code, const MonitorSettings &settings) {
     row.Host = settings.Dial;
     row.Delay = QStringLiteral("Com ") + QString::number(settings.ComP);
     switch (code) {
-    case LineBusy:
-        row.Description = QStringLiteral("Line Busy");
-        row.Status = QStringLiteral("XP Page Error");
-        break;
-    case CallCompleted:
-        row.Description = QStringLiteral("Call Completed");
-        row.Status = QStringLiteral("P Page Alert");
-        break;
-    case CallSent:
-        row.Description = QStringLiteral("Call Sent");
-        row.Status = QStringLiteral("P Page Alert");
-        break;
-    default:
-        row.Description = QStringLiteral("Port Error");
-        row.Status = QStringLiteral("XP Page Error");
-        break;
+        case LineBusy:
+            row.Description = QStringLiteral("Line Busy");
+            row.Status = QStringLiteral("XP Page Error");
+            break;
+        case CallCompleted:
+            row.Description = QStringLiteral("Call Completed");
+            row.Status = QStringLiteral("P Page Alert");
+            break;
+        case CallSent:
+            row.Description = QStringLiteral("Call Sent");
+            row.Status = QStringLiteral("P Page Alert");
+            break;
+        default:
+            row.Description = QStringLiteral("Port Error");
+            row.Status = QStringLiteral("XP Page Error");
+            break;
     }
     return row;
 }
@@ -165,8 +165,9 @@ QCoro::Task<int> PagerCall::WaitForCallResult() {
         // other answer starts the wait again.
         const Millis start = m_clock.monotonic();
         setCounter(0);
-        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick,
-                               [&] { setCounter(static_cast<int>((m_clock.monotonic() - start) / CounterTick)); });
+        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick, [&] {
+            setCounter(static_cast<int>((m_clock.monotonic() - start) / CounterTick));
+        });
         if (broken()) {
             co_return PortError;
         }
@@ -174,7 +175,8 @@ QCoro::Task<int> PagerCall::WaitForCallResult() {
         // A report can arrive in pieces; read on to its line end so that a
         // result word is never split between two waits.
         while (!text.isEmpty() && !endsWithLineEnd(text) && !overall.expired()) {
-            const bool more = co_await m_wait->until(hasInput, std::min(m_timeouts.lineGather, overall.remaining()));
+            const bool more =
+                co_await m_wait->until(hasInput, std::min(m_timeouts.lineGather, overall.remaining()));
             if (broken()) {
                 co_return PortError;
             }

@@ -34,11 +34,11 @@ public:
     };
 
     struct Timeouts {
-        Millis ok{5000};          // for the "OK" to the initialisation
-        Millis silence{60000};    // for any report after dialling
-        Millis answer{25000};     // a report other than a result after this long counts as "Call Sent"
-        Millis lineGather{500};   // quiet gap that ends a report without its line end
-        Millis overall{180000};   // for the whole result wait, however much the modem talks
+        Millis ok{5000};         // for the "OK" to the initialisation
+        Millis silence{60000};   // for any report after dialling
+        Millis answer{25000};    // a report other than a result after this long counts as "Call Sent"
+        Millis lineGather{500};  // quiet gap that ends a report without its line end
+        Millis overall{180000};  // for the whole result wait, however much the modem talks
     };
 
     // `resetAlertsInStreak` is called after a call that failed (codes 1 and 2),

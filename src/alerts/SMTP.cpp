@@ -1,9 +1,9 @@
 #include "alerts/SMTP.h"
 
 #include "alerts/MailText.h"
+#include "alerts/WaitPoint.h"
 #include "common/ScanResult.h"
 #include "common/TextNumbers.h"
-#include "alerts/WaitPoint.h"
 #include "probes/SocketControl.h"
 
 #include <cmath>
@@ -36,7 +36,10 @@ struct Command {
 }  // namespace
 
 SMTP::SMTP(Clock &clock, ScanResult &result, QObject *parent)
-    : QObject(parent), m_clock(clock), m_result(result), m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)),
+    : QObject(parent),
+      m_clock(clock),
+      m_result(result),
+      m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)),
       m_wait(new WaitPoint(clock, this)) {
     connect(m_sock, &SocketControl::connected, this, [this] {
         Q_EMIT Connected(m_sock->RemoteHost(), m_sock->RemotePort());
@@ -67,8 +70,8 @@ QCoro::Task<bool> SMTP::SendMail() {
 
     // A line break in any of these would end its command or header line and let
     // the setting inject commands or headers of its own.
-    for (const QString *field : {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo,
-                                 &m_nameFrom}) {
+    for (const QString *field :
+         {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo, &m_nameFrom}) {
         if (hasLineBreak(*field)) {
             fail(QStringLiteral("Refused: line break in an address, name or subject"));
             co_return false;
