@@ -319,9 +319,29 @@ QSize NetView::outerSizeTwips() const {
 
 void NetView::applyOuterSizeTwips(QSize twips) {
     const QSize frame = frameGeometry().size() - geometry().size();
+    m_frameUsed = frame;
     const QSize outer(WindowSizeRule::toPixels(twips.width(), logicalDpiX()),
                       WindowSizeRule::toPixels(twips.height(), logicalDpiY()));
     resize((outer - frame).expandedTo(QSize(1, 1)));
+}
+
+void NetView::fitStoredSize() {
+    if (!m_storedTwips || !isVisible()) {
+        return;
+    }
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame == m_frameUsed) {
+        return;
+    }
+    const QSize twips = *m_storedTwips;
+    m_storedTwips.reset();
+    applyOuterSizeTwips(twips);
+    centreOnScreen();
+}
+
+void NetView::moveEvent(QMoveEvent *event) {
+    QMainWindow::moveEvent(event);
+    fitStoredSize();
 }
 
 void NetView::centreOnScreen() {
@@ -336,6 +356,7 @@ void NetView::centreOnScreen() {
 
 void NetView::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
+    fitStoredSize();
     const QSize twips = outerSizeTwips();
     if (const auto list = WindowSizeRule::listSize(twips)) {
         m_listTwips = *list;
@@ -354,9 +375,11 @@ QCoro::Task<> NetView::Load(QString appPath) {
         m_links.clearPassFailed();
     }
     const WindowSizeTwips size = LoadSettings(m_settings, appPath);
-    applyOuterSizeTwips(QSize(size.width, size.height));
+    m_storedTwips = QSize(size.width, size.height);
+    applyOuterSizeTwips(*m_storedTwips);
     centreOnScreen();
     show();
+    fitStoredSize();
 
     co_await Reset();
     if (!self) {

@@ -10,6 +10,8 @@
 #include <QPersistentModelIndex>
 #include <QSize>
 
+#include <optional>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -78,6 +80,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -86,6 +89,7 @@ private:
     void buildMenus();
     void placeControls();
     void applyOuterSizeTwips(QSize twips);
+    void fitStoredSize();
     void centreOnScreen();
     void resetState();
     int selectedRow() const;
@@ -120,6 +124,10 @@ private:
     QAction *m_mnHide = nullptr;
 
     QSize m_listTwips;
+    // The stored size until the window frame is known: the frame is only
+    // reported once the window is shown, and the stored size includes it.
+    std::optional<QSize> m_storedTwips;
+    QSize m_frameUsed;
     quint64 m_resetGeneration = 0;
     bool m_closedToTray = false;
     bool m_ending = false;
