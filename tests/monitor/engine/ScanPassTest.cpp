@@ -219,19 +219,20 @@ TEST(ScanPass, MissingHostFileIsReportedAndResetsTheWindow) {
     SimClock clock;
     EngineRig rig(clock);
     rig.settings.HostFile = rig.dir.filePath(QStringLiteral("none/Host.dat"));
-    rig.settings.Schedule = 1;
+    rig.settings.Schedule = 2;
+    rig.settings.RunInt = 5;
     rig.loop->setFailStreak(2);
-    rig.startPass();
-    ASSERT_TRUE(fastForwardUntil(clock, [&] { return rig.outcome.has_value(); }, 1s));
-    EXPECT_EQ(*rig.outcome, MonitorEngine::PassOutcome::NoHostFile);
+    rig.loop->StartRunLoop();
+    ASSERT_TRUE(fastForwardUntil(clock, [&] { return rig.panel.resets == 1; }, 1s));
     EXPECT_EQ(rig.dialogs.texts(),
               QStringList{"Error opening host files,  Please check that you have created one"});
-    EXPECT_EQ(rig.panel.resets, 1);
     EXPECT_TRUE(rig.panel.enabled.value(MonitorCommand::MenuMenu));
     EXPECT_TRUE(rig.panel.enabled.value(MonitorCommand::SetupItem));
-    // No alert evaluation: a single pass would have cleared the streak.
+    EXPECT_FALSE(rig.engine->passRunning());
+    // No alert evaluation (it would have cleared the streak) and no loop.
     EXPECT_EQ(rig.loop->FailStreak(), 2);
-    EXPECT_TRUE(rig.panel.statuses.filter(QStringLiteral("* Test Completed *")).isEmpty());
+    EXPECT_FALSE(rig.loop->timerEnabled());
+    EXPECT_EQ(rig.panel.status(), QStringLiteral("* Korvane-OX Waiting *"));
 }
 
 }  // namespace
