@@ -131,6 +131,7 @@ struct AlertCase {
     bool pagerResets;  // the pager call fails and resets the alert count
     const char *sequence;
     QList<int> sending, mails, calls;
+    friend void PrintTo(const AlertCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class AlertTrigger : public RunLoopTest, public ::testing::WithParamInterface<AlertCase> {};
