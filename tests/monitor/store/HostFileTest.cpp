@@ -70,6 +70,7 @@ TEST(HostFileTest, ReadingRule) {
         {"empty fields", "\"\",\"\"\r\n,\r\n", {entry("", ""), entry("", "")}},
         {"a quote inside a bare field is text", "a\"b,c\r\n", {entry("a\"b", "c")}},
         {"no line ends at all", "\"a\",\"b\"\"c\",\"d\"", {entry("a", "b"), entry("d", "")}},
+        {"byte order mark at the start", "\xEF\xBB\xBF\"a\",\"b\"\r\n", {entry("a", "b")}},
         {"UTF-8 text", "\"h\xC3\xB6st\",\"B\xC3\xBCro\"\r\n", {entry("h\xC3\xB6st", "B\xC3\xBCro")}},
         {"binary bytes",
          QByteArray("\"h\0st\",\"\xFF\"\r\n", 12),
