@@ -136,7 +136,11 @@ bool AppendHostEntry(const QString &path, const HostEntry &entry) {
     return file.write(line) == line.size() && file.flush();
 }
 
-bool RewriteHostFile(const QString &path, const QList<HostEntry> &entries) {
+bool RewriteHostFile(const QString &hostPath, const QList<HostEntry> &entries) {
+    // A host file reached through a symbolic link stays a link: its target is
+    // the file replaced.
+    const QFileInfo info(hostPath);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : hostPath;
     const QString temporary = path + QLatin1Char('1');
     QFile file(temporary);
     // Truncated: a leftover from an interrupted rewrite must not be kept.

@@ -162,6 +162,12 @@ TEST_F(HostFileOpsTest, RewriteReplacesTheContentInOneStep) {
 
     EXPECT_FALSE(RewriteHostFile(path("no-folder/Host.dat"), {entry("a", "b")}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("Host.dat")});
+
+    const QString link = path("Link.dat");
+    ASSERT_TRUE(QFile::link(hosts, link));
+    ASSERT_TRUE(RewriteHostFile(link, {entry("x", "y")}));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(hosts), QByteArray("\"x\",\"y\"\r\n"));
 }
 
 TEST_F(HostFileOpsTest, CopyWritesTheEntriesOfAReadableFileOnly) {
