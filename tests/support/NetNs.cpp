@@ -191,6 +191,8 @@ NetNs::Link NetNs::link(const QString &nearNs, const QString &farNs) {
     return l;
 }
 
+QString NetNs::reserveSubnet() { return QStringLiteral("10.77.%1.0/24").arg(allocateSubnet()); }
+
 NetNs::Peer NetNs::addPeer(const QString &origin) {
     Peer p;
     p.ns = addNamespace();

@@ -82,6 +82,10 @@ public:
     };
     RouterChain addRouterChain(const QString &origin = Self);
 
+    // A further 10.77.k.0/24 held for the fixture's lifetime without a link,
+    // e.g. as a destination routed into a router's unreachable route.
+    QString reserveSubnet();
+
     // Silent host: the namespace drops every packet it receives (ARP still
     // answers, so its MAC stays visible).
     void makeSilent(const QString &ns);
