@@ -288,6 +288,10 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue(quint32 destination
             sock_extended_err err;
             std::memcpy(&err, CMSG_DATA(c), sizeof err);
             Answer a;
+            constexpr int kRedirect = 5;
+            if (err.ee_origin == SO_EE_ORIGIN_ICMP && err.ee_type == kRedirect) {
+                continue;  // a router pointing at a better next hop; the echo goes on
+            }
             if (err.ee_origin == SO_EE_ORIGIN_ICMP) {
                 a.status = statusOfIcmpError(err.ee_type, err.ee_code);
                 sockaddr_in offender;
