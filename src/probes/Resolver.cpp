@@ -145,8 +145,9 @@ QCoro::Task<QString> GetIPFromHostName(QString name) {
     if (!address) {
         co_return QString();
     }
-    ResolvedIP() = AddressText(*address);
-    co_return ResolvedIP();
+    const QString text = AddressText(*address);
+    ResolvedIP() = text;
+    co_return text;
 }
 
 QCoro::Task<QString> ResolveHostAddress(QString name) {
