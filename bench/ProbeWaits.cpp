@@ -51,8 +51,8 @@ QCoro::Task<int> run(kox::Clock &clock, QString silent) {
         kox::SocketControl sock;
         sock.Connect(silent, 80);
         co_await kox::waitUntil(
-            clock, &sock, &kox::SocketControl::stateChanged, [&] { return sock.State() == 7 || sock.State() == 9; },
-            kox::Millis{2000});
+            clock, &sock, &kox::SocketControl::stateChanged,
+            [&] { return sock.State() == 7 || sock.State() == 9; }, kox::Millis{2000});
         std::printf("tcp state after wait: %d (expected 6)\n", sock.State());
         sock.Close();
     });
@@ -61,7 +61,8 @@ QCoro::Task<int> run(kox::Clock &clock, QString silent) {
         const qint32 result = co_await kox::PingHost(clock, silent, 2000, reply);
         std::printf("echo status: %d (expected 11010)\n", result);
     });
-    for (const auto &[name, f] : {std::pair{"tcp connect wait 2000 ms", tcp}, std::pair{"echo timeout 2000 ms", echo}}) {
+    for (const auto &[name, f] :
+         {std::pair{"tcp connect wait 2000 ms", tcp}, std::pair{"echo timeout 2000 ms", echo}}) {
         const bool ok = f.cpuPercent < 2.0;
         std::printf("%-26s wall %6.0f ms  cpu %5.2f %% of one core  (target < 2 %%) %s\n", name, f.wallMs,
                     f.cpuPercent, ok ? "ok" : "OVER");

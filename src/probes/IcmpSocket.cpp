@@ -40,7 +40,9 @@ quint16 checksum(const unsigned char *data, size_t size) {
     return static_cast<quint16>(~sum);
 }
 
-quint16 be16(const unsigned char *p) { return static_cast<quint16>(p[0] << 8 | p[1]); }
+quint16 be16(const unsigned char *p) {
+    return static_cast<quint16>(p[0] << 8 | p[1]);
+}
 
 quint32 addressAt(const unsigned char *p) {
     quint32 a;
@@ -51,9 +53,13 @@ quint32 addressAt(const unsigned char *p) {
 }  // namespace
 
 IcmpSocket::IcmpSocket(int fd, Kind kind)
-    : m_fd(fd), m_kind(kind), m_identifier(static_cast<quint16>(QRandomGenerator::global()->bounded(1, 65536))) {}
+    : m_fd(fd),
+      m_kind(kind),
+      m_identifier(static_cast<quint16>(QRandomGenerator::global()->bounded(1, 65536))) {}
 
-IcmpSocket::~IcmpSocket() { ::close(m_fd); }
+IcmpSocket::~IcmpSocket() {
+    ::close(m_fd);
+}
 
 std::unique_ptr<IcmpSocket> IcmpSocket::open() {
     if (auto s = open(Kind::Datagram)) {
@@ -104,40 +110,40 @@ bool IcmpSocket::setTtl(int ttl) {
 
 quint32 IcmpSocket::statusOfIcmpError(int type, int code) {
     switch (type) {
-    case kDestUnreachable:
-        switch (code) {
-        case 0:   // network
-        case 6:   // network unknown
-        case 9:   // network administratively prohibited
-        case 11:  // network for type of service
-            return 11002;
-        case 2: return 11004;
-        case 3: return 11005;
-        case 4: return 11009;  // fragmentation needed
-        case 5: return 11012;  // source route failed
-        default:
-            // Host, host unknown or isolated, and the administrative filters
-            // (codes 10, 13 to 15): the host itself cannot be reached.
-            return 11003;
-        }
-    case kTimeExceeded: return code == 1 ? 11014 : 11013;
-    case kParameterProblem: return 11015;
-    case kSourceQuench: return 11016;
-    default: return 11050;
+        case kDestUnreachable:
+            switch (code) {
+                case 0:   // network
+                case 6:   // network unknown
+                case 9:   // network administratively prohibited
+                case 11:  // network for type of service
+                    return 11002;
+                case 2: return 11004;
+                case 3: return 11005;
+                case 4: return 11009;  // fragmentation needed
+                case 5: return 11012;  // source route failed
+                default:
+                    // Host, host unknown or isolated, and the administrative filters
+                    // (codes 10, 13 to 15): the host itself cannot be reached.
+                    return 11003;
+            }
+        case kTimeExceeded: return code == 1 ? 11014 : 11013;
+        case kParameterProblem: return 11015;
+        case kSourceQuench: return 11016;
+        default: return 11050;
     }
 }
 
 quint32 IcmpSocket::statusOfErrno(int error) {
     switch (error) {
-    case ENETUNREACH: return 11002;
-    case EHOSTUNREACH:
-    case EACCES:  // a "prohibit" route or a local reject rule
-    case EPERM: return 11003;
-    case ECONNREFUSED: return 11005;
-    case EMSGSIZE: return 11009;
-    case ENOBUFS:
-    case ENOMEM: return 11006;
-    default: return 11050;
+        case ENETUNREACH: return 11002;
+        case EHOSTUNREACH:
+        case EACCES:  // a "prohibit" route or a local reject rule
+        case EPERM: return 11003;
+        case ECONNREFUSED: return 11005;
+        case EMSGSIZE: return 11009;
+        case ENOBUFS:
+        case ENOMEM: return 11006;
+        default: return 11050;
     }
 }
 
@@ -160,7 +166,8 @@ std::optional<IcmpSocket::Answer> IcmpSocket::sendEcho(quint32 destination, quin
     to.sin_addr.s_addr = destination;
     ssize_t sent;
     do {
-        sent = ::sendto(m_fd, p, static_cast<size_t>(packet.size()), 0, reinterpret_cast<sockaddr *>(&to), sizeof to);
+        sent = ::sendto(m_fd, p, static_cast<size_t>(packet.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                        sizeof to);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
         return Answer{statusOfErrno(errno), 0};
@@ -203,7 +210,8 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readRaw(quint32 destination, quint
         const unsigned char *icmp = buf + ihl;
         const int type = icmp[0];
         if (type == kEchoReply) {
-            if (be16(icmp + 4) == m_identifier && be16(icmp + 6) == sequence && source == destination && !found) {
+            if (be16(icmp + 4) == m_identifier && be16(icmp + 6) == sequence && source == destination &&
+                !found) {
                 found = Answer{0, source};
             }
             continue;
@@ -246,8 +254,8 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(quint32 destination, 
         }
         // The kernel matched the identifier it gave the socket; the sequence and
         // the source tell our reply from a late one to an earlier request.
-        if (n >= 8 && buf[0] == kEchoReply && be16(buf + 6) == sequence && from.sin_addr.s_addr == destination &&
-            !found) {
+        if (n >= 8 && buf[0] == kEchoReply && be16(buf + 6) == sequence &&
+            from.sin_addr.s_addr == destination && !found) {
             found = Answer{0, from.sin_addr.s_addr};
         }
     }

@@ -28,7 +28,9 @@ struct NotifierDeleter {
 
 }  // namespace
 
-bool SocketsInitialize() { return true; }
+bool SocketsInitialize() {
+    return true;
+}
 
 void SocketsCleanup() {}
 
@@ -58,7 +60,8 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
         while (!(answer = socket->readAnswer(*destination, sequence)) && !deadline.expired()) {
             Wakeup wake;
             const auto trigger = wake.trigger();
-            const QMetaObject::Connection c = QObject::connect(notifier.get(), &QSocketNotifier::activated, trigger);
+            const QMetaObject::Connection c =
+                QObject::connect(notifier.get(), &QSocketNotifier::activated, trigger);
             const Clock::TimerId timer = clock.callAfter(deadline.remaining(), trigger);
             co_await wake.wait();
             QObject::disconnect(c);
@@ -78,28 +81,28 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
 
 QString EchoStatusText(qint64 code) {
     switch (code) {
-    case 0: return QStringLiteral(". Successful     ");
-    case 11001: return QStringLiteral("~ Buffer Too Small.....");
-    case 11002: return QStringLiteral("X Network Unreachable..");
-    case 11003: return QStringLiteral("X Host Unreachable.....");
-    case 11004: return QStringLiteral("X Protocol Unreachable.");
-    case 11005: return QStringLiteral("X Port Unreachable.....");
-    case 11006: return QStringLiteral("X No Resources.........");
-    case 11007: return QStringLiteral("X Bad Option...........");
-    case 11008: return QStringLiteral("X Hardware Error.......");
-    case 11009: return QStringLiteral("~ Packet Too Big.......");
-    case 11010: return QStringLiteral("X Request Timed Out....");
-    case 11011: return QStringLiteral("X Bad Request..........");
-    case 11012: return QStringLiteral("X Bad Route...........");
-    case 11013:
-    case 11014: return QStringLiteral("X TTL Expired..........");
-    case 11015: return QStringLiteral("X Parameter Problem....");
-    case 11016: return QStringLiteral("X Source Quench........");
-    case 11017: return QStringLiteral("X Option Too Big.......");
-    case 11018: return QStringLiteral("X Bad Destination.....");
-    case 11032: return QStringLiteral("~ Negotiating IPSEC....");
-    case 11050: return QStringLiteral("X General Failure......");
-    default: return QStringLiteral("X Unknown Response.....");
+        case 0: return QStringLiteral(". Successful     ");
+        case 11001: return QStringLiteral("~ Buffer Too Small.....");
+        case 11002: return QStringLiteral("X Network Unreachable..");
+        case 11003: return QStringLiteral("X Host Unreachable.....");
+        case 11004: return QStringLiteral("X Protocol Unreachable.");
+        case 11005: return QStringLiteral("X Port Unreachable.....");
+        case 11006: return QStringLiteral("X No Resources.........");
+        case 11007: return QStringLiteral("X Bad Option...........");
+        case 11008: return QStringLiteral("X Hardware Error.......");
+        case 11009: return QStringLiteral("~ Packet Too Big.......");
+        case 11010: return QStringLiteral("X Request Timed Out....");
+        case 11011: return QStringLiteral("X Bad Request..........");
+        case 11012: return QStringLiteral("X Bad Route...........");
+        case 11013:
+        case 11014: return QStringLiteral("X TTL Expired..........");
+        case 11015: return QStringLiteral("X Parameter Problem....");
+        case 11016: return QStringLiteral("X Source Quench........");
+        case 11017: return QStringLiteral("X Option Too Big.......");
+        case 11018: return QStringLiteral("X Bad Destination.....");
+        case 11032: return QStringLiteral("~ Negotiating IPSEC....");
+        case 11050: return QStringLiteral("X General Failure......");
+        default: return QStringLiteral("X Unknown Response.....");
     }
 }
 

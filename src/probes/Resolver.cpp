@@ -182,7 +182,7 @@ QString AddressText(quint32 networkOrderAddress) {
 }
 
 QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator,
-                                                   Millis timeout) {
+                                                  Millis timeout) {
     const std::optional<quint32> a = parseDottedAddress(address);
     if (!a || *a == 0) {
         co_return std::nullopt;

@@ -32,7 +32,7 @@ QString AddressText(quint32 networkOrderAddress);
 // off-link, unreachable or invalid addresses. The kernel gives up on a silent
 // address after about three seconds; `timeout` bounds the wait on `clock`.
 QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator,
-                                                   Millis timeout = Millis{3000});
+                                                  Millis timeout = Millis{3000});
 // Six bytes as upper-case hex pairs joined by separator; "" unless exactly six.
 QString MacText(const QByteArray &bytes, const QString &separator);
 

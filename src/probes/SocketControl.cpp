@@ -11,28 +11,33 @@ namespace {
 
 int errorNumber(QAbstractSocket::SocketError e) {
     switch (e) {
-    case QAbstractSocket::ConnectionRefusedError: return 10061;
-    case QAbstractSocket::RemoteHostClosedError: return 10053;
-    case QAbstractSocket::HostNotFoundError: return 11001;
-    case QAbstractSocket::SocketAccessError: return 10013;
-    case QAbstractSocket::SocketResourceError: return 10055;
-    case QAbstractSocket::SocketTimeoutError: return 10060;
-    case QAbstractSocket::DatagramTooLargeError: return 10040;
-    case QAbstractSocket::NetworkError: return 10065;
-    case QAbstractSocket::AddressInUseError: return 10048;
-    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
-    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
-    default: return 10050;
+        case QAbstractSocket::ConnectionRefusedError: return 10061;
+        case QAbstractSocket::RemoteHostClosedError: return 10053;
+        case QAbstractSocket::HostNotFoundError: return 11001;
+        case QAbstractSocket::SocketAccessError: return 10013;
+        case QAbstractSocket::SocketResourceError: return 10055;
+        case QAbstractSocket::SocketTimeoutError: return 10060;
+        case QAbstractSocket::DatagramTooLargeError: return 10040;
+        case QAbstractSocket::NetworkError: return 10065;
+        case QAbstractSocket::AddressInUseError: return 10048;
+        case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
+        case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
+        default: return 10050;
     }
 }
 
-bool validPort(int port) { return port >= 1 && port <= 65535; }
+bool validPort(int port) {
+    return port >= 1 && port <= 65535;
+}
 
 }  // namespace
 
-SocketControl::SocketControl(ProtocolKind protocol, QObject *parent) : QObject(parent), m_protocol(protocol) {}
+SocketControl::SocketControl(ProtocolKind protocol, QObject *parent)
+    : QObject(parent), m_protocol(protocol) {}
 
-SocketControl::~SocketControl() { releaseSocket(); }
+SocketControl::~SocketControl() {
+    releaseSocket();
+}
 
 QString SocketControl::source() const {
     return objectName().isEmpty() ? QStringLiteral("Socket") : objectName();
@@ -131,38 +136,38 @@ void SocketControl::onSocketState(int qtState) {
         return;  // a datagram socket is open from bind to Close
     }
     switch (qtState) {
-    case QAbstractSocket::HostLookupState: setState(StateResolvingHost); break;
-    case QAbstractSocket::ConnectingState:
-        if (m_state == StateResolvingHost) {
-            setState(StateHostResolved);
-        }
-        setState(StateConnecting);
-        break;
-    case QAbstractSocket::ConnectedState:
-        setState(StateConnected);
-        Q_EMIT connected();
-        break;
-    case QAbstractSocket::UnconnectedState:
-        if (m_state >= StateResolvingHost && m_state <= StateConnecting && m_socket) {
-            // The attempt failed; Qt reports the state before the error itself.
-            setState(StateError);
-            raise(errorNumber(m_socket->error()), m_socket->errorString());
-        } else if (m_state == StateConnected && m_socket) {
-            onReadyRead();  // data that came with the end of the stream
-            if (m_state != StateConnected) {
-                break;  // closed from a data handler
+        case QAbstractSocket::HostLookupState: setState(StateResolvingHost); break;
+        case QAbstractSocket::ConnectingState:
+            if (m_state == StateResolvingHost) {
+                setState(StateHostResolved);
             }
-            const auto e = m_socket->error();
-            if (e == QAbstractSocket::RemoteHostClosedError || e == QAbstractSocket::UnknownSocketError) {
-                setState(StateClosing);
-                Q_EMIT peerClosed();
-            } else {
+            setState(StateConnecting);
+            break;
+        case QAbstractSocket::ConnectedState:
+            setState(StateConnected);
+            Q_EMIT connected();
+            break;
+        case QAbstractSocket::UnconnectedState:
+            if (m_state >= StateResolvingHost && m_state <= StateConnecting && m_socket) {
+                // The attempt failed; Qt reports the state before the error itself.
                 setState(StateError);
-                raise(errorNumber(e), m_socket->errorString());
+                raise(errorNumber(m_socket->error()), m_socket->errorString());
+            } else if (m_state == StateConnected && m_socket) {
+                onReadyRead();  // data that came with the end of the stream
+                if (m_state != StateConnected) {
+                    break;  // closed from a data handler
+                }
+                const auto e = m_socket->error();
+                if (e == QAbstractSocket::RemoteHostClosedError || e == QAbstractSocket::UnknownSocketError) {
+                    setState(StateClosing);
+                    Q_EMIT peerClosed();
+                } else {
+                    setState(StateError);
+                    raise(errorNumber(e), m_socket->errorString());
+                }
             }
-        }
-        break;
-    default: break;
+            break;
+        default: break;
     }
 }
 
@@ -233,7 +238,9 @@ bool SocketControl::ensureUdpBound() {
     return true;
 }
 
-void SocketControl::SendData(const QString &text) { SendData(text.toLatin1()); }
+void SocketControl::SendData(const QString &text) {
+    SendData(text.toLatin1());
+}
 
 void SocketControl::SendData(const QByteArray &bytes) {
     if (m_protocol == ProtocolKind::Tcp) {
@@ -305,7 +312,9 @@ QByteArray SocketControl::GetBytes() {
     return std::exchange(m_received, {});
 }
 
-QString SocketControl::GetData() { return QString::fromLatin1(GetBytes()); }
+QString SocketControl::GetData() {
+    return QString::fromLatin1(GetBytes());
+}
 
 qint64 SocketControl::BytesReceived() const {
     if (m_protocol == ProtocolKind::Udp) {

@@ -78,11 +78,11 @@ public:
     qint64 BytesReceived() const;
 
 signals:
-    void connected();                                    // the Connect event
-    void dataArrival(qint64 bytesTotal);                 // one per datagram for UDP
+    void connected();                     // the Connect event
+    void dataArrival(qint64 bytesTotal);  // one per datagram for UDP
     void errorOccurred(int number, const QString &description, const QString &source);
-    void peerClosed();                                   // the Close event
-    void stateChanged(int state);                        // every change of State()
+    void peerClosed();             // the Close event
+    void stateChanged(int state);  // every change of State()
 
 private:
     void setState(int state);
@@ -109,7 +109,7 @@ private:
     QString m_udpName;               // the name m_udpTarget was resolved from
     QHostAddress m_udpTarget;
     bool m_udpLookup = false;
-    quint64 m_generation = 0;        // events of a closed socket are dropped
+    quint64 m_generation = 0;  // events of a closed socket are dropped
 };
 
 }  // namespace kox

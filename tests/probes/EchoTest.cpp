@@ -50,14 +50,17 @@ protected:
     QCoro::Task<> ping(Clock &clock, const QString &address, int timeoutMs, EchoReply &reply,
                        std::optional<qint32> &result, int ttl = 255) {
         QCoro::Task<> task;
-        net.inNamespace(origin, [&] { task = test::storeInto(PingHost(clock, address, timeoutMs, reply, ttl), &result); });
+        net.inNamespace(origin, [&] {
+            task = test::storeInto(PingHost(clock, address, timeoutMs, reply, ttl), &result);
+        });
         return task;
     }
 
     qint32 pingNow(const QString &address, int timeoutMs, EchoReply &reply, int ttl = 255) {
         std::optional<qint32> result;
         auto task = ping(clock, address, timeoutMs, reply, result, ttl);
-        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }, std::chrono::milliseconds(timeoutMs + 2000)));
+        EXPECT_TRUE(
+            test::spinUntil([&] { return result.has_value(); }, std::chrono::milliseconds(timeoutMs + 2000)));
         return result.value_or(-2);
     }
 
@@ -95,8 +98,10 @@ TEST_P(Echo, LongTimeoutRunsOnTheGivenClock) {
     EchoReply reply;
     std::optional<qint32> result;
     auto task = ping(sim, peer.address, 20000, reply, result);
-    EXPECT_FALSE(test::runSimUntil(sim, [&] { return result.has_value(); }, 19990ms, 10ms));
-    EXPECT_TRUE(test::runSimUntil(sim, [&] { return result.has_value(); }, 10ms));
+    EXPECT_FALSE(test::runSimUntil(
+        sim, [&] { return result.has_value(); }, 19990ms, 10ms));
+    EXPECT_TRUE(test::runSimUntil(
+        sim, [&] { return result.has_value(); }, 10ms));
     EXPECT_EQ(result, 11010);
 }
 
@@ -117,7 +122,8 @@ TEST_P(Echo, TimeToLiveExpiresAtEachRouter) {
 TEST_P(Echo, UnreachableDestinationsGiveTheirCodes) {
     using Setup = std::function<void(const NetNs::Peer &router, const QString &subnet)>;
     const auto routeType = [this](const char *type) {
-        return Setup([this, type](const NetNs::Peer &r, const QString &s) { net.addRouteType(r.ns, type, s); });
+        return Setup(
+            [this, type](const NetNs::Peer &r, const QString &s) { net.addRouteType(r.ns, type, s); });
     };
     const auto reject = [this](const char *icmpType) {
         return Setup([this, icmpType](const NetNs::Peer &r, const QString &) {
@@ -144,8 +150,7 @@ TEST_P(Echo, UnreachableDestinationsGiveTheirCodes) {
         net.addRoute(origin, subnet, router.address);
         c.setup(router, subnet);
         EchoReply reply;
-        EXPECT_EQ(pingNow(subnet.section('/', 0, 0).chopped(1) + "9", 2000, reply), c.status)
-            << c.name;
+        EXPECT_EQ(pingNow(subnet.section('/', 0, 0).chopped(1) + "9", 2000, reply), c.status) << c.name;
         EXPECT_EQ(AddressText(reply.Address), router.address) << c.name;
     }
 }
@@ -167,9 +172,19 @@ TEST_P(Echo, OnlyTheOwnReplyCounts) {
     net.inNamespace(peer.ns, [&] { forger = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP); });
     ASSERT_GE(forger, 0);
     const auto forgeReply = [&](quint16 fid, quint16 fseq) {
-        unsigned char p[13] = {0, 0, 0, 0, static_cast<unsigned char>(fid >> 8), static_cast<unsigned char>(fid),
-                               static_cast<unsigned char>(fseq >> 8), static_cast<unsigned char>(fseq),
-                               'h', 'e', 'l', 'l', 'o'};
+        unsigned char p[13] = {0,
+                               0,
+                               0,
+                               0,
+                               static_cast<unsigned char>(fid >> 8),
+                               static_cast<unsigned char>(fid),
+                               static_cast<unsigned char>(fseq >> 8),
+                               static_cast<unsigned char>(fseq),
+                               'h',
+                               'e',
+                               'l',
+                               'l',
+                               'o'};
         quint32 sum = 0;
         for (size_t i = 0; i + 1 < sizeof p; i += 2) {
             sum += static_cast<quint32>(p[i] << 8 | p[i + 1]);

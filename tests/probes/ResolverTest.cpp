@@ -30,11 +30,9 @@ TEST(Resolver, ForwardLookupSetsResolvedIPOnlyOnSuccess) {
         const char *name;
         const char *address;
     } cases[] = {
-        {"localhost", "127.0.0.1"},
-        {"127.0.0.1", "127.0.0.1"},
+        {"localhost", "127.0.0.1"},           {"127.0.0.1", "127.0.0.1"},
         {"10.77.200.1", "10.77.200.1"},  // a dotted address stands for itself
-        {"no-such-host.korvane.invalid", ""},
-        {"", ""},
+        {"no-such-host.korvane.invalid", ""}, {"", ""},
     };
     for (const auto &c : cases) {
         ResolvedIP() = "0";
@@ -64,7 +62,8 @@ TEST(MacAddress, VethPeerGivesItsLinkAddress) {
     const auto mac = await(GetMacAddress(clock, peer.address, "-"));
     ASSERT_TRUE(mac);
     EXPECT_EQ(*mac, net.macOf(peer.ns, peer.link.farIf).toUpper().replace(':', '-'));
-    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{2}-){5}[0-9A-F]{2}$").match(*mac).hasMatch()) << mac->toStdString();
+    EXPECT_TRUE(QRegularExpression("^([0-9A-F]{2}-){5}[0-9A-F]{2}$").match(*mac).hasMatch())
+        << mac->toStdString();
 }
 
 TEST(MacAddress, NonNeighboursFailAtOnce) {
@@ -72,8 +71,8 @@ TEST(MacAddress, NonNeighboursFailAtOnce) {
     const auto chain = net.addRouterChain();
     SimClock clock;  // nothing here may wait
     for (const QString &address : {QString("0"), QString("127.0.0.1"), QString("localhost"), QString(""),
-                                   chain.l1.nearAddress,  // this host's own address
-                                   chain.target,          // behind a router
+                                   chain.l1.nearAddress,       // this host's own address
+                                   chain.target,               // behind a router
                                    QString("10.77.255.9")}) {  // no route at all
         std::optional<std::optional<QString>> result;
         auto keeper = storeInto(GetMacAddress(clock, address, "-"), &result);
@@ -89,8 +88,10 @@ TEST(MacAddress, SilentAddressOnTheLinkFailsWhenTheWaitEnds) {
     std::optional<std::optional<QString>> result;
     const QString unassigned = peer.address.chopped(1) + "7";
     auto keeper = storeInto(GetMacAddress(clock, unassigned, "-", 1500ms), &result);
-    EXPECT_FALSE(test::runSimUntil(clock, [&] { return result.has_value(); }, 1490ms, 10ms));
-    ASSERT_TRUE(test::runSimUntil(clock, [&] { return result.has_value(); }, 20ms, 10ms));
+    EXPECT_FALSE(test::runSimUntil(
+        clock, [&] { return result.has_value(); }, 1490ms, 10ms));
+    ASSERT_TRUE(test::runSimUntil(
+        clock, [&] { return result.has_value(); }, 20ms, 10ms));
     EXPECT_FALSE(*result);
 }
 

@@ -27,9 +27,10 @@ struct Recorder {
         QObject::connect(&s, &SocketControl::connected, [this] { events << "Connect"; });
         QObject::connect(&s, &SocketControl::dataArrival,
                          [this](qint64 n) { events << QStringLiteral("DataArrival %1").arg(n); });
-        QObject::connect(&s, &SocketControl::errorOccurred, [this](int number, const QString &, const QString &) {
-            events << QStringLiteral("Error %1").arg(number);
-        });
+        QObject::connect(&s, &SocketControl::errorOccurred,
+                         [this](int number, const QString &, const QString &) {
+                             events << QStringLiteral("Error %1").arg(number);
+                         });
         QObject::connect(&s, &SocketControl::peerClosed, [this] { events << "Close"; });
     }
 };
@@ -65,7 +66,7 @@ TEST(SocketControl, FailedAttemptsEndInErrorState) {
         int port;
         int number;
     } cases[] = {
-        {"127.0.0.1", freePort(), 10061},            // refused
+        {"127.0.0.1", freePort(), 10061},             // refused
         {"no-such-host.korvane.invalid", 80, 11001},  // name does not resolve
     };
     for (const auto &c : cases) {
@@ -97,7 +98,8 @@ TEST(SocketControl, SilentAddressStaysConnectingUntilClose) {
     SocketControl sock;
     Recorder rec(sock);
     sock.Connect(peer.address, 80);
-    EXPECT_FALSE(spinUntil([&] { return sock.State() != 4 && sock.State() != 5 && sock.State() != 6; }, 1500ms));
+    EXPECT_FALSE(
+        spinUntil([&] { return sock.State() != 4 && sock.State() != 5 && sock.State() != 6; }, 1500ms));
     EXPECT_EQ(sock.State(), 6);
     EXPECT_TRUE(rec.events.isEmpty());
     sock.Close();
@@ -159,7 +161,7 @@ TEST(SocketControl, UdpDatagramsArriveOneEventEach) {
             echo.writeDatagram(d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()));
         }
     });
-    for (const QString host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+    for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
         SocketControl sock(SocketControl::ProtocolKind::Udp);
         Recorder rec(sock);
         sock.setRemoteHost(host);

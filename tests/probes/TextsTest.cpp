@@ -12,9 +12,9 @@ namespace {
 
 TEST(SocketStateText, EveryStateAndOutsideTheTable) {
     const std::pair<int, const char *> cases[] = {
-        {0, "X No Host        "},   {1, "? Connection Open"},   {2, "? Listening      "},
-        {3, "~ pending        "},   {4, "~ Resolving Host "},   {5, "? Name Resolved  "},
-        {6, "X No Response    "},   {7, ". Successful     "},   {8, "- port Closed    "},
+        {0, "X No Host        "},    {1, "? Connection Open"},   {2, "? Listening      "},
+        {3, "~ pending        "},    {4, "~ Resolving Host "},   {5, "? Name Resolved  "},
+        {6, "X No Response    "},    {7, ". Successful     "},   {8, "- port Closed    "},
         {9, "X Unable to connect "}, {10, "? Unknown State 10"}, {-1, "? Unknown State -1"},
     };
     for (const auto &[state, text] : cases) {
@@ -24,14 +24,18 @@ TEST(SocketStateText, EveryStateAndOutsideTheTable) {
 
 TEST(EchoStatusText, EveryCodeAndUnknownOnes) {
     const std::pair<qint64, const char *> cases[] = {
-        {0, ". Successful     "},         {11001, "~ Buffer Too Small....."}, {11002, "X Network Unreachable.."},
-        {11003, "X Host Unreachable....."}, {11004, "X Protocol Unreachable."}, {11005, "X Port Unreachable....."},
-        {11006, "X No Resources........."}, {11007, "X Bad Option..........."}, {11008, "X Hardware Error......."},
-        {11009, "~ Packet Too Big......."}, {11010, "X Request Timed Out...."}, {11011, "X Bad Request.........."},
-        {11012, "X Bad Route..........."},  {11013, "X TTL Expired.........."}, {11014, "X TTL Expired.........."},
-        {11015, "X Parameter Problem...."}, {11016, "X Source Quench........"}, {11017, "X Option Too Big......."},
-        {11018, "X Bad Destination....."},  {11032, "~ Negotiating IPSEC...."}, {11050, "X General Failure......"},
-        {-1, "X Unknown Response....."},    {11019, "X Unknown Response....."}, {1, "X Unknown Response....."},
+        {0, ". Successful     "},           {11001, "~ Buffer Too Small....."},
+        {11002, "X Network Unreachable.."}, {11003, "X Host Unreachable....."},
+        {11004, "X Protocol Unreachable."}, {11005, "X Port Unreachable....."},
+        {11006, "X No Resources........."}, {11007, "X Bad Option..........."},
+        {11008, "X Hardware Error......."}, {11009, "~ Packet Too Big......."},
+        {11010, "X Request Timed Out...."}, {11011, "X Bad Request.........."},
+        {11012, "X Bad Route..........."},  {11013, "X TTL Expired.........."},
+        {11014, "X TTL Expired.........."}, {11015, "X Parameter Problem...."},
+        {11016, "X Source Quench........"}, {11017, "X Option Too Big......."},
+        {11018, "X Bad Destination....."},  {11032, "~ Negotiating IPSEC...."},
+        {11050, "X General Failure......"}, {-1, "X Unknown Response....."},
+        {11019, "X Unknown Response....."}, {1, "X Unknown Response....."},
     };
     for (const auto &[code, text] : cases) {
         EXPECT_EQ(EchoStatusText(code), QString::fromLatin1(text)) << code;
