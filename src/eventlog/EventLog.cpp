@@ -105,12 +105,14 @@ void EventLog::sortByDelay() {
 }
 
 void EventLog::sortByText(int column, Qt::SortOrder order) {
+    // Case is folded first: not every collation honours case insensitivity
+    // (the C locale's does not).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(m_rows.size());
     for (const EventRow &row : m_rows) {
-        keys.push_back(collator.sortKey(row.cell(column)));
+        keys.push_back(collator.sortKey(row.cell(column).toCaseFolded()));
     }
     if (order == Qt::AscendingOrder) {
         stableSort([&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
