@@ -202,14 +202,22 @@ QCoro::Task<> frmGraph_ox::printChart() {
     }
     setPrintFontSize(painter, 10);
     printLines(printer, painter, {QStringLiteral(" ")}, painter.viewport().height() / 15.0);
-    // The chart at its size on screen, drawn at the top-left corner of the page;
-    // it is rendered, not copied through the clipboard, so the user's clipboard
-    // stays as it was and the texts stay sharp.
+    // The chart at its size on screen, drawn at the top-left corner of the page
+    // (smaller only when it would not fit). It is rendered from the chart's scene
+    // rather than copied as a picture through the clipboard: the user's clipboard
+    // stays as it was and the printout keeps sharp lines and real text.
     const qreal scale = printer.logicalDpiX() / static_cast<qreal>(m_panel->logicalDpiX());
-    const qreal fit = std::min({1.0, painter.viewport().width() / (m_panel->width() * scale),
-                                painter.viewport().height() / (m_panel->height() * scale)});
-    painter.scale(scale * fit, scale * fit);
-    m_panel->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawChildren);
+    const QRect page = painter.viewport();
+    const qreal fit = std::min({1.0, page.width() / (m_panel->width() * scale),
+                                page.height() / (m_panel->height() * scale)});
+    const qreal s = scale * fit;
+    const QRectF chartArea(0, 0, m_view->width() * s, m_view->height() * s);
+    m_view->render(&painter, chartArea, m_view->viewport()->rect());
+    QFont footFont = m_footnote->font();
+    footFont.setPointSizeF(footFont.pointSizeF() * fit);
+    painter.setFont(footFont);
+    painter.drawText(QRectF(0, chartArea.bottom(), chartArea.width(), (m_panel->height() - m_view->height()) * s),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_footnote->text());
     painter.end();
     Q_EMIT printed();
 }
