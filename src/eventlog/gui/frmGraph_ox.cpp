@@ -25,7 +25,19 @@ namespace kox {
 
 namespace {
 
-constexpr int kMaxAxisLabels = 10;
+constexpr int kMaxAxisLabels = 6;
+
+// An axis label shows the test time on two lines (date over time), which fits
+// under the axis without being cut short.
+QString axisLabel(const QString &testTime) {
+    QString label = testTime.toHtmlEscaped();
+    const auto colon = label.indexOf(QLatin1Char(':'));
+    const auto timeStart = colon > 0 ? label.lastIndexOf(QLatin1Char(' '), colon) : -1;
+    if (timeStart > 0) {
+        label.replace(timeStart, 1, QStringLiteral("<br>"));
+    }
+    return label;
+}
 
 // The smallest of 1, 2 or 5 times a power of ten at or above `v`.
 double niceCeiling(double v) {
@@ -33,7 +45,7 @@ double niceCeiling(double v) {
         return 10;
     }
     const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
-    for (double step : {1.0, 2.0, 5.0, 10.0}) {
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
         if (step * magnitude >= v) {
             return step * magnitude;
         }
@@ -76,7 +88,7 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
 
     m_series = new QLineSeries;
     m_series->setPointsVisible(true);
-    m_series->setMarkerSize(7);
+    m_series->setMarkerSize(6);
     QPen pen(QColor(30, 100, 200), 2);
     m_series->setPen(pen);
     m_chart->addSeries(m_series);
@@ -90,7 +102,7 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
 
     m_xAxis = new QCategoryAxis;
     m_xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_xAxis->setLabelsAngle(-45);
+    m_xAxis->setLabelsAngle(0);
     m_xAxis->setTitleText(QStringLiteral("Test Time"));
     m_chart->addAxis(m_xAxis, Qt::AlignBottom);
     m_series->attachAxis(m_xAxis);
@@ -172,8 +184,9 @@ void frmGraph_ox::updateAxes() {
     const qsizetype every = std::max<qsizetype>(1, (n + kMaxAxisLabels - 1) / kMaxAxisLabels);
     for (qsizetype i = 0; i < n; i += every) {
         // Equal times (two checks in one second) cannot both be axis labels.
-        if (!m_xAxis->categoriesLabels().contains(m_points[i].label)) {
-            m_xAxis->append(m_points[i].label, static_cast<qreal>(i + 1));
+        const QString label = axisLabel(m_points[i].label);
+        if (!m_xAxis->categoriesLabels().contains(label)) {
+            m_xAxis->append(label, static_cast<qreal>(i + 1));
         }
     }
     m_yAxis->setRange(0, niceCeiling(m_maxValue * 1.1));
