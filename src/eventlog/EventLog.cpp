@@ -159,9 +159,13 @@ void EventLog::reorder(const std::vector<int> &order) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int EventLog::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : size(); }
+int EventLog::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : size();
+}
 
-int EventLog::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int EventLog::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant EventLog::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {

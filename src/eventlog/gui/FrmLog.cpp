@@ -80,7 +80,9 @@ FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString ap
 
 FrmLog::~FrmLog() = default;
 
-frmGraph_ox *FrmLog::graph() const { return m_graph; }
+frmGraph_ox *FrmLog::graph() const {
+    return m_graph;
+}
 
 void FrmLog::buildMenus() {
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Menu"));
@@ -118,7 +120,8 @@ void FrmLog::buildRowMenu() {
             RunHostCommand(m_services.dialogs, this, HostMenu::EventLog, command, popupHost(), true);
         };
     };
-    connect(m_rowMenu->addAction(QStringLiteral("Ping")), &QAction::triggered, this, hostCommand(HostCommand::Ping));
+    connect(m_rowMenu->addAction(QStringLiteral("Ping")), &QAction::triggered, this,
+            hostCommand(HostCommand::Ping));
     connect(m_rowMenu->addAction(QStringLiteral("Telnet")), &QAction::triggered, this,
             hostCommand(HostCommand::Telnet));
     connect(m_rowMenu->addAction(QStringLiteral("Trace Route")), &QAction::triggered, this,
@@ -152,7 +155,9 @@ void FrmLog::setListFontSize(int points) {
     }
 }
 
-void FrmLog::clearLog() { m_log.clear(); }
+void FrmLog::clearLog() {
+    m_log.clear();
+}
 
 void FrmLog::onHeaderClicked(int section) {
     m_columnSort.columnClicked(section + 1);
@@ -197,10 +202,10 @@ QCoro::Task<> FrmLog::openGraph(QString host) {
 
 QCoro::Task<> FrmLog::saveToFile() {
     QPointer<FrmLog> self(this);
-    const QString start = m_appPath.isEmpty() ? QStringLiteral("Korvane.log")
-                                              : m_appPath + QStringLiteral("/Korvane.log");
-    const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"), start,
-                                                                  QStringLiteral("Log Files (*.log)"));
+    const QString start =
+        m_appPath.isEmpty() ? QStringLiteral("Korvane.log") : m_appPath + QStringLiteral("/Korvane.log");
+    const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
+                                                                  start, QStringLiteral("Log Files (*.log)"));
     if (!self || path.isEmpty()) {
         co_return;
     }

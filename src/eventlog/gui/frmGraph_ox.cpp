@@ -95,7 +95,8 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
     connect(m_series, &QLineSeries::hovered, this, [this](const QPointF &p, bool state) {
         const auto i = static_cast<qsizetype>(std::lround(p.x())) - 1;
         if (state && i >= 0 && i < m_points.size()) {
-            QToolTip::showText(QCursor::pos(), QStringLiteral("%1\n%2 ms").arg(m_points[i].label).arg(m_points[i].value),
+            QToolTip::showText(QCursor::pos(),
+                               QStringLiteral("%1\n%2 ms").arg(m_points[i].label).arg(m_points[i].value),
                                m_view);
         }
     });
@@ -133,9 +134,13 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
 
 frmGraph_ox::~frmGraph_ox() = default;
 
-QString frmGraph_ox::titleText() const { return m_chart->title(); }
+QString frmGraph_ox::titleText() const {
+    return m_chart->title();
+}
 
-QString frmGraph_ox::footnoteText() const { return m_footnote->text(); }
+QString frmGraph_ox::footnoteText() const {
+    return m_footnote->text();
+}
 
 QCoro::Task<> frmGraph_ox::build() {
     if (m_building || m_built) {
@@ -221,16 +226,17 @@ QCoro::Task<> frmGraph_ox::printChart() {
     // stays as it was and the printout keeps sharp lines and real text.
     const qreal scale = printer.logicalDpiX() / static_cast<qreal>(m_panel->logicalDpiX());
     const QRect page = painter.viewport();
-    const qreal fit = std::min({1.0, page.width() / (m_panel->width() * scale),
-                                page.height() / (m_panel->height() * scale)});
+    const qreal fit = std::min(
+        {1.0, page.width() / (m_panel->width() * scale), page.height() / (m_panel->height() * scale)});
     const qreal s = scale * fit;
     const QRectF chartArea(0, 0, m_view->width() * s, m_view->height() * s);
     m_view->render(&painter, chartArea, m_view->viewport()->rect());
     QFont footFont = m_footnote->font();
     footFont.setPointSizeF(footFont.pointSizeF() * fit);
     painter.setFont(footFont);
-    painter.drawText(QRectF(0, chartArea.bottom(), chartArea.width(), (m_panel->height() - m_view->height()) * s),
-                     Qt::AlignLeft | Qt::AlignVCenter, m_footnote->text());
+    painter.drawText(
+        QRectF(0, chartArea.bottom(), chartArea.width(), (m_panel->height() - m_view->height()) * s),
+        Qt::AlignLeft | Qt::AlignVCenter, m_footnote->text());
     painter.end();
     Q_EMIT printed();
 }

@@ -42,14 +42,17 @@ QAction *findAction(const QList<QAction *> &actions, const QString &text) {
 class FrmLogTest : public LogFixture {
 protected:
     FrmLogTest() {
-        add(QStringLiteral("10.77.0.9"), QStringLiteral("> 2000"), 1000, QStringLiteral("X Request Timed Out...."),
-            QStringLiteral("Router"));
+        add(QStringLiteral("10.77.0.9"), QStringLiteral("> 2000"), 1000,
+            QStringLiteral("X Request Timed Out...."), QStringLiteral("Router"));
         add(QStringLiteral("alpha"), QStringLiteral("15"), 1000, QStringLiteral(". Successful     "),
             QStringLiteral("Web"));
-        add(QStringLiteral("Email"), QString(), 1000, QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
+        add(QStringLiteral("Email"), QString(), 1000, QStringLiteral("E Email Alert"),
+            QStringLiteral("Message Sent"));
     }
 
-    QMenu *mainMenu() const { return findAction(window.menuBar()->actions(), QStringLiteral("&Menu"))->menu(); }
+    QMenu *mainMenu() const {
+        return findAction(window.menuBar()->actions(), QStringLiteral("&Menu"))->menu();
+    }
     QAction *menuCommand(const QString &text) const { return findAction(mainMenu()->actions(), text); }
     QList<QAction *> fontActions() const { return menuCommand(QStringLiteral("&Font"))->menu()->actions(); }
 
@@ -79,9 +82,11 @@ TEST_F(FrmLogTest, CaptionMenusAndListFaceTheUser) {
     EXPECT_FALSE(window.isVisible());  // created hidden
 
     EXPECT_EQ(actionTexts(window.menuBar()->actions()), (QStringList{"&Menu", "&Exit"}));
-    EXPECT_EQ(actionTexts(mainMenu()->actions()), (QStringList{"&Font", "&Clear Log", "&Save to File", "&Print"}));
+    EXPECT_EQ(actionTexts(mainMenu()->actions()),
+              (QStringList{"&Font", "&Clear Log", "&Save to File", "&Print"}));
     EXPECT_EQ(actionTexts(fontActions()), (QStringList{"&Small", "&Medium", "&Large"}));
-    EXPECT_EQ(actionTexts(window.rowMenu()->actions()), (QStringList{"Ping", "Telnet", "Trace Route", "Graph"}));
+    EXPECT_EQ(actionTexts(window.rowMenu()->actions()),
+              (QStringList{"Ping", "Telnet", "Trace Route", "Graph"}));
 
     QTreeView *list = window.list();
     ASSERT_EQ(list->model(), &log);
@@ -201,7 +206,8 @@ TEST_F(FrmLogTest, SaveAppendsToTheChosenFile) {
     const QByteArray block = savedLogBlock(log);
     EXPECT_EQ(file.readAll(), block + block);
     // The e-mail row: ten blanks, no delay, ten blanks before the time.
-    EXPECT_TRUE(block.contains(QByteArray("Message Sent") + QByteArray(20, ' ') + log.at(0).TestTime.toUtf8()));
+    EXPECT_TRUE(
+        block.contains(QByteArray("Message Sent") + QByteArray(20, ' ') + log.at(0).TestTime.toUtf8()));
 
     // Cancelled: nothing written.
     menuCommand(QStringLiteral("&Save to File"))->trigger();
@@ -251,6 +257,26 @@ TEST_F(FrmLogTest, PrintsOneJobPerCopyWithTheFirstMovedDown) {
     menuCommand(QStringLiteral("&Print"))->trigger();
     EXPECT_EQ(jobs.size(), 2);
     EXPECT_EQ(dialogs.printDialogs, 2);
+}
+
+TEST_F(FrmLogTest, LongLogGoesOnToNewPagesWithoutLosingRows) {
+    for (int i = 1; i <= 117; ++i) {
+        add(QStringLiteral("h%1").arg(i));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("long.pdf"));
+    dialogs.printSetups.enqueue([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    });
+    window.printLog();
+
+    EXPECT_GE(pdfPages(pdf), 2);
+    const QStringList lines = pdfLines(pdf);
+    ASSERT_EQ(lines.size(), 120);
+    for (int i = 0; i < 117; ++i) {
+        ASSERT_TRUE(lines[i].contains(QStringLiteral("h%1 ").arg(117 - i))) << lines[i].toStdString();
+    }
+    EXPECT_TRUE(lines[119].contains(QStringLiteral("10.77.0.9")));
 }
 
 }  // namespace

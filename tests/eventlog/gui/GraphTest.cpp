@@ -37,7 +37,8 @@ protected:
         frmGraph_ox *graph = logWindow.graph();
         EXPECT_TRUE(graph);
         if (graph) {
-            EXPECT_TRUE(fastForwardUntil(clock, [graph] { return graph->isBuilt(); }, Millis(1000)));
+            EXPECT_TRUE(fastForwardUntil(
+                clock, [graph] { return graph->isBuilt(); }, Millis(1000)));
         }
         return graph;
     }
