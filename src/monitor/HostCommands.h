@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -25,14 +26,23 @@ struct LaunchLine {
     QString program;
     QStringList arguments;
 };
+// An empty host (the event log's menu) runs the command without a host.
 std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &host);
+// The same, with PATH, TERMINAL and SHELL taken from `environment`.
+std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &host,
+                                          const QProcessEnvironment &environment);
+
+// The message shown when `command` cannot be started from `menu`.
+QString hostCommandNotFoundText(HostMenu menu, HostCommand command);
 
 // The whole context command: " No Host Selected " for an empty host (except in
 // the event log's menu), the process start, and the item's not-found message.
 QCoro::Task<> RunHostCommand(Dialogs &dialogs, QWidget *parent, HostMenu menu, HostCommand command,
                              QString host, bool rowSelected);
 
-// Opens a document with the desktop's default application; failures are ignored.
+// Opens a document with the desktop's default application; a missing document
+// and every other failure are ignored. Defined with the windows
+// (gui/HelpDocuments.cpp), since it needs the desktop services.
 void RunShellExecute(const QString &documentPath);
 
 }  // namespace kox
