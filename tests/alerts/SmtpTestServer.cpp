@@ -1,6 +1,8 @@
 #include "SmtpTestServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -19,8 +21,24 @@ int closedLoopbackPort() {
     return port;
 }
 
+// A free loopback port below 32768, since the settings keep the SMTP port as a
+// 16-bit number; tried from a start that differs between parallel tests.
+int freeSettingsPort() {
+    const int span = 32767 - 20000;
+    const int start = static_cast<int>((QCoreApplication::applicationPid() * 7919 +
+                                        QRandomGenerator::global()->bounded(span)) % span);
+    for (int i = 0; i < 200; ++i) {
+        const int port = 20000 + (start + i * 61) % span;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+            return port;
+        }
+    }
+    return 0;
+}
+
 SmtpTestServer::SmtpTestServer() {
-    m_port = closedLoopbackPort();
+    m_port = freeSettingsPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
     env.insert(QStringLiteral("KOX_SMTP_OUT"), m_dir.path());

@@ -33,5 +33,7 @@ private:
 
 // A loopback port with nothing listening on it.
 int closedLoopbackPort();
+// A free loopback port below 32768 (the settings keep ports as 16-bit numbers).
+int freeSettingsPort();
 
 }  // namespace kox::test
