@@ -107,7 +107,8 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     ASSERT_GE(lines.size(), 5);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("220 ")));
     EXPECT_EQ(lines.at(1), QStringLiteral("HELO 127.0.0.1"));
-    EXPECT_TRUE(smtp.Log().contains(QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
+    EXPECT_TRUE(smtp.Log().contains(
+        QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
     EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("QUIT"));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("221")));
 }

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QRandomGenerator>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -25,8 +25,8 @@ int closedLoopbackPort() {
 // 16-bit number; tried from a start that differs between parallel tests.
 int freeSettingsPort() {
     const int span = 32767 - 20000;
-    const int start = static_cast<int>((QCoreApplication::applicationPid() * 7919 +
-                                        QRandomGenerator::global()->bounded(span)) % span);
+    const int start = static_cast<int>(
+        (QCoreApplication::applicationPid() * 7919 + QRandomGenerator::global()->bounded(span)) % span);
     for (int i = 0; i < 200; ++i) {
         const int port = 20000 + (start + i * 61) % span;
         QTcpServer probe;
@@ -46,8 +46,8 @@ SmtpTestServer::SmtpTestServer() {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the one that has aiosmtpd.
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                     QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
+                    {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                     QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
                      QStringLiteral("kox_smtp_handler.Handler")});
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("aiosmtpd did not start: ") + m_process.errorString();

@@ -40,16 +40,18 @@ protected:
     Alerts alerts{services, settings, log, [this] { ++streakResets; }};
 
     void addHostRow(const QString &host) {
-        log.Errorlog(ScanResult{QStringLiteral("X Request Timed Out...."), host, QStringLiteral("about ") + host,
-                                QStringLiteral("> 1000")});
+        log.Errorlog(ScanResult{QStringLiteral("X Request Timed Out...."), host,
+                                QStringLiteral("about ") + host, QStringLiteral("> 1000")});
         clock.advance(1s);
     }
 
     bool run(QCoro::Task<> task, Millis limit = 2min) {
-        return test::runSimUntil(clock, [&] { return task.isReady(); }, limit, 10ms);
+        return test::runSimUntil(
+            clock, [&] { return task.isReady(); }, limit, 10ms);
     }
 
-    void useServer(const test::SmtpTestServer &server, const QString &address = QStringLiteral("admin@example.net")) {
+    void useServer(const test::SmtpTestServer &server,
+                   const QString &address = QStringLiteral("admin@example.net")) {
         settings.MyName = address;
         settings.SMTPserv = QStringLiteral("127.0.0.1");
         settings.SMTPml = static_cast<qint16>(server.port());
@@ -78,18 +80,20 @@ TEST_F(AlertsTest, SentAlertMailListsTheLogAndAddsOneRow) {
     ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
     const QJsonObject message = server.messages().first();
     EXPECT_EQ(message.value(QStringLiteral("from")).toString(), QStringLiteral("admin@example.net"));
-    EXPECT_EQ(message.value(QStringLiteral("to")).toArray().first().toString(), QStringLiteral("admin@example.net"));
+    EXPECT_EQ(message.value(QStringLiteral("to")).toArray().first().toString(),
+              QStringLiteral("admin@example.net"));
     const auto line = [](const EventRow &r) {
-        return QStringLiteral("   ") + r.Status + '\t' + r.Host + '\t' + r.Description + '\t' + r.Delay + '\t' +
-               r.TestTime;
+        return QStringLiteral("   ") + r.Status + '\t' + r.Host + '\t' + r.Description + '\t' + r.Delay +
+               '\t' + r.TestTime;
     };
-    EXPECT_EQ(message.value(QStringLiteral("content")).toString(),
-              QStringLiteral("BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
-                             "FROM:korvane-ox@localhost\r\n\r\n"
-                             "Korvane-OX has detected a Network error. Please see the Korvane-OX log for more "
-                             "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
-                             "Time\r\n\r\n") +
-                  line(newest) + "\r\n" + line(oldest) + "\r\n");
+    EXPECT_EQ(
+        message.value(QStringLiteral("content")).toString(),
+        QStringLiteral("BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
+                       "FROM:korvane-ox@localhost\r\n\r\n"
+                       "Korvane-OX has detected a Network error. Please see the Korvane-OX log for more "
+                       "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
+                       "Time\r\n\r\n") +
+            line(newest) + "\r\n" + line(oldest) + "\r\n");
 }
 
 TEST_F(AlertsTest, FailedAlertMailAddsOneErrorRow) {
@@ -188,8 +192,10 @@ TEST_F(AlertsTest, DialerWindowShowsTheCallAndItsCancelEndsIt) {
     TestDialer *dialer = alerts.dialerWindow();
 
     QCoro::Task<> call = alerts.Calling();
-    ASSERT_TRUE(test::runSimUntil(clock, [&] { return modem.commands.size() == 2; }, 10s, 10ms));
-    test::runSimUntil(clock, [] { return false; }, 3s, 100ms);
+    ASSERT_TRUE(test::runSimUntil(
+        clock, [&] { return modem.commands.size() == 2; }, 10s, 10ms));
+    test::runSimUntil(
+        clock, [] { return false; }, 3s, 100ms);
     EXPECT_TRUE(dialer->isVisible());
     EXPECT_EQ(dialer->windowTitle(), QStringLiteral("Korvane-OX Dialer"));
     EXPECT_EQ(dialer->TxtPhone()->text(), QStringLiteral("5550100"));
@@ -200,7 +206,8 @@ TEST_F(AlertsTest, DialerWindowShowsTheCallAndItsCancelEndsIt) {
     EXPECT_EQ(dialer->CancelButton()->text(), QStringLiteral("Cancel"));
 
     dialer->CancelButton()->click();
-    ASSERT_TRUE(test::runSimUntil(clock, [&] { return call.isReady(); }, 1s, 10ms));
+    ASSERT_TRUE(test::runSimUntil(
+        clock, [&] { return call.isReady(); }, 1s, 10ms));
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log.at(0).Status, QStringLiteral("XP Page Error"));
     EXPECT_EQ(log.at(0).Description, QStringLiteral("Port Error"));
@@ -224,8 +231,10 @@ TEST_F(AlertsTest, TranscriptFollowsTheDialogueWhileItRuns) {
         clock, [&] { return window->txtLog()->toPlainText().contains(QStringLiteral("HELO 127.0.0.1")); }, 5s,
         10ms));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->txtLog()->toPlainText().startsWith(QStringLiteral("220 slow server\nHELO 127.0.0.1")));
-    ASSERT_TRUE(test::runSimUntil(clock, [&] { return mail.isReady(); }, 2min, 100ms));
+    EXPECT_TRUE(
+        window->txtLog()->toPlainText().startsWith(QStringLiteral("220 slow server\nHELO 127.0.0.1")));
+    ASSERT_TRUE(test::runSimUntil(
+        clock, [&] { return mail.isReady(); }, 2min, 100ms));
     EXPECT_EQ(log.at(0).Description, QStringLiteral("Error Sending"));
 }
 
