@@ -2,6 +2,7 @@
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "support/EventLoop.h"
+#include "support/NetNs.h"
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"
@@ -191,6 +192,29 @@ TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
     EXPECT_TRUE(peer.lines.isEmpty());
     EXPECT_EQ(transcriptLines(smtp.Log()),
               (QStringList{QStringLiteral("No reply from server"), QStringLiteral("Failed at server side")}));
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(result.Status, MailError);
+}
+
+TEST(Smtp, ServerThatNeverAcceptsFailsAfterTheConnectionLimit) {
+    test::NetNs net;
+    const auto silent = net.addPeer();
+    net.makeSilent(silent.ns);
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, 25);
+    smtp.setServer(silent.address);
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const auto outcome =
+        runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 2min, 100ms); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_GE(clock.monotonic(), SMTP::DefaultConnectTimeout);
+    EXPECT_LT(clock.monotonic(), SMTP::DefaultConnectTimeout + 1s);
+    EXPECT_EQ(transcriptLines(smtp.Log()), (QStringList{QStringLiteral("Connection timed out"),
+                                                        QStringLiteral("Couldn't connect to server")}));
     EXPECT_EQ(errors.count(), 2);
     EXPECT_EQ(result.Status, MailError);
 }
