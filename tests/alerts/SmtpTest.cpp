@@ -83,6 +83,7 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     QSignalSpy completed(&smtp, &SMTP::MailCompleted);
     QSignalSpy errors(&smtp, &SMTP::Error);
     QSignalSpy connected(&smtp, &SMTP::Connected);
+    QSignalSpy received(&smtp, &SMTP::ReceivedData);
 
     const auto outcome = runMail(smtp, [](auto pred) { return test::spinUntil(pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
@@ -93,6 +94,11 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     ASSERT_EQ(connected.count(), 1);
     EXPECT_EQ(connected.at(0).at(1).toInt(), server.port());
     EXPECT_EQ(result.Status, QStringLiteral("untouched"));
+    // The greeting and six replies, each in the transcript as it came.
+    ASSERT_GE(received.count(), 7);
+    for (const QList<QVariant> &block : received) {
+        EXPECT_TRUE(smtp.Log().contains(block.at(0).toString()));
+    }
 
     ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
     const QJsonObject message = server.messages().first();

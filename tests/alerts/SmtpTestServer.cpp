@@ -38,6 +38,14 @@ int freeSettingsPort() {
 }
 
 SmtpTestServer::SmtpTestServer() {
+    // Another test may take the chosen port between the choice and the bind:
+    // a server that exits at once is started again on another port.
+    for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+        start();
+    }
+}
+
+void SmtpTestServer::start() {
     m_port = freeSettingsPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
@@ -66,6 +74,10 @@ SmtpTestServer::SmtpTestServer() {
         QThread::msleep(50);
     }
     m_error = QStringLiteral("aiosmtpd did not listen on port %1").arg(m_port);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
 }
 
 SmtpTestServer::~SmtpTestServer() {

@@ -24,6 +24,8 @@ public:
     QList<QJsonObject> messages() const;
 
 private:
+    void start();
+
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
