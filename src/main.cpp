@@ -4,6 +4,7 @@
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorSettings.h"
+#include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
 
 #include <QApplication>
@@ -64,6 +65,7 @@ int main(int argc, char **argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane-OX"));
+    QApplication::setWindowIcon(kox::MonitorIcons::window());
     // The program may live on in the tray with no window open; it ends through
     // the Exit commands.
     QApplication::setQuitOnLastWindowClosed(false);
