@@ -345,13 +345,16 @@ void NetView::placeControls() {
     m_waittime->setGeometry(twipsRect(1560, 120, 660, 360));
     m_label1->setGeometry(twipsRect(2280, 180, 1260, 255));
     m_label34->setGeometry(twipsRect(3570, 180, 720, 255));
-    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + kListDesign.width() - 4320, 360));
+    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + m_listTwips.width() - 4320, 360));
 
     m_list->setGeometry(twipsRect(kListLeft, kListTop, m_listTwips.width(), m_listTwips.height()));
     m_label35->setGeometry(twipsRect(kListLeft,
                                      kListTop + m_listTwips.height() + WindowSizeRule::kNextScanGap,
                                      m_listTwips.width(), kLabel35Height));
-    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width());
+    // Shared out over the list's inside, so that the columns fit without a
+    // horizontal scroll bar.
+    const QList<int> widths =
+        WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
     for (int column = 0; column < widths.size(); ++column) {
         m_list->header()->resizeSection(column, widths.at(column));
     }
