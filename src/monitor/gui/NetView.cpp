@@ -435,7 +435,9 @@ QCoro::Task<> NetView::Load(QString appPath) {
         co_return;
     }
     m_hosts.setAllTicked(true);
-    m_mnHide->setChecked(false);
+    // No icon at the first start. A window opened afresh from the tray keeps
+    // the mark of the icon that brought it back.
+    m_mnHide->setChecked(m_tray->active());
     // The reset above has set the pass count to 0.
     if (m_settings.Schedule == 2 && m_links.startRunLoop) {
         co_await m_links.startRunLoop();
