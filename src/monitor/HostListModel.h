@@ -30,6 +30,10 @@ struct HostRow {
 class HostListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Roles beyond Qt's: the row's RowColour (as int, every column) and its
+    // small icon number (column 0). The window maps both to what it shows.
+    enum Role { ColourRole = Qt::UserRole + 1, IconRole };
+
     explicit HostListModel(QObject *parent = nullptr);
 
     void clear();

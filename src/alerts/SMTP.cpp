@@ -1,0 +1,203 @@
+#include "alerts/SMTP.h"
+
+#include "alerts/MailText.h"
+#include "alerts/WaitPoint.h"
+#include "common/ScanResult.h"
+#include "common/TextNumbers.h"
+#include "probes/SocketControl.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace kox {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString MailErrorStatus = QStringLiteral("XE Email Error");
+
+// The port text as the socket's port number; a text that is not a number gives
+// 0, which the socket refuses as it refuses any port out of range.
+int portNumber(const QString &text) {
+    const std::optional<double> value = wholeNumber(text);
+    if (!value || !std::isfinite(*value) || std::abs(*value) > std::numeric_limits<int>::max()) {
+        return 0;
+    }
+    return static_cast<int>(roundHalfEven(*value));
+}
+
+struct Command {
+    QString line;
+    QString awaited;
+};
+
+}  // namespace
+
+SMTP::SMTP(Clock &clock, ScanResult &result, QObject *parent)
+    : QObject(parent),
+      m_clock(clock),
+      m_result(result),
+      m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)),
+      m_wait(new WaitPoint(clock, this)) {
+    connect(m_sock, &SocketControl::connected, this, [this] {
+        Q_EMIT Connected(m_sock->RemoteHost(), m_sock->RemotePort());
+        m_wait->wake();
+    });
+    connect(m_sock, &SocketControl::dataArrival, this, &SMTP::onDataArrival);
+    connect(m_sock, &SocketControl::errorOccurred, this,
+            [this](int, const QString &description, const QString &) { onSocketError(description); });
+    connect(m_sock, &SocketControl::stateChanged, m_wait, &WaitPoint::wake);
+    connect(m_sock, &SocketControl::peerClosed, m_wait, &WaitPoint::wake);
+}
+
+SMTP::~SMTP() = default;
+
+QCoro::Task<bool> SMTP::SendMail() {
+    if (m_sending) {
+        m_result.Status = MailErrorStatus;
+        co_return false;
+    }
+    m_sending = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_sending};
+
+    m_sock->Close();
+    m_lastReplyCode.clear();
+
+    // A line break in any of these would end its command or header line and let
+    // the setting inject commands or headers of its own.
+    for (const QString *field :
+         {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo, &m_nameFrom}) {
+        if (hasLineBreak(*field)) {
+            fail(QStringLiteral("Refused: line break in an address, name or subject"));
+            co_return false;
+        }
+    }
+
+    const std::vector<Command> commands{
+        {QStringLiteral("HELO ") + m_server, QStringLiteral("250")},
+        {QStringLiteral("MAIL FROM:") + m_mailFrom, QStringLiteral("250")},
+        {QStringLiteral("RCPT TO:") + m_mailTo, QStringLiteral("250")},
+        {QStringLiteral("DATA"), QStringLiteral("354")},
+        {QStringLiteral("BCC:") + m_bcc, {}},
+        {QStringLiteral("CCC:") + m_ccc, {}},
+        {QStringLiteral("SUBJECT:") + m_subject, {}},
+        {QStringLiteral("TO:") + m_nameTo, {}},
+        // Its own line end plus the one added on sending close the header block
+        // with an empty line.
+        {QStringLiteral("FROM:") + m_nameFrom + CrLf, {}},
+        // Ends with the line holding the single "." that closes the message.
+        {transparentBody(m_body) + CrLf + QStringLiteral("."), QStringLiteral("250")},
+        {QStringLiteral("QUIT"), QStringLiteral("221")},
+    };
+
+    if (!co_await ConnectToServer()) {
+        fail(QStringLiteral("Couldn't connect to server"));
+        co_return false;
+    }
+
+    // Whatever the greeting's code, the dialogue goes on; only a server that
+    // never greets, or hangs up, ends it here.
+    co_await WaitForReply(QStringLiteral("220"));
+    if (m_noReply) {
+        fail(QStringLiteral("Failed at server side"));
+        co_return false;
+    }
+
+    for (const Command &command : commands) {
+        SendLine(command.line);
+        if (!co_await WaitForReply(command.awaited)) {
+            fail(QStringLiteral("Failed at server side"));
+            co_return false;
+        }
+    }
+
+    m_sending = false;
+    Q_EMIT MailCompleted();
+    co_return true;
+}
+
+QCoro::Task<bool> SMTP::ConnectToServer() {
+    m_sock->setRemoteHost(m_server);
+    m_sock->setRemotePort(portNumber(m_port));
+    m_sock->Connect();
+    const bool settled = co_await m_wait->until(
+        [this] {
+            const int state = m_sock->State();
+            return state == SocketControl::StateConnected || state == SocketControl::StateError;
+        },
+        m_connectTimeout);
+    if (!settled) {
+        m_sock->Close();
+        report(QStringLiteral("Connection timed out"));
+        co_return false;
+    }
+    co_return m_sock->State() == SocketControl::StateConnected;
+}
+
+void SMTP::SendLine(const QString &line) {
+    if (m_sock->State() == SocketControl::StateConnected) {
+        m_sock->SendData(line + CrLf);
+    }
+    Q_EMIT SentData(line);
+    AppendLog(line + CrLf);
+}
+
+QCoro::Task<bool> SMTP::WaitForReply(const QString &awaited) {
+    m_noReply = false;
+    if (awaited.isEmpty()) {
+        co_return true;
+    }
+    co_await m_wait->until(
+        [this] { return !m_lastReplyCode.isEmpty() || m_sock->State() != SocketControl::StateConnected; },
+        m_replyTimeout);
+    if (m_lastReplyCode.isEmpty()) {
+        m_noReply = true;
+        const int state = m_sock->State();
+        if (state == SocketControl::StateConnected) {
+            report(QStringLiteral("No reply from server"));
+        } else if (state != SocketControl::StateError) {
+            // An error state has been reported by the socket already.
+            report(QStringLiteral("Connection closed by server"));
+        }
+        co_return false;
+    }
+    const bool match = m_lastReplyCode == awaited;
+    m_lastReplyCode.clear();
+    co_return match;
+}
+
+void SMTP::onDataArrival() {
+    const QString text = m_sock->GetData();
+    m_lastReplyCode = text.left(3);
+    Q_EMIT ReceivedData(text);
+    AppendLog(text);
+    m_wait->wake();
+}
+
+void SMTP::onSocketError(const QString &description) {
+    // Once a dialogue has ended, the server hanging up is no failure of that mail.
+    if (!m_sending) {
+        return;
+    }
+    report(description);
+    m_wait->wake();
+}
+
+void SMTP::report(const QString &message) {
+    Q_EMIT Error(message);
+    AppendLog(message + CrLf);
+    m_result.Status = MailErrorStatus;
+}
+
+void SMTP::fail(const QString &message) {
+    report(message);
+    // Nothing more is sent on a failed dialogue; the connection is not left open.
+    m_sock->Close();
+}
+
+}  // namespace kox

@@ -1,0 +1,290 @@
+#include "monitor/MonitorEngine.h"
+
+#include "common/DateTimeText.h"
+#include "common/Dialogs.h"
+#include "common/TextNumbers.h"
+#include "common/Wakeup.h"
+#include "eventlog/EventLog.h"
+#include "monitor/HostFile.h"
+#include "monitor/MonitorSettings.h"
+#include "probes/ModPing.h"
+#include "probes/Resolver.h"
+#include "probes/SocketControl.h"
+#include "probes/Status1.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kox {
+
+namespace {
+
+const QString kTrue = QStringLiteral("True");
+const QString kSuccessful = QStringLiteral(". Successful     ");
+
+// A number as the decimal text the delay column shows: whole numbers without a
+// fraction, others with as many digits as they need.
+QString decimalText(double value) { return QString::number(value, 'g', 15); }
+
+qint32 toInt32(qint64 value) {
+    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
+                                                  std::numeric_limits<qint32>::max()));
+}
+
+}  // namespace
+
+MonitorEngine::MonitorEngine(MonitorPanel &panel, MonitorSettings &settings, EventLog &log, Clock &clock,
+                             Dialogs &dialogs, QObject *parent)
+    : QObject(parent),
+      m_panel(panel),
+      m_settings(settings),
+      m_log(log),
+      m_clock(clock),
+      m_dialogs(dialogs),
+      m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {}
+
+MonitorEngine::~MonitorEngine() { *m_alive = false; }
+
+void MonitorEngine::setCommands(std::initializer_list<MonitorCommand> commands, bool enabled) {
+    for (MonitorCommand command : commands) {
+        m_panel.setCommandEnabled(command, enabled);
+    }
+}
+
+void MonitorEngine::stopPass() {
+    ++m_passSerial;
+    m_winsock->Close();
+    Q_EMIT stopRequested();
+}
+
+MonitorEngine::PassOutcome MonitorEngine::endStopped(quint64 pass) {
+    // The window's Reset has already re-enabled the run commands; the menu and
+    // Setup are the pass's to give back, unless a newer pass has taken over.
+    m_passFailed = false;
+    if (m_activePass == pass) {
+        m_activePass = 0;
+        setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
+                     MonitorCommand::SetupItem},
+                    true);
+    }
+    return PassOutcome::Stopped;
+}
+
+QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 pass = ++m_passSerial;
+    m_activePass = pass;
+
+    setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
+                 MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
+                 MonitorCommand::MenuMenu, MonitorCommand::SetupItem},
+                false);
+
+    const std::optional<QList<HostEntry>> entries = ReadHostFile(m_settings.HostFile);
+    if (!entries) {
+        co_await m_dialogs.message(m_dialogParent,
+                                   QStringLiteral("Error opening host files,  Please check that you have "
+                                                  "created one"));
+        if (!*alive) {
+            co_return PassOutcome::Stopped;
+        }
+        co_await m_panel.Reset();
+        if (!*alive) {
+            co_return PassOutcome::Stopped;
+        }
+        setCommands({MonitorCommand::MenuMenu, MonitorCommand::SetupItem}, true);
+        if (m_activePass == pass) {
+            m_activePass = 0;
+        }
+        co_return PassOutcome::NoHostFile;
+    }
+
+    int n = 0;
+    for (const HostEntry &entry : *entries) {
+        ++n;
+        ScanResult result{QString(), entry.Host, entry.Description, QString()};
+        UpdateHostRow(result, n, RowColour::Amber);
+        qint16 portAttempts = 0;
+
+        if (!result.Host.isEmpty()) {
+            const bool icmp = m_settings.Ping == kTrue;
+            bool failed = false;
+            if (!icmp) {
+                int state = co_await onerun(result, n, portAttempts, pass);
+                if (!*alive || stopped(pass)) {
+                    co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+                }
+                if (state != SocketControl::StateConnected && portAttempts == 1) {
+                    state = co_await onerun(result, n, portAttempts, pass);
+                    if (!*alive || stopped(pass)) {
+                        co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+                    }
+                }
+                failed = state != SocketControl::StateConnected && portAttempts == 2;
+            } else {
+                co_await PingCheck(result, n, pass);
+                if (!*alive || stopped(pass)) {
+                    co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+                }
+                failed = result.Status != kSuccessful;
+            }
+
+            HostListModel &rows = m_panel.hostList();
+            if (failed) {
+                UpdateHostRow(result, n, RowColour::Red);
+                if (icmp && rows.hasRow(n - 1)) {
+                    rows.setIcon(n - 1, 1);
+                }
+                m_passFailed = true;
+                m_log.Errorlog(result);
+            } else {
+                UpdateHostRow(result, n, RowColour::Green);
+                if (icmp && rows.hasRow(n - 1)) {
+                    rows.setIcon(n - 1, 2);
+                }
+                if (m_settings.Log == kTrue) {
+                    m_log.Errorlog(result);
+                }
+            }
+        }
+
+        co_await m_clock.sleep(Millis{1});
+        if (!*alive || stopped(pass)) {
+            co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+        }
+    }
+
+    m_panel.setStatus(QStringLiteral("* Test Completed *"));
+    setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
+                 MonitorCommand::SetupItem},
+                true);
+    if (m_settings.Schedule != 2) {
+        setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton}, true);
+    }
+    m_activePass = 0;
+
+    if (m_evaluate) {
+        co_await m_evaluate();
+    }
+    co_return PassOutcome::Completed;
+}
+
+void MonitorEngine::UpdateHostRow(ScanResult &result, int n, RowColour colour) {
+    HostListModel &rows = m_panel.hostList();
+    const int row = n - 1;
+    if (!rows.hasRow(row)) {
+        // An entry beyond the list's last row is tested all the same; only its
+        // row update is skipped.
+        return;
+    }
+    if (!rows.isTicked(row)) {
+        result.Host.clear();
+        return;
+    }
+    rows.setResult(row, result.Delay, dateTimeText(m_clock.now()), colour);
+}
+
+QCoro::Task<> MonitorEngine::waitForSocket(Millis timeout) {
+    Clock &clock = m_clock;
+    Wakeup wake;
+    auto trigger = wake.trigger();
+    QObject guard;  // ends both connections when the wait is over
+    connect(m_winsock, &SocketControl::stateChanged, &guard, [trigger](int) { trigger(); });
+    // Queued, so that a stop resumes the pass from the event loop rather than from
+    // inside the window's Reset.
+    connect(this, &MonitorEngine::stopRequested, &guard, [trigger] { trigger(); }, Qt::QueuedConnection);
+    const Clock::TimerId timer = clock.callAfter(timeout, trigger);
+    co_await wake.wait();
+    clock.cancel(timer);
+}
+
+QCoro::Task<int> MonitorEngine::onerun(ScanResult &result, int n, qint16 &portAttempts, quint64 pass) {
+    const std::shared_ptr<bool> alive = m_alive;
+    ++portAttempts;
+    const qint32 port = portAttempts == 1 ? m_settings.PortA : m_settings.PortB;
+    m_panel.setStatus(QStringLiteral("Now Testing Host #") + QString::number(n));
+
+    const double waitSeconds = leadingNumber(m_panel.waittimeText()) / 1000.0;
+    const double timeoutMs = waitSeconds * 1000.0;
+
+    m_winsock->setLocalPort(0);
+    m_winsock->setRemoteHost(result.Host);
+    m_winsock->setRemotePort(port);
+    m_winsock->Connect();
+
+    // The attempt waits out the whole timeout unless it connects: a refused
+    // connection or a failed lookup ends in the error state at once, but is only
+    // judged when the time is up.
+    const Millis start = m_clock.monotonic();
+    while (true) {
+        const double elapsed = static_cast<double>((m_clock.monotonic() - start).count());
+        if (elapsed >= timeoutMs || m_winsock->State() == SocketControl::StateConnected) {
+            break;
+        }
+        co_await waitForSocket(Millis{static_cast<qint64>(std::ceil(timeoutMs - elapsed))});
+        if (!*alive || stopped(pass)) {
+            co_return SocketControl::StateClosed;
+        }
+    }
+
+    const int state = m_winsock->State();
+    m_winsock->Close();
+    co_await m_clock.sleep(Millis{0});
+    if (!*alive || stopped(pass)) {
+        co_return state;
+    }
+
+    if (state == SocketControl::StateConnected) {
+        const double seconds = static_cast<double>((m_clock.monotonic() - start).count()) / 1000.0;
+        result.Delay = QString::number(qRound64(roundHalfEven(seconds, 2) * 1000.0));
+    } else {
+        result.Delay = QStringLiteral(">") + decimalText(1000.0 * waitSeconds);
+    }
+    result.Status = SocketStateText(state);
+    co_return state;
+}
+
+QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, quint64 pass) {
+    const std::shared_ptr<bool> alive = m_alive;
+    Clock &clock = m_clock;
+    m_panel.setStatus(QStringLiteral("Now Testing Host #") + QString::number(n));
+
+    const qint32 timeout = toInt32(roundHalfEven(leadingNumber(m_panel.waittimeText())));
+    const QString timedOut = QStringLiteral("> ") + QString::number(timeout);
+    co_await clock.sleep(Millis{0});
+    if (!*alive || stopped(pass)) {
+        co_return;
+    }
+
+    if (!SocketsInitialize()) {
+        result.Status = QStringLiteral("Windows Sockets not responding correctly.");
+        co_return;
+    }
+
+    const QString address = co_await GetIPFromHostName(result.Host);
+    if (!*alive || stopped(pass)) {
+        SocketsCleanup();
+        co_return;
+    }
+
+    EchoReply reply{};
+    // A negative timeout would mean an endless wait to the echo service.
+    const qint32 code =
+        co_await PingHost(clock, address.isEmpty() ? QStringLiteral("0") : address, std::max(timeout, 0), reply);
+    if (!*alive || stopped(pass)) {
+        SocketsCleanup();
+        co_return;
+    }
+
+    if (!address.isEmpty()) {
+        result.Status = EchoStatusText(code);
+        result.Delay = reply.Status != 0 ? timedOut : QString::number(reply.RoundTripTime);
+    } else {
+        result.Status = QStringLiteral("~ HostName unresolved..");
+        result.Delay = timedOut;
+    }
+    SocketsCleanup();
+}
+
+}  // namespace kox

@@ -1,0 +1,190 @@
+#include "monitor/RunLoop.h"
+
+#include "alerts/AlertActions.h"
+#include "common/DateTimeText.h"
+#include "monitor/MonitorEngine.h"
+#include "monitor/MonitorPanel.h"
+#include "monitor/MonitorSettings.h"
+
+#include <limits>
+
+namespace kox {
+
+namespace {
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+}  // namespace
+
+qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to) {
+    // Local minute numbers; offsets of whole minutes make UTC and local minute
+    // boundaries coincide, and the offset keeps odd historic offsets right too.
+    const auto minuteOf = [](const QDateTime &t) {
+        return floorDiv(t.toSecsSinceEpoch() + t.offsetFromUtc(), 60);
+    };
+    return minuteOf(to) - minuteOf(from);
+}
+
+RunLoop::RunLoop(MonitorEngine &engine, MonitorPanel &panel, MonitorSettings &settings, AlertActions &alerts,
+                 Clock &clock, QObject *parent)
+    : QObject(parent), m_engine(engine), m_panel(panel), m_settings(settings), m_alerts(alerts), m_clock(clock) {
+    m_engine.setPassEvaluation([this] { return EvaluatePass(); });
+}
+
+RunLoop::~RunLoop() {
+    *m_alive = false;
+    disableTimer();
+    m_engine.setPassEvaluation({});
+}
+
+QString RunLoop::LastPassEnd() const { return m_lastPassEnd.isValid() ? dateTimeText(m_lastPassEnd) : QString(); }
+
+void RunLoop::markPassEnd() {
+    m_lastPassEnd = m_clock.now();
+    m_lastPassEndMono = m_clock.monotonic();
+}
+
+void RunLoop::enableTimer() {
+    if (m_timerOn) {
+        return;
+    }
+    m_timerOn = true;
+    m_timerId = m_clock.callAfter(TimerInterval, [this] { onTimer(); });
+}
+
+void RunLoop::disableTimer() {
+    m_timerOn = false;
+    if (m_timerId != 0) {
+        m_clock.cancel(m_timerId);
+        m_timerId = 0;
+    }
+}
+
+void RunLoop::onTimer() {
+    m_timerId = 0;
+    if (!m_timerOn) {
+        return;
+    }
+    // Periodic: the next tick is due one interval after this one, unless the
+    // tick turns the timer off for its pass.
+    m_timerId = m_clock.callAfter(TimerInterval, [this] { onTimer(); });
+    tick(true);
+}
+
+void RunLoop::Reset() {
+    ++m_loopSerial;
+    m_timerPasses = 0;
+    m_alertsInStreak = 0;
+    disableTimer();
+    m_panel.setNextScanVisible(false);
+}
+
+void RunLoop::clearForRunMonitor() {
+    m_failStreak = 0;
+    m_timerPasses = 0;
+}
+
+QCoro::Task<> RunLoop::StartRunLoop() {
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 loop = m_loopSerial;
+
+    const MonitorEngine::PassOutcome outcome = co_await m_engine.NetRun();
+    if (!*alive || loop != m_loopSerial || outcome != MonitorEngine::PassOutcome::Completed) {
+        co_return;
+    }
+
+    if (m_settings.RunInt != 0) {
+        enableTimer();
+        markPassEnd();
+        co_await tick(false);
+    } else {
+        m_panel.setStatus(QStringLiteral("Scans Completed: 1"));
+    }
+}
+
+QCoro::Task<> RunLoop::Timer1Timer() { return tick(false); }
+
+QCoro::Task<> RunLoop::tick(bool mayRunPass) {
+    const std::shared_ptr<bool> alive = m_alive;
+    const quint64 loop = m_loopSerial;
+
+    while (true) {
+        if (m_settings.Schedule != 2) {
+            co_return;
+        }
+        m_panel.setStatus(QStringLiteral("Scans Completed: ") + QString::number(qint64(m_timerPasses) + 1));
+        m_panel.setNextScanVisible(true);
+
+        const Millis interval{qint64(m_settings.RunInt) * 60 * 1000};
+        const Millis remaining = interval - (m_clock.monotonic() - m_lastPassEndMono);
+        if (remaining.count() > 0) {
+            const QDateTime now = m_clock.now();
+            const QDateTime next = now.addMSecs(remaining.count());
+            const qint64 minutes = std::max<qint64>(1, minuteBoundaries(now, next));
+            m_panel.setNextScanText(QStringLiteral(" Next Scan in < ") + QString::number(minutes) +
+                                    QStringLiteral(" Minutes"));
+            co_return;
+        }
+        // Only the timer's own tick starts a pass; the refresh right after a pass
+        // does not, so a negative interval cannot chain passes without a pause.
+        if (remaining.count() == 0 || !mayRunPass) {
+            co_return;
+        }
+
+        disableTimer();
+        m_panel.setNextScanVisible(false);
+        ++m_timerPasses;
+        const MonitorEngine::PassOutcome outcome = co_await m_engine.NetRun();
+        if (!*alive || loop != m_loopSerial || outcome != MonitorEngine::PassOutcome::Completed) {
+            co_return;
+        }
+        enableTimer();
+        markPassEnd();
+        mayRunPass = false;
+    }
+}
+
+QCoro::Task<> RunLoop::EvaluatePass() {
+    const std::shared_ptr<bool> alive = m_alive;
+
+    if (m_settings.Schedule != 2 || !m_engine.PassFailed()) {
+        m_alertsInStreak = 0;
+        m_failStreak = 0;
+        m_engine.clearPassFailed();
+        co_return;
+    }
+    if (m_failStreak == std::numeric_limits<qint16>::max()) {
+        // Only an NTFY no streak can reach gets here: the count stays at its
+        // largest value and no alert is raised.
+        m_engine.clearPassFailed();
+        co_return;
+    }
+    ++m_failStreak;
+    if (m_failStreak == m_settings.NTFY) {
+        ++m_alertsInStreak;
+        if (m_settings.oneMail == 1 && m_alertsInStreak > 1) {
+            m_failStreak = 0;
+            m_engine.clearPassFailed();
+            co_return;
+        }
+        m_panel.setStatus(QStringLiteral("* Sending Error Notification *"));
+        // The counters are settled before the alerts run: the window stays live
+        // while they send, and a pass started meanwhile must count on its own.
+        m_failStreak = 0;
+        m_engine.clearPassFailed();
+        AlertActions &alerts = m_alerts;
+        if (m_settings.Email == 1) {
+            co_await alerts.SendEmail();
+            if (!*alive) {
+                co_return;
+            }
+        }
+        if (m_settings.Page == 1) {
+            co_await alerts.Calling();
+        }
+        co_return;
+    }
+    m_engine.clearPassFailed();
+}
+
+}  // namespace kox

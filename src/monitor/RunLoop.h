@@ -1,0 +1,98 @@
+#pragma once
+
+#include "common/Clock.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+class AlertActions;
+class MonitorEngine;
+class MonitorPanel;
+struct MonitorSettings;
+
+// Minute boundaries between two times: whole minutes between them after dropping
+// the seconds of both (09:30:59 to 09:31:00 is 1, 09:30:00 to 09:30:59 is 0).
+qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to);
+
+// Run Monitor: repeats the pass every RunInt minutes, counted from the end of one
+// pass to the start of the next, shows the count and the time to the next pass,
+// and after every pass decides whether failures have lasted long enough for an
+// alert by e-mail and/or pager.
+//
+// The run loop hooks its alert evaluation into the engine, so every pass (Run
+// Once too) ends with it. The engine, panel, settings, alerts and clock must
+// outlive the run loop.
+class RunLoop : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Millis TimerInterval{5000};
+
+    RunLoop(MonitorEngine &engine, MonitorPanel &panel, MonitorSettings &settings, AlertActions &alerts,
+            Clock &clock, QObject *parent = nullptr);
+    ~RunLoop() override;
+
+    // The first pass at once, then the timer (or, with RunInt 0, the single-pass
+    // status). The caller has set Schedule to 2 and cleared the counters it owns.
+    QCoro::Task<> StartRunLoop();
+
+    // The tick of Timer1. Also called directly after a pass to refresh the texts;
+    // only a tick of the timer itself starts a pass.
+    QCoro::Task<> Timer1Timer();
+
+    // The alert evaluation at the end of every pass.
+    QCoro::Task<> EvaluatePass();
+
+    // The window's Reset: Timer1 off, the next-scan line hidden, TimerPasses and
+    // AlertsInStreak back to 0. A loop waiting on a pass under way does not go on.
+    void Reset();
+    // Run Monitor starts its loop afresh: FailStreak and TimerPasses to 0.
+    void clearForRunMonitor();
+    // The pager dialer's reset after a failed call: the next occasion sends again.
+    void ResetAlertsInStreak() { m_alertsInStreak = 0; }
+
+    bool timerEnabled() const { return m_timerOn; }
+    qint32 TimerPasses() const { return m_timerPasses; }
+    qint16 FailStreak() const { return m_failStreak; }
+    void setFailStreak(qint16 value) { m_failStreak = value; }
+    qint32 AlertsInStreak() const { return m_alertsInStreak; }
+    // The end of the last pass of the loop, as shown and stored: date-time text.
+    QString LastPassEnd() const;
+
+private:
+    void enableTimer();
+    void disableTimer();
+    void onTimer();
+    // The tick's work; a pass is started only when `mayRunPass`.
+    QCoro::Task<> tick(bool mayRunPass);
+    void markPassEnd();
+
+    MonitorEngine &m_engine;
+    MonitorPanel &m_panel;
+    MonitorSettings &m_settings;
+    AlertActions &m_alerts;
+    Clock &m_clock;
+
+    bool m_timerOn = false;
+    Clock::TimerId m_timerId = 0;
+
+    // Bumped by Reset: a loop whose serial no longer matches has been stopped.
+    quint64 m_loopSerial = 0;
+
+    QDateTime m_lastPassEnd;     // wall time, for the texts
+    Millis m_lastPassEndMono{0};  // the same moment on the monotonic clock, for the interval
+    qint32 m_timerPasses = 0;
+    qint16 m_failStreak = 0;
+    qint32 m_alertsInStreak = 0;
+
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace kox

@@ -1,0 +1,135 @@
+#include "setup/HostListEditor.h"
+
+#include "monitor/SettingsStore.h"
+
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace kox {
+
+QString HostListEditor::itemText(const HostEntry &entry) {
+    return entry.Host + QStringLiteral(" <> ") + entry.Description;
+}
+
+bool HostListEditor::isStorable(const QString &text) {
+    return !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\r')) &&
+           !text.contains(QLatin1Char('\n'));
+}
+
+HostListing HostListEditor::list() const {
+    HostListing listing;
+    const auto entries = ReadHostFile(m_settings.HostFile);
+    if (!entries) {
+        return listing;
+    }
+    listing.opened = true;
+    for (const HostEntry &entry : *entries) {
+        listing.items << itemText(entry);
+    }
+    return listing;
+}
+
+HostListEditor::AddOutcome HostListEditor::add(const QString &host, const QString &description) {
+    const QString korvane = QStringLiteral("Korvane");
+    if (host.trimmed().isEmpty()) {
+        return {AddResult::NoHost, QStringLiteral("*** Please enter a Host Name or IP Address ***"), korvane};
+    }
+    if (!isStorable(host)) {
+        return {AddResult::HostNotStorable,
+                QStringLiteral("A Host Name or IP Address cannot contain a double quotation mark or a "
+                               "line break."),
+                korvane};
+    }
+    if (!isStorable(description)) {
+        return {AddResult::DescriptionNotStorable,
+                QStringLiteral("A Host Description cannot contain a double quotation mark or a line "
+                               "break."),
+                korvane};
+    }
+    if (const auto entries = ReadHostFile(m_settings.HostFile)) {
+        for (const HostEntry &entry : *entries) {
+            if (entry.Host == host) {
+                return {AddResult::Duplicate,
+                        QStringLiteral("ERROR: This Host is already listed in the 'Host List'."),
+                        m_settings.HostFile};
+            }
+        }
+    }
+    const HostEntry entry{host, description.isEmpty() ? QStringLiteral(".") : description};
+    if (!AppendHostEntry(m_settings.HostFile, entry)) {
+        return {AddResult::NotWritten,
+                QStringLiteral("The Host could not be added: the Host file %1 cannot be written.")
+                    .arg(m_settings.HostFile),
+                korvane};
+    }
+    return {};
+}
+
+bool HostListEditor::remove(const QString &item) {
+    const auto entries = ReadHostFile(m_settings.HostFile);
+    if (!entries) {
+        return false;
+    }
+    QList<HostEntry> kept;
+    for (const HostEntry &entry : *entries) {
+        if (itemText(entry) != item) {
+            kept << entry;
+        }
+    }
+    return RewriteHostFile(m_settings.HostFile, kept);
+}
+
+HostListEditor::MoveResult HostListEditor::moveUp(int position) {
+    if (position == 0) {
+        return MoveResult::Nothing;
+    }
+    if (position < 0) {
+        return MoveResult::RefreshOnly;
+    }
+    return exchange(position - 1, position);
+}
+
+HostListEditor::MoveResult HostListEditor::moveDown(int position, int listCount) {
+    if (listCount <= 0 || position == listCount - 1) {
+        return MoveResult::Nothing;
+    }
+    if (position < 0) {
+        return MoveResult::RefreshOnly;
+    }
+    return exchange(position, position + 1);
+}
+
+HostListEditor::MoveResult HostListEditor::exchange(int first, int second) {
+    auto entries = ReadHostFile(m_settings.HostFile);
+    // The file may have been edited by hand since the list was shown.
+    if (!entries || second >= entries->size()) {
+        return MoveResult::Nothing;
+    }
+    entries->swapItemsAt(first, second);
+    RewriteHostFile(m_settings.HostFile, *entries);
+    return MoveResult::Moved;
+}
+
+void HostListEditor::select(const QString &path) { WriteHostFileSetting(m_settings, path); }
+
+void HostListEditor::createNew(const QString &path) {
+    CreateEmptyHostFile(path);
+    WriteHostFileSetting(m_settings, path);
+}
+
+HostListEditor::CopyOutcome HostListEditor::saveAs(const QString &path) {
+    // The copy deletes its target first, so another spelling of the current
+    // file's path (a link, "..", a relative path) must be refused as well.
+    std::error_code error;
+    const bool same = path == m_settings.HostFile ||
+                      QFileInfo(path).absoluteFilePath() == QFileInfo(m_settings.HostFile).absoluteFilePath() ||
+                      std::filesystem::equivalent(path.toStdString(), m_settings.HostFile.toStdString(), error);
+    if (same) {
+        return {false, path + QStringLiteral(" is your current Hostfile. Please select a different name")};
+    }
+    return {CopyHostFile(m_settings.HostFile, path), {}};
+}
+
+}  // namespace kox

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "monitor/HostFile.h"
+#include "monitor/MonitorSettings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace kox {
+
+// The host list as the Setup dialog shows it.
+struct HostListing {
+    bool opened = false;  // false when the host file could not be read
+    QStringList items;    // "host <> description", in file order
+    int count() const { return static_cast<int>(items.size()); }
+};
+
+// The host-list commands of the Setup dialog. Each works on the current host
+// file (MonitorSettings::HostFile) and changes it at once; the dialog reloads
+// its list afterwards.
+class HostListEditor {
+public:
+    explicit HostListEditor(MonitorSettings &settings) : m_settings(settings) {}
+
+    static QString itemText(const HostEntry &entry);
+    // Host names and descriptions are stored between double quotation marks,
+    // one entry a line, so these characters cannot be part of them.
+    static bool isStorable(const QString &text);
+
+    HostListing list() const;
+
+    enum class AddResult { Added, NoHost, HostNotStorable, DescriptionNotStorable, Duplicate, NotWritten };
+    struct AddOutcome {
+        AddResult result = AddResult::Added;
+        QString message;  // empty when added
+        QString title;    // message box title; empty for the program's name
+    };
+    // Appends the host unless it is empty, cannot be stored or is listed already
+    // (exact comparison of the host; a host file that cannot be read skips it).
+    AddOutcome add(const QString &host, const QString &description);
+
+    // Drops every entry whose item text equals `item`. False when the host file
+    // could not be read or written.
+    bool remove(const QString &item);
+
+    enum class MoveResult { Nothing, RefreshOnly, Moved };
+    // Exchanges the entry at `position` (counted from 0; -1 for no selection)
+    // with its neighbour above / below. `listCount` is the number of items the
+    // dialog shows.
+    MoveResult moveUp(int position);
+    MoveResult moveDown(int position, int listCount);
+
+    // Makes `path` the current host file and writes it to the settings file.
+    void select(const QString &path);
+    // Creates `path` when missing (an existing file keeps its content), then selects it.
+    void createNew(const QString &path);
+
+    struct CopyOutcome {
+        bool copied = false;
+        QString message;  // the refusal, when `path` is the current host file
+    };
+    // Copies the current host file to `path`; the current file stays selected.
+    CopyOutcome saveAs(const QString &path);
+
+private:
+    MoveResult exchange(int first, int second);
+
+    MonitorSettings &m_settings;
+};
+
+}  // namespace kox

@@ -1,0 +1,176 @@
+#include "setup/gui/SetupHostFileTab.h"
+
+#include "setup/gui/SetupWidgets.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kox {
+
+SetupHostFileTab::SetupHostFileTab(QWidget *parent) : QWidget(parent) {
+    auto *frame = new QGroupBox(QStringLiteral("Host List"), this);
+    frame->setObjectName(QStringLiteral("Frame1_1"));
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(frame);
+    auto *columns = new QHBoxLayout(frame);
+
+    auto *left = new QVBoxLayout;
+    LstHost = new QListWidget(frame);
+    LstHost->setObjectName(QStringLiteral("LstHost"));
+    LstHost->setToolTip(QStringLiteral(" List of Host Devices in the Host File  "));
+    LstHost->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstHost->setMinimumWidth(260);
+    left->addWidget(LstHost, 1);
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(new QLabel(QStringLiteral("Number of Host"), frame));
+    Label20 = new QLabel(QStringLiteral("0"), frame);
+    Label20->setObjectName(QStringLiteral("Label20"));
+    countRow->addWidget(Label20);
+    countRow->addStretch(1);
+    left->addLayout(countRow);
+    columns->addLayout(left, 1);
+
+    auto *right = new QVBoxLayout;
+    auto *moveRow = new QHBoxLayout;
+    CmdAdd = setupButton(frame, QStringLiteral("CmdAdd"), QStringLiteral("&Add Host"),
+                         QStringLiteral(" Add a Host Device to the List "));
+    CmdDel = setupButton(frame, QStringLiteral("CmdDel"), QStringLiteral("&Delete Host"),
+                         QStringLiteral(" Delete a Host Device from the List  "));
+    cmUP = setupButton(frame, QStringLiteral("cmUP"), {});
+    cmUP->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    cmUP->setAccessibleName(QStringLiteral("Move Up"));
+    cmdDown = setupButton(frame, QStringLiteral("cmdDown"), {});
+    cmdDown->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    cmdDown->setAccessibleName(QStringLiteral("Move Down"));
+    moveRow->addWidget(CmdAdd);
+    moveRow->addWidget(CmdDel);
+    moveRow->addWidget(cmUP);
+    moveRow->addWidget(cmdDown);
+    right->addLayout(moveRow);
+
+    auto *pathLabel = new QLabel(QStringLiteral("Current Host File:"), frame);
+    pathLabel->setObjectName(QStringLiteral("Label5"));
+    Label3 = new QLabel(frame);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    right->addWidget(pathLabel);
+    right->addWidget(Label3);
+    auto *note = new QLabel(QStringLiteral("Note: Changes made to the Host list on the left             are "
+                                           "written directly to the current Host file"),
+                            frame);
+    note->setObjectName(QStringLiteral("Label2"));
+    note->setWordWrap(true);
+    right->addWidget(note);
+
+    cmdOpenHost = setupButton(frame, QStringLiteral("cmdOpenHost"), QStringLiteral("Select Host File"),
+                              QStringLiteral(" Select a Different Host File "));
+    cmdOpenNew = setupButton(frame, QStringLiteral("cmdOpenNew"), QStringLiteral("Create New Host File"),
+                             QStringLiteral(" Create a New Host File "));
+    cmdSaveHost = setupButton(frame, QStringLiteral("cmdSaveHost"), QStringLiteral("Save Host File As ..."),
+                              QStringLiteral(" Save Current Host File to a  Different Name or Location "));
+    HostEdit = setupButton(frame, QStringLiteral("HostEdit"), QStringLiteral("Edit Host File"),
+                           QStringLiteral("Opens Host file for editing.  "));
+    auto *fileButtons = new QGridLayout;
+    fileButtons->addWidget(cmdOpenHost, 0, 0);
+    fileButtons->addWidget(cmdOpenNew, 0, 1);
+    fileButtons->addWidget(cmdSaveHost, 1, 0);
+    fileButtons->addWidget(HostEdit, 1, 1);
+    right->addLayout(fileButtons);
+
+    Picture1 = buildAddPanel();
+    right->addWidget(Picture1);
+    right->addStretch(1);
+    columns->addLayout(right);
+
+    // The panel takes its room even while hidden, so the dialog keeps one size.
+    QSizePolicy keep = Picture1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Picture1->setSizePolicy(keep);
+    Picture1->hide();
+}
+
+QFrame *SetupHostFileTab::buildAddPanel() {
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Picture1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(panel);
+    auto *heading = new QLabel(QStringLiteral("Add A Host"), panel);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    grid->addWidget(heading, 0, 0, 1, 3);
+
+    txtHost = setupLineEdit(panel, QStringLiteral("txtHost"), {}, 50);
+    txtHost->setToolTip(QStringLiteral(" Enter a Host Name or IP Address"));
+    grid->addWidget(new QLabel(QStringLiteral(" Host "), panel), 1, 0);
+    grid->addWidget(txtHost, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Enter a host Name or IP address  "), panel), 2, 1, 1, 2);
+
+    txtDescription = setupLineEdit(panel, QStringLiteral("txtDescription"), {}, 20);
+    txtDescription->setToolTip(QStringLiteral(" Enter a Brief Description of the Host Device "));
+    grid->addWidget(new QLabel(QStringLiteral(" Host Description "), panel), 3, 0);
+    grid->addWidget(txtDescription, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("(20 Character max)"), panel), 4, 1, 1, 2);
+
+    auto *dnsNote =
+        new QLabel(QStringLiteral(" To test a device by name it must be registered in WINS or DNS."), panel);
+    dnsNote->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+    dnsNote->setWordWrap(true);
+    grid->addWidget(dnsNote, 5, 0, 1, 3);
+
+    cmdOK = setupButton(panel, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    cmdCancel = setupButton(panel, QStringLiteral("cmdCancel"), QStringLiteral("&Close"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 6, 0, 1, 3);
+    return panel;
+}
+
+void SetupHostFileTab::showListing(const HostListing &listing) {
+    LstHost->clear();
+    LstHost->addItems(listing.items);
+    Label20->setText(QString::number(listing.count()));
+}
+
+int SetupHostFileTab::selectedRow() const {
+    const QList<QListWidgetItem *> selected = LstHost->selectedItems();
+    return selected.isEmpty() ? -1 : LstHost->row(selected.constFirst());
+}
+
+QString SetupHostFileTab::selectedText() const {
+    const QList<QListWidgetItem *> selected = LstHost->selectedItems();
+    return selected.isEmpty() ? QString() : selected.constFirst()->text();
+}
+
+void SetupHostFileTab::selectRow(int row) {
+    if (row >= 0 && row < LstHost->count()) {
+        LstHost->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void SetupHostFileTab::openAddPanel() {
+    Picture1->show();
+    txtHost->setFocus();
+}
+
+void SetupHostFileTab::closeAddPanel() {
+    clearAddPanel();
+    Picture1->hide();
+}
+
+void SetupHostFileTab::clearAddPanel() {
+    txtHost->clear();
+    txtDescription->clear();
+}
+
+}  // namespace kox

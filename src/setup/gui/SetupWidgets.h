@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <Qt>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace kox {
+
+// Small builders for the Setup dialog's controls; each control is named after
+// its role so that it can be found by name.
+QCheckBox *setupCheckBox(QWidget *parent, const QString &name, const QString &caption);
+QRadioButton *setupRadio(QWidget *parent, const QString &name, const QString &caption);
+QLineEdit *setupLineEdit(QWidget *parent, const QString &name, const QString &text, int maxLength = 0,
+                         Qt::Alignment alignment = Qt::AlignLeft);
+// A box sized for a few digits.
+void setDigitsWidth(QLineEdit *edit, int digits);
+QPushButton *setupButton(QWidget *parent, const QString &name, const QString &caption,
+                         const QString &toolTip = {});
+// Shows an option pair made consistent: the first option, or else the second.
+void setPair(QRadioButton *first, QRadioButton *second, bool firstOn);
+
+}  // namespace kox
