@@ -1,39 +1,90 @@
 #include "common/AppPaths.h"
+#include "common/Services.h"
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
+#include "eventlog/EventLog.h"
+#include "monitor/MonitorSettings.h"
+#include "monitor/gui/NetView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
 
-int main(int argc, char **argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("korvane-ox"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane-OX"));
-    QApplication::setApplicationVersion(QStringLiteral(KOX_VERSION));
-    QApplication::setOrganizationName(QStringLiteral("korvane-ox"));
+#include <cstdio>
 
+namespace {
+
+// The program's options. --help and --version are answered before the window
+// system is reached, so they work without a display.
+struct CommandLine {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Korvane-OX: a network monitor with network testing tools."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption appDir(
+    QCommandLineOption appDir{
         QStringLiteral("app-dir"),
         QStringLiteral("Use DIR as the program directory (settings file, host file, help documents)."),
-        QStringLiteral("DIR"));
-    parser.addOption(appDir);
-    parser.process(app);
+        QStringLiteral("DIR")};
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
 
-    const QString appPath =
-        kox::resolveAppPath(parser.value(appDir), QCoreApplication::applicationDirPath());
+    CommandLine() {
+        parser.setApplicationDescription(
+            QStringLiteral("Korvane-OX: a network monitor with network testing tools."));
+        parser.addOption(appDir);
+    }
+};
+
+QStringList rawArguments(int argc, char **argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    return args;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("korvane-ox"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KOX_VERSION));
+    QCoreApplication::setOrganizationName(QStringLiteral("korvane-ox"));
+    {
+        // Unknown options may be Qt's own (-platform, -display): the full check
+        // runs once the application exists.
+        CommandLine early;
+        early.parser.parse(rawArguments(argc, argv));
+        if (early.parser.isSet(early.help)) {
+            QString text = early.parser.helpText();
+            text.replace(QStringLiteral("<executable_name>"), QStringLiteral("korvane-ox"));
+            std::fputs(qPrintable(text), stdout);
+            return 0;
+        }
+        if (early.parser.isSet(early.version)) {
+            std::printf("korvane-ox %s\n", KOX_VERSION);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Korvane-OX"));
+    // The program may live on in the tray with no window open; it ends through
+    // the Exit commands.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    CommandLine commandLine;
+    commandLine.parser.process(app);
+    if (!commandLine.parser.positionalArguments().isEmpty()) {
+        std::fputs("korvane-ox: unexpected argument; see --help\n", stderr);
+        return 1;
+    }
+
+    const QString appPath = kox::resolveAppPath(commandLine.parser.value(commandLine.appDir),
+                                                QCoreApplication::applicationDirPath());
 
     kox::SystemClock clock;
     kox::QtDialogs dialogs;
-    Q_UNUSED(appPath);
+    kox::Services services{clock, dialogs};
+    kox::MonitorSettings settings;
+    kox::EventLog eventLog(clock);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Korvane-OX Monitor"));
-    window.show();
+    kox::NetView netView(services, settings, eventLog);
+    netView.Load(appPath);
     return QApplication::exec();
 }

@@ -1,12 +1,10 @@
 #include "alerts/SMTP.h"
 
 #include "alerts/MailText.h"
+#include "alerts/WaitPoint.h"
 #include "common/ScanResult.h"
 #include "common/TextNumbers.h"
-#include "common/Wakeup.h"
 #include "probes/SocketControl.h"
-
-#include <QMetaObject>
 
 #include <cmath>
 #include <limits>
@@ -38,25 +36,23 @@ struct Command {
 }  // namespace
 
 SMTP::SMTP(Clock &clock, ScanResult &result, QObject *parent)
-    : QObject(parent), m_clock(clock), m_result(result), m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {
+    : QObject(parent),
+      m_clock(clock),
+      m_result(result),
+      m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)),
+      m_wait(new WaitPoint(clock, this)) {
     connect(m_sock, &SocketControl::connected, this, [this] {
         Q_EMIT Connected(m_sock->RemoteHost(), m_sock->RemotePort());
-        wake();
+        m_wait->wake();
     });
     connect(m_sock, &SocketControl::dataArrival, this, &SMTP::onDataArrival);
     connect(m_sock, &SocketControl::errorOccurred, this,
             [this](int, const QString &description, const QString &) { onSocketError(description); });
-    connect(m_sock, &SocketControl::stateChanged, this, &SMTP::wake);
-    connect(m_sock, &SocketControl::peerClosed, this, &SMTP::wake);
+    connect(m_sock, &SocketControl::stateChanged, m_wait, &WaitPoint::wake);
+    connect(m_sock, &SocketControl::peerClosed, m_wait, &WaitPoint::wake);
 }
 
-SMTP::~SMTP() {
-    // A dialogue still waiting stays suspended for good instead of resuming
-    // into a destroyed component.
-    if (m_waitTimer != 0) {
-        m_clock.cancel(m_waitTimer);
-    }
-}
+SMTP::~SMTP() = default;
 
 QCoro::Task<bool> SMTP::SendMail() {
     if (m_sending) {
@@ -74,8 +70,8 @@ QCoro::Task<bool> SMTP::SendMail() {
 
     // A line break in any of these would end its command or header line and let
     // the setting inject commands or headers of its own.
-    for (const QString *field : {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo,
-                                 &m_nameFrom}) {
+    for (const QString *field :
+         {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo, &m_nameFrom}) {
         if (hasLineBreak(*field)) {
             fail(QStringLiteral("Refused: line break in an address, name or subject"));
             co_return false;
@@ -129,7 +125,7 @@ QCoro::Task<bool> SMTP::ConnectToServer() {
     m_sock->setRemoteHost(m_server);
     m_sock->setRemotePort(portNumber(m_port));
     m_sock->Connect();
-    const bool settled = co_await waitUntil(
+    const bool settled = co_await m_wait->until(
         [this] {
             const int state = m_sock->State();
             return state == SocketControl::StateConnected || state == SocketControl::StateError;
@@ -156,7 +152,7 @@ QCoro::Task<bool> SMTP::WaitForReply(const QString &awaited) {
     if (awaited.isEmpty()) {
         co_return true;
     }
-    co_await waitUntil(
+    co_await m_wait->until(
         [this] { return !m_lastReplyCode.isEmpty() || m_sock->State() != SocketControl::StateConnected; },
         m_replyTimeout);
     if (m_lastReplyCode.isEmpty()) {
@@ -180,7 +176,7 @@ void SMTP::onDataArrival() {
     m_lastReplyCode = text.left(3);
     Q_EMIT ReceivedData(text);
     AppendLog(text);
-    wake();
+    m_wait->wake();
 }
 
 void SMTP::onSocketError(const QString &description) {
@@ -189,7 +185,7 @@ void SMTP::onSocketError(const QString &description) {
         return;
     }
     report(description);
-    wake();
+    m_wait->wake();
 }
 
 void SMTP::report(const QString &message) {
@@ -202,37 +198,6 @@ void SMTP::fail(const QString &message) {
     report(message);
     // Nothing more is sent on a failed dialogue; the connection is not left open.
     m_sock->Close();
-}
-
-void SMTP::wake() {
-    if (m_wake) {
-        // Resume the dialogue from the event loop, not from inside the socket's
-        // own signal.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_wake) {
-                    std::exchange(m_wake, nullptr)();
-                }
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-QCoro::Task<bool> SMTP::waitUntil(std::function<bool()> done, Millis timeout) {
-    const Deadline deadline(m_clock, timeout);
-    while (!done()) {
-        if (deadline.expired()) {
-            co_return false;
-        }
-        Wakeup wakeup;
-        m_wake = wakeup.trigger();
-        m_waitTimer = m_clock.callAfter(deadline.remaining(), wakeup.trigger());
-        co_await wakeup.wait();
-        m_clock.cancel(std::exchange(m_waitTimer, 0));
-        m_wake = nullptr;
-    }
-    co_return true;
 }
 
 }  // namespace kox

@@ -5,13 +5,12 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
-
 #include <qcoro/qcorotask.h>
 
 namespace kox {
 
 class SocketControl;
+class WaitPoint;
 struct ScanResult;
 
 // The mail-sending component: holds one message and delivers it to an SMTP
@@ -85,12 +84,11 @@ private:
     void onSocketError(const QString &description);
     void report(const QString &message);
     void fail(const QString &message);
-    void wake();
-    QCoro::Task<bool> waitUntil(std::function<bool()> done, Millis timeout);
 
     Clock &m_clock;
     ScanResult &m_result;
     SocketControl *m_sock;
+    WaitPoint *m_wait;
     QString m_server, m_port, m_mailFrom, m_mailTo, m_bcc, m_ccc, m_subject, m_nameTo, m_nameFrom, m_body;
     QString m_log;
     QString m_lastReplyCode;
@@ -98,8 +96,6 @@ private:
     Millis m_replyTimeout = DefaultReplyTimeout;
     bool m_sending = false;
     bool m_noReply = false;  // the last reply wait ended without any reply
-    std::function<void()> m_wake;
-    Clock::TimerId m_waitTimer = 0;
 };
 
 }  // namespace kox

@@ -28,7 +28,9 @@ void HostListModel::appendEntry(const HostEntry &entry) {
     endInsertRows();
 }
 
-bool HostListModel::isTicked(int row) const { return hasRow(row) && m_rows.at(row).ticked; }
+bool HostListModel::isTicked(int row) const {
+    return hasRow(row) && m_rows.at(row).ticked;
+}
 
 void HostListModel::setTicked(int row, bool ticked) {
     if (!hasRow(row) || m_rows[row].ticked == ticked) {
@@ -61,8 +63,7 @@ void HostListModel::setResult(int row, const QString &delay, const QString &time
     r.Time = time;
     const bool recoloured = r.colour != colour;
     r.colour = colour;
-    emit dataChanged(index(row, 0), index(row, kColumns - 1),
-                     {Qt::DisplayRole, Qt::EditRole, ColourRole});
+    emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole, Qt::EditRole, ColourRole});
     if (recoloured) {
         emit rowColourChanged(row, colour);
     }
@@ -91,35 +92,27 @@ QVariant HostListModel::data(const QModelIndex &index, int role) const {
     }
     const HostRow &r = m_rows.at(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        switch (index.column()) {
-        case 0:
-            return r.Host;
-        case 1:
-            return r.Description;
-        case 2:
-            return r.Delay;
-        default:
-            return r.Time;
-        }
-    case Qt::CheckStateRole:
-        if (index.column() == 0) {
-            return r.ticked ? Qt::Checked : Qt::Unchecked;
-        }
-        return {};
-    case ColourRole:
-        return static_cast<int>(r.colour);
-    case IconRole:
-        return index.column() == 0 ? QVariant(r.icon) : QVariant();
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            switch (index.column()) {
+                case 0: return r.Host;
+                case 1: return r.Description;
+                case 2: return r.Delay;
+                default: return r.Time;
+            }
+        case Qt::CheckStateRole:
+            if (index.column() == 0) {
+                return r.ticked ? Qt::Checked : Qt::Unchecked;
+            }
+            return {};
+        case ColourRole: return static_cast<int>(r.colour);
+        case IconRole: return index.column() == 0 ? QVariant(r.icon) : QVariant();
+        default: return {};
     }
 }
 
 bool HostListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 ||
-        !hasRow(index.row())) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !hasRow(index.row())) {
         return false;
     }
     setTicked(index.row(), value.toInt() == Qt::Checked);
@@ -142,16 +135,11 @@ QVariant HostListModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     }
     switch (section) {
-    case 0:
-        return QStringLiteral("Host");
-    case 1:
-        return QStringLiteral("Description");
-    case 2:
-        return QStringLiteral("Delay ms");
-    case 3:
-        return QStringLiteral("Time");
-    default:
-        return {};
+        case 0: return QStringLiteral("Host");
+        case 1: return QStringLiteral("Description");
+        case 2: return QStringLiteral("Delay ms");
+        case 3: return QStringLiteral("Time");
+        default: return {};
     }
 }
 

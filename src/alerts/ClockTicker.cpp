@@ -1,0 +1,27 @@
+#include "alerts/ClockTicker.h"
+
+#include <utility>
+
+namespace kox {
+
+void ClockTicker::start(Millis interval, std::function<void()> onTick) {
+    stop();
+    m_interval = interval;
+    m_onTick = std::move(onTick);
+    arm();
+}
+
+void ClockTicker::stop() {
+    if (m_timer != 0) {
+        m_clock.cancel(std::exchange(m_timer, 0));
+    }
+}
+
+void ClockTicker::arm() {
+    m_timer = m_clock.callAfter(m_interval, [this] {
+        arm();
+        m_onTick();
+    });
+}
+
+}  // namespace kox

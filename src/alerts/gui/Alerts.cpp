@@ -1,0 +1,125 @@
+#include "alerts/gui/Alerts.h"
+
+#include "alerts/SMTP.h"
+#include "alerts/gui/SMTPMail.h"
+#include "alerts/gui/TestDialer.h"
+#include "common/Dialogs.h"
+#include "common/TextNumbers.h"
+#include "eventlog/EventLog.h"
+#include "monitor/MonitorSettings.h"
+
+#include <cmath>
+
+namespace kox {
+
+namespace {
+const QString MailErrorStatus = QStringLiteral("XE Email Error");
+}
+
+Alerts::Alerts(Services services, MonitorSettings &settings, EventLog &log,
+               std::function<void()> resetAlertsInStreak, QWidget *parentWindow)
+    : m_services(services),
+      m_settings(settings),
+      m_log(log),
+      m_resetAlertsInStreak(std::move(resetAlertsInStreak)),
+      m_parentWindow(parentWindow),
+      m_mail(new SMTPMail(services.clock, settings, log, parentWindow)),
+      m_dialer(new TestDialer(services.clock, settings, log, m_resetAlertsInStreak, parentWindow)) {}
+
+Alerts::~Alerts() {
+    // Without a parent window the windows are ours.
+    if (!m_parentWindow) {
+        delete m_mail;
+        delete m_dialer;
+    }
+}
+
+std::optional<qint16> Alerts::portValue(const QString &text) {
+    const std::optional<double> value = wholeNumber(text);
+    if (!value || *value != std::floor(*value) || *value < 1 || *value > 32767) {
+        return std::nullopt;
+    }
+    return static_cast<qint16>(*value);
+}
+
+void Alerts::logMailRow(const QString &status, const QString &description) {
+    ScanResult row;
+    row.Status = status;
+    row.Host = QStringLiteral("Email");
+    row.Description = description;
+    m_log.Errorlog(row);
+}
+
+QCoro::Task<> Alerts::SendEmail() {
+    QPointer<SMTPMail> mail = m_mail;
+    // A window that is gone or still busy with another mail cannot be opened.
+    if (!mail || mail->isSending()) {
+        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        co_return;
+    }
+    QPointer<Alerts> self(this);
+    co_await mail->load();
+    if (!self) {
+        co_return;
+    }
+    if (!mail) {
+        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        co_return;
+    }
+    if (mail->result().Status != MailErrorStatus) {
+        mail->close();
+        logMailRow(QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
+    } else {
+        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        mail->close();
+    }
+}
+
+QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portText) {
+    const std::optional<qint16> port = portValue(portText);
+    QPointer<SMTPMail> mail = m_mail;
+    if (!port) {
+        co_await m_services.dialogs.message(
+            m_parentWindow, QStringLiteral("SMTP Port must be a whole number from 1 to 32767"), {},
+            Dialogs::Icon::Warning);
+        co_return;
+    }
+    m_settings.MyName = address;
+    m_settings.SMTPserv = server;
+    m_settings.SMTPml = *port;
+    if (!mail || mail->isSending()) {
+        co_await m_services.dialogs.message(
+            m_parentWindow, QStringLiteral("Mail Error: There was an error opening your email application"));
+        co_return;
+    }
+    // The window stays open so that the user can read the transcript.
+    co_await mail->load();
+}
+
+QCoro::Task<> Alerts::Calling() {
+    QPointer<TestDialer> dialer = m_dialer;
+    if (!dialer || dialer->isCalling()) {
+        // The port is in use by the call under way.
+        m_log.Errorlog(PagerCall::resultRow(PagerCall::PortError, m_settings));
+        if (m_resetAlertsInStreak) {
+            m_resetAlertsInStreak();
+        }
+        co_return;
+    }
+    co_await dialer->load();
+}
+
+QCoro::Task<> Alerts::TestPage(QString number, QString comText) {
+    const std::optional<qint16> com = portValue(comText);
+    if (!com) {
+        co_await m_services.dialogs.message(m_parentWindow,
+                                            QStringLiteral("COM Port must be a whole number from 1 to 32767"),
+                                            {}, Dialogs::Icon::Warning);
+        co_return;
+    }
+    m_settings.Dial = number;
+    m_settings.ComP = *com;
+    co_await Calling();
+}
+
+}  // namespace kox

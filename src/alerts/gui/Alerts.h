@@ -1,0 +1,57 @@
+#pragma once
+
+#include "alerts/AlertActions.h"
+#include "alerts/PagerCall.h"
+#include "common/Services.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kox {
+
+class EventLog;
+class SMTPMail;
+class TestDialer;
+struct MonitorSettings;
+
+// The alerts of the monitor: the alert mail with its transcript window and the
+// pager call with its dialer window. Both windows belong to `parentWindow` (as
+// separate top-level windows) and are hidden between alerts.
+class Alerts : public QObject, public AlertActions {
+    Q_OBJECT
+public:
+    // `resetAlertsInStreak` is called after a pager call that failed (port
+    // error or line busy).
+    Alerts(Services services, MonitorSettings &settings, EventLog &log,
+           std::function<void()> resetAlertsInStreak, QWidget *parentWindow = nullptr);
+    ~Alerts() override;
+
+    QCoro::Task<> SendEmail() override;
+    QCoro::Task<> Calling() override;
+    QCoro::Task<> TestEmail(QString address, QString server, QString portText) override;
+    QCoro::Task<> TestPage(QString number, QString comText) override;
+
+    SMTPMail *mailWindow() const { return m_mail; }
+    TestDialer *dialerWindow() const { return m_dialer; }
+
+    // The settings' port and COM port texts: whole numbers from 1 to 32767.
+    static std::optional<qint16> portValue(const QString &text);
+
+private:
+    void logMailRow(const QString &status, const QString &description);
+
+    Services m_services;
+    MonitorSettings &m_settings;
+    EventLog &m_log;
+    std::function<void()> m_resetAlertsInStreak;
+    QPointer<QWidget> m_parentWindow;
+    QPointer<SMTPMail> m_mail;
+    QPointer<TestDialer> m_dialer;
+};
+
+}  // namespace kox

@@ -1,0 +1,97 @@
+#include "alerts/gui/SMTPMail.h"
+
+#include "alerts/AlertMailBody.h"
+#include "alerts/SMTP.h"
+#include "eventlog/EventLog.h"
+#include "monitor/MonitorSettings.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kox {
+
+const QString SMTPMail::SenderAddress = QStringLiteral("korvane-ox@localhost");
+
+SMTPMail::SMTPMail(Clock &clock, const MonitorSettings &settings, const EventLog &log, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_settings(settings),
+      m_log(log),
+      m_smtp(new SMTP(clock, m_result, this)),
+      m_txtLog(new QPlainTextEdit(this)),
+      m_command1(new QPushButton(QStringLiteral("Close"), this)),
+      m_tmrLog(clock) {
+    setObjectName(QStringLiteral("SMTPMail"));
+    setWindowTitle(QStringLiteral("Korvane-OX SMTP"));
+    m_txtLog->setObjectName(QStringLiteral("txtLog"));
+    m_txtLog->setReadOnly(true);
+    m_txtLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_command1->setObjectName(QStringLiteral("Command1"));
+
+    auto *picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("picImage"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(picture);
+    buttons->addStretch();
+    buttons->addWidget(m_command1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_txtLog);
+    layout->addLayout(buttons);
+    resize(560, 360);
+
+    connect(m_command1, &QPushButton::clicked, this, &QWidget::close);
+}
+
+SMTPMail::~SMTPMail() = default;
+
+bool SMTPMail::isSending() const {
+    return m_smtp->isSending();
+}
+
+QCoro::Task<> SMTPMail::load() {
+    show();
+    m_txtLog->clear();
+    m_shownLog.clear();
+    m_smtp->setLog({});
+    m_result = {};
+    m_smtp->setServer(m_settings.SMTPserv);
+    m_smtp->setPort(QString::number(m_settings.SMTPml));
+    m_smtp->setMailFrom(m_settings.MyName);
+    m_smtp->setMailTo(m_settings.MyName);
+    m_smtp->setNameFrom(SenderAddress);
+    m_smtp->setNameTo(QStringLiteral("Network Admin"));
+    m_smtp->setSubject(QStringLiteral("Korvane Error Notification"));
+    m_smtp->setBody(alertMailBody(m_log));
+    co_await m_smtp->SendMail();
+    refreshLog();
+}
+
+void SMTPMail::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    m_tmrLog.start(LogRefresh, [this] { refreshLog(); });
+}
+
+void SMTPMail::hideEvent(QHideEvent *event) {
+    m_tmrLog.stop();
+    QWidget::hideEvent(event);
+}
+
+void SMTPMail::refreshLog() {
+    const QString log = m_smtp->Log();
+    if (log == m_shownLog) {
+        return;
+    }
+    m_shownLog = log;
+    QString shown = log;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_txtLog->setPlainText(shown);
+    m_txtLog->verticalScrollBar()->setValue(m_txtLog->verticalScrollBar()->maximum());
+}
+
+}  // namespace kox

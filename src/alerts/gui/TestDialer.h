@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kox {
+
+class Clock;
+class EventLog;
+class PagerCall;
+struct MonitorSettings;
+
+// The dialer window "Korvane-OX Dialer": places one pager call, shows its
+// progress, and closes itself when the call has ended.
+class TestDialer : public QWidget {
+    Q_OBJECT
+public:
+    TestDialer(Clock &clock, const MonitorSettings &settings, EventLog &log,
+               std::function<void()> resetAlertsInStreak, QWidget *parent = nullptr);
+    ~TestDialer() override;
+
+    // Shows the window, places the call (which logs its row) and closes the
+    // window again; returns the call's result code.
+    QCoro::Task<int> load();
+    QCoro::Task<int> Calling();
+    bool isCalling() const { return m_calling; }
+
+    PagerCall &call() { return *m_call; }
+    QLineEdit *TxtPhone() const { return m_txtPhone; }
+    QLineEdit *TxtCom() const { return m_txtCom; }
+    QLineEdit *TxtDisplay() const { return m_txtDisplay; }
+    QLabel *Label4() const { return m_label4; }
+    QPushButton *CancelButton() const { return m_cancel; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showTexts();
+
+    PagerCall *m_call;
+    QLineEdit *m_txtPhone;
+    QLineEdit *m_txtCom;
+    QLineEdit *m_txtDisplay;
+    QLabel *m_label4;
+    QLineEdit *m_text1;
+    QPushButton *m_cancel;
+    bool m_calling = false;
+};
+
+}  // namespace kox

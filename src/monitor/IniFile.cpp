@@ -1,0 +1,200 @@
+#include "monitor/IniFile.h"
+
+#include "common/TextNumbers.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace kox {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArray trimBlanks(const QByteArray &text) {
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start])) {
+        ++start;
+    }
+    while (end > start && isBlank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
+// The first `maxChars` characters, never splitting a surrogate pair.
+QString cutToChars(const QString &text, int maxChars) {
+    qsizetype pos = 0;
+    for (int chars = 0; chars < maxChars && pos < text.size(); ++chars) {
+        pos += text[pos].isHighSurrogate() && pos + 1 < text.size() && text[pos + 1].isLowSurrogate() ? 2 : 1;
+    }
+    return text.left(pos);
+}
+
+QByteArray singleLine(const QString &text) {
+    QByteArray bytes = text.toUtf8();
+    bytes.replace('\r', ' ');
+    bytes.replace('\n', ' ');
+    return bytes;
+}
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+}  // namespace
+
+IniFile::Line IniFile::parseLine(const QByteArray &raw, bool first) {
+    Line line;
+    line.raw = raw;
+    QByteArray text = first && raw.startsWith(kBom) ? raw.mid(kBom.size()) : raw;
+    text = trimBlanks(text);
+    if (text.startsWith('[')) {
+        qsizetype close = text.indexOf(']');
+        if (close < 0) {
+            close = text.size();
+        }
+        line.kind = Line::Section;
+        line.name = QString::fromUtf8(trimBlanks(text.mid(1, close - 1)));
+        return line;
+    }
+    const qsizetype eq = text.indexOf('=');
+    if (eq > 0) {
+        const QByteArray key = trimBlanks(text.left(eq));
+        if (!key.isEmpty()) {
+            line.kind = Line::Key;
+            line.name = QString::fromUtf8(key);
+            line.value = trimBlanks(text.mid(eq + 1));
+        }
+    }
+    return line;
+}
+
+IniFile IniFile::fromBytes(const QByteArray &content) {
+    IniFile ini;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && content[end] != '\r' && content[end] != '\n') {
+            ++end;
+        }
+        ini.lines_.append(parseLine(content.mid(start, end - start), ini.lines_.isEmpty()));
+        if (end < n && content[end] == '\r' && end + 1 < n && content[end + 1] == '\n') {
+            ++end;
+        }
+        start = end + 1;
+    }
+    return ini;
+}
+
+std::optional<IniFile> IniFile::read(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists()) {
+            return std::nullopt;
+        }
+        return IniFile{};
+    }
+    return fromBytes(file.readAll());
+}
+
+IniFile IniFile::load(const QString &path) {
+    return read(path).value_or(IniFile{});
+}
+
+qsizetype IniFile::findKey(const QString &section, const QString &key) const {
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const Line &line = lines_[i];
+        if (line.kind == Line::Section) {
+            inSection = line.name.compare(section, Qt::CaseInsensitive) == 0;
+        } else if (inSection && line.kind == Line::Key && line.name.compare(key, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::optional<QString> IniFile::value(const QString &section, const QString &key) const {
+    const qsizetype i = findKey(section, key);
+    if (i < 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(lines_[i].value);
+}
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,
+                            int maxChars) const {
+    return cutToChars(value(section, key).value_or(defaultValue), maxChars);
+}
+
+qint64 IniFile::readInt(const QString &section, const QString &key, qint64 defaultValue) const {
+    const std::optional<QString> text = value(section, key);
+    if (!text) {
+        return defaultValue;
+    }
+    return leadingInteger(*text).value_or(0);
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value) {
+    const QByteArray keyBytes = trimBlanks(singleLine(key));
+    const QByteArray valueBytes = singleLine(value);
+    const qsizetype found = findKey(section, key);
+    if (found >= 0) {
+        // The key keeps its spelling and layout; only the value changes.
+        const QByteArray &raw = lines_[found].raw;
+        lines_[found] = parseLine(raw.left(raw.indexOf('=')) + '=' + valueBytes, found == 0);
+        return;
+    }
+    const Line added = parseLine(keyBytes + '=' + valueBytes, false);
+
+    // The key goes after the last non-blank line of the first section of that
+    // name, so blank lines that separate it from the next section stay there.
+    qsizetype insertAt = -1;
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind == Line::Section && lines_[i].name.compare(section, Qt::CaseInsensitive) == 0) {
+            insertAt = i + 1;
+            for (qsizetype j = i + 1; j < lines_.size() && lines_[j].kind != Line::Section; ++j) {
+                if (!trimBlanks(lines_[j].raw).isEmpty()) {
+                    insertAt = j + 1;
+                }
+            }
+            break;
+        }
+    }
+    if (insertAt >= 0) {
+        lines_.insert(insertAt, added);
+        return;
+    }
+    if (!lines_.isEmpty() && !trimBlanks(lines_.last().raw).isEmpty()) {
+        lines_.append(Line{});
+    }
+    lines_.append(parseLine('[' + singleLine(section) + ']', lines_.isEmpty()));
+    lines_.append(added);
+}
+
+QByteArray IniFile::toBytes() const {
+    QByteArray out;
+    for (const Line &line : lines_) {
+        out += line.raw;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool IniFile::save(const QString &path) const {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray bytes = toBytes();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+}  // namespace kox

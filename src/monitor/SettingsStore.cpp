@@ -1,0 +1,170 @@
+#include "monitor/SettingsStore.h"
+
+#include "monitor/IniFile.h"
+
+#include <initializer_list>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace kox {
+
+namespace {
+
+const QString kSection = QStringLiteral("Setup");
+constexpr int kTextChars = 127;
+constexpr int kLongTextChars = 255;
+
+QString readText(const IniFile &ini, const char *key, const QString &defaultValue = {},
+                 int maxChars = kTextChars) {
+    return ini.readString(kSection, QLatin1String(key), defaultValue, maxChars);
+}
+
+// A value that does not fit the field leaves the field as it was.
+template <typename Field>
+void readInteger(const IniFile &ini, const char *key, Field &field, Field defaultValue) {
+    const qint64 value = ini.readInt(kSection, QLatin1String(key), defaultValue);
+    if (value >= std::numeric_limits<Field>::min() && value <= std::numeric_limits<Field>::max()) {
+        field = static_cast<Field>(value);
+    }
+}
+
+QString withoutTrailingSeparators(QString path) {
+    while (path.endsWith(QLatin1Char('/'))) {
+        path.chop(1);
+    }
+    return path;
+}
+
+QString number(qint64 value) {
+    return QString::number(value);
+}
+
+// Writes the keys in their order in one replacement of the file. A failing
+// write is ignored.
+void writeKeys(const QString &iniPath, std::initializer_list<std::pair<QString, QString>> keys) {
+    std::optional<IniFile> ini = IniFile::read(iniPath);
+    if (!ini) {
+        return;
+    }
+    for (const auto &[key, text] : keys) {
+        ini->setValue(kSection, key, text);
+    }
+    ini->save(iniPath);
+}
+
+}  // namespace
+
+QString defaultSmtpServer() {
+    return QStringLiteral("smtp.example.com");
+}
+
+WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath) {
+    settings.AppPath = withoutTrailingSeparators(appPath);
+    settings.IniFile = settings.AppPath + QStringLiteral("/Korvane.ini");
+    // The load starts from a blank record, so a value out of a field's range
+    // leaves that field at 0.
+    settings.RunInt = settings.ComP = settings.NTFY = settings.Schedule = 0;
+    settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
+    settings.PortA = settings.PortB = 0;
+
+    const IniFile ini = IniFile::load(settings.IniFile);
+    settings.HostFile = readText(ini, "HostFile", settings.AppPath + QStringLiteral("/Host.dat"));
+    settings.MyName = readText(ini, "MyName");
+    settings.Dial = readText(ini, "Dial#");
+    settings.Ping = readText(ini, "Ping", QStringLiteral("True"));
+    settings.Log = readText(ini, "Log", QStringLiteral("True"));
+    readInteger<qint16>(ini, "RunInt", settings.RunInt, 5);
+    readInteger<qint16>(ini, "ComP", settings.ComP, 1);
+    readInteger<qint16>(ini, "NTFY", settings.NTFY, 3);
+    readInteger<qint16>(ini, "Schedule", settings.Schedule, 1);
+    readInteger<qint16>(ini, "Email", settings.Email, 0);
+    readInteger<qint16>(ini, "Page", settings.Page, 0);
+    readInteger<qint16>(ini, "oneMail", settings.oneMail, 0);
+    readInteger<qint32>(ini, "PortA", settings.PortA, 135);
+    readInteger<qint32>(ini, "PortB", settings.PortB, 23);
+    readInteger<qint16>(ini, "SMTPml", settings.SMTPml, 25);
+    settings.SMTPserv = readText(ini, "SMTPserv", defaultSmtpServer(), kLongTextChars);
+    settings.ComDevice = readText(ini, "ComDevice", {}, kLongTextChars);
+
+    WindowSizeTwips size;
+    readInteger<int>(ini, "NetWidth", size.width, size.width);
+    readInteger<int>(ini, "NetHeight", size.height, size.height);
+    return size;
+}
+
+void ReloadSettings(MonitorSettings &settings) {
+    const IniFile ini = IniFile::load(settings.IniFile);
+    settings.MyName = readText(ini, "MyName");
+    settings.Dial = readText(ini, "Dial#");
+    settings.Ping = readText(ini, "Ping", QStringLiteral("True"));
+    settings.Log = readText(ini, "Log", QStringLiteral("True"));
+    readInteger<qint16>(ini, "RunInt", settings.RunInt, 5);
+    readInteger<qint32>(ini, "PortA", settings.PortA, 135);
+    readInteger<qint32>(ini, "PortB", settings.PortB, 23);
+    readInteger<qint16>(ini, "ComP", settings.ComP, 1);
+    readInteger<qint16>(ini, "NTFY", settings.NTFY, 3);
+    readInteger<qint16>(ini, "Schedule", settings.Schedule, 1);
+    readInteger<qint16>(ini, "Email", settings.Email, 0);
+    readInteger<qint16>(ini, "Page", settings.Page, 0);
+    readInteger<qint16>(ini, "oneMail", settings.oneMail, 0);
+    readInteger<qint16>(ini, "SMTPml", settings.SMTPml, 25);
+    settings.SMTPserv = readText(ini, "SMTPserv", defaultSmtpServer());
+    settings.ComDevice = readText(ini, "ComDevice", {}, kLongTextChars);
+}
+
+void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
+    writeKeys(settings.IniFile, {
+                                    {QStringLiteral("MyName"), texts.MyName},
+                                    {QStringLiteral("RunInt"), texts.RunInt},
+                                    {QStringLiteral("Schedule"), texts.Schedule},
+                                    {QStringLiteral("Email"), texts.Email},
+                                    {QStringLiteral("Page"), texts.Page},
+                                    {QStringLiteral("Dial#"), texts.Dial},
+                                    {QStringLiteral("ComP"), texts.ComP},
+                                    {QStringLiteral("NTFY"), texts.NTFY},
+                                    {QStringLiteral("oneMail"), texts.oneMail},
+                                    {QStringLiteral("Ping"), texts.Ping},
+                                    {QStringLiteral("PortA"), texts.PortA},
+                                    {QStringLiteral("PortB"), texts.PortB},
+                                    {QStringLiteral("Log"), texts.Log},
+                                    {QStringLiteral("SMTPml"), texts.SMTPml},
+                                    {QStringLiteral("SMTPserv"), texts.SMTPserv},
+                                });
+}
+
+SaveTexts saveTextsFromRecord(const MonitorSettings &settings) {
+    const auto flag = [](qint16 value) { return value == 1 ? QStringLiteral("1") : QStringLiteral("0"); };
+    const auto trueFalse = [](const QString &text) {
+        return text == QLatin1String("True") ? QStringLiteral("True") : QStringLiteral("False");
+    };
+    SaveTexts texts;
+    texts.MyName = settings.MyName;
+    texts.RunInt = number(settings.RunInt);
+    texts.Schedule = settings.Schedule == 2 ? QStringLiteral("2") : QStringLiteral("1");
+    texts.Email = flag(settings.Email);
+    texts.Page = flag(settings.Page);
+    texts.Dial = settings.Dial;
+    texts.ComP = number(settings.ComP);
+    texts.NTFY = number(settings.NTFY);
+    texts.oneMail = flag(settings.oneMail);
+    texts.Ping = trueFalse(settings.Ping);
+    texts.PortA = number(settings.PortA);
+    texts.PortB = number(settings.PortB);
+    texts.Log = trueFalse(settings.Log);
+    texts.SMTPml = number(settings.SMTPml);
+    texts.SMTPserv = settings.SMTPserv;
+    return texts;
+}
+
+void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {
+    settings.HostFile = path;
+    writeKeys(settings.IniFile, {{QStringLiteral("HostFile"), path}});
+}
+
+void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips) {
+    writeKeys(settings.IniFile, {{QStringLiteral("NetWidth"), number(widthTwips)},
+                                 {QStringLiteral("NetHeight"), number(heightTwips)}});
+}
+
+}  // namespace kox

@@ -1,0 +1,35 @@
+#include "monitor/gui/HostListStyle.h"
+
+#include "monitor/HostListModel.h"
+#include "monitor/gui/MonitorIcons.h"
+
+#include <QColor>
+
+namespace kox {
+
+HostListStyle::HostListStyle(QObject *parent) : QIdentityProxyModel(parent) {}
+
+QVariant HostListStyle::data(const QModelIndex &index, int role) const {
+    switch (role) {
+        case Qt::ForegroundRole:
+            switch (
+                static_cast<RowColour>(QIdentityProxyModel::data(index, HostListModel::ColourRole).toInt())) {
+                case RowColour::Amber: return QColor(255, 220, 0);
+                case RowColour::Red: return QColor(255, 0, 0);
+                case RowColour::Green: return QColor(0, 200, 100);
+                case RowColour::Default: return {};
+            }
+            return {};
+        case Qt::DecorationRole: {
+            const QVariant icon = QIdentityProxyModel::data(index, HostListModel::IconRole);
+            if (!icon.isValid()) {
+                return {};
+            }
+            const QIcon image = MonitorIcons::row(icon.toInt());
+            return image.isNull() ? QVariant() : QVariant(image);
+        }
+        default: return QIdentityProxyModel::data(index, role);
+    }
+}
+
+}  // namespace kox

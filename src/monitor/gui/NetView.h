@@ -1,0 +1,136 @@
+#pragma once
+
+#include "common/Services.h"
+#include "monitor/HostListModel.h"
+#include "monitor/MonitorPanel.h"
+#include "monitor/gui/NetViewLinks.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPersistentModelIndex>
+#include <QSize>
+
+#include <optional>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QToolBar;
+class QTreeView;
+
+namespace kox {
+
+class EventLog;
+class HostListStyle;
+struct MonitorSettings;
+
+// The Monitor window: the host list with each host's latest result, the check
+// timeout, the status line and every command of the monitor.
+class NetView : public QMainWindow, public MonitorPanel {
+    Q_OBJECT
+public:
+    NetView(Services services, MonitorSettings &settings, EventLog &eventLog, QWidget *parent = nullptr);
+    ~NetView() override;
+
+    // The start-up: settings, stored size, the list from the host file, the
+    // run loop when the settings ask for it. Shows the window.
+    QCoro::Task<> Load(QString appPath);
+    // The tray's "open": shows the window, afresh when it had been closed.
+    void showFromTray();
+
+    NetViewLinks &links() { return m_links; }
+    MonitorSettings &settings() { return m_settings; }
+    EventLog &eventLog() { return m_eventLog; }
+    const Services &services() const { return m_services; }
+
+    // MonitorPanel
+    HostListModel &hostList() override { return m_hosts; }
+    QString waittimeText() const override;
+    void setStatus(const QString &text) override;
+    void setNextScanText(const QString &text) override;
+    void setNextScanVisible(bool visible) override;
+    void setCommandEnabled(MonitorCommand command, bool enabled) override;
+    QCoro::Task<> Reset() override;
+
+    // The commands, as the toolbar and the menus run them.
+    QCoro::Task<> RunOnce();
+    QCoro::Task<> RunMonitor();
+    QCoro::Task<> Stop();
+    void SelectAll();
+    void ClearAll();
+    void ViewLog();
+    QCoro::Task<> Tools();
+    QCoro::Task<> Setup();
+    QCoro::Task<> SelectHostFile();
+    QCoro::Task<> Exit();
+    void setListFontSize(int points);
+    bool showInTray() const;
+    // Sets the Show in Tray check mark without creating or removing the icon
+    // (the tray's own events keep the mark in step with the icon).
+    void setShowInTrayChecked(bool checked);
+
+    // The row selected when the list was last right-clicked (invalid: none).
+    QPersistentModelIndex ContextItem;
+
+    // The window's outer size in twips.
+    QSize outerSizeTwips() const;
+    // The list's current size in twips.
+    QSize listSizeTwips() const { return m_listTwips; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls();
+    void buildToolbar();
+    void buildMenus();
+    void placeControls();
+    void applyOuterSizeTwips(QSize twips);
+    void fitStoredSize();
+    void centreOnScreen();
+    void resetState();
+    int selectedRow() const;
+    void onListDoubleClicked();
+    void onListRightClicked(const QPoint &pos);
+    void runHostCommand(HostCommand command);
+    QCoro::Task<bool> validateWaittime();
+    QRect twipsRect(int x, int y, int w, int h) const;
+    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption);
+
+    Services m_services;
+    MonitorSettings &m_settings;
+    EventLog &m_eventLog;
+    NetViewLinks m_links;
+    QString m_appPath;
+
+    HostListModel m_hosts;
+    HostListStyle *m_style = nullptr;
+
+    QToolBar *m_toolbar = nullptr;
+    QLabel *m_label33 = nullptr;
+    QLineEdit *m_waittime = nullptr;
+    QLabel *m_label1 = nullptr;
+    QLabel *m_label34 = nullptr;
+    QLabel *m_text2 = nullptr;
+    QTreeView *m_list = nullptr;
+    QLabel *m_label35 = nullptr;
+
+    QMap<MonitorCommand, QAction *> m_commandActions;
+    QMenu *m_menuMenu = nullptr;
+    QMenu *m_rcMenu = nullptr;
+    QAction *m_mnHide = nullptr;
+
+    QSize m_listTwips;
+    // The stored size until the window frame is known: the frame is only
+    // reported once the window is shown, and the stored size includes it.
+    std::optional<QSize> m_storedTwips;
+    QSize m_frameUsed;
+    quint64 m_resetGeneration = 0;
+    bool m_closedToTray = false;
+    bool m_ending = false;
+};
+
+}  // namespace kox

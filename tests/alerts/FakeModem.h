@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/Clock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kox::test {
+
+// A modem played by the test on a pseudo-terminal: the program opens slavePath()
+// as its serial port, the test reads the commands from the master side and
+// answers, now or after a delay on the given clock.
+class FakeModem {
+public:
+    struct Reply {
+        Millis after;
+        QByteArray text;
+    };
+
+    explicit FakeModem(Clock &clock);
+    ~FakeModem();
+    FakeModem(const FakeModem &) = delete;
+    FakeModem &operator=(const FakeModem &) = delete;
+
+    bool isOpen() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+
+    // The answers to "ATV1Q0" and to the dial command; the default modem
+    // answers neither.
+    std::vector<Reply> initReplies;
+    std::vector<Reply> dialReplies;
+
+    // Every command received, without its CR.
+    QList<QByteArray> commands;
+
+    void send(const QByteArray &text, Millis after = Millis{0});
+
+private:
+    void onReadable();
+
+    Clock &m_clock;
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QByteArray m_buffer;
+    std::vector<Clock::TimerId> m_timers;
+};
+
+}  // namespace kox::test

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+
+namespace kox::test {
+
+// A loopback TCP peer that plays a server the real one cannot: a chosen
+// greeting, or silence. It answers each command line with a fixed dialogue
+// (250, 354 after DATA, 250 after the closing ".", 221 after QUIT) unless
+// `silent`, and records every line it receives.
+class ScriptedSmtpPeer {
+public:
+    explicit ScriptedSmtpPeer(QByteArray greeting, bool silent = false)
+        : m_greeting(std::move(greeting)), m_silent(silent) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                m_socket = s;
+                ++connections;
+                if (!m_greeting.isEmpty()) {
+                    s->write(m_greeting);
+                }
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { onData(s); });
+            }
+        });
+    }
+
+    int port() const { return m_server.serverPort(); }
+    QStringList lines;  // every line received, without its CR LF
+    int connections = 0;
+
+private:
+    void onData(QTcpSocket *s) {
+        m_buffer += s->readAll();
+        qsizetype end;
+        while ((end = m_buffer.indexOf("\r\n")) >= 0) {
+            const QString line = QString::fromLatin1(m_buffer.left(end));
+            m_buffer.remove(0, end + 2);
+            lines << line;
+            if (m_silent) {
+                continue;
+            }
+            if (m_inData) {
+                if (line == QStringLiteral(".")) {
+                    m_inData = false;
+                    s->write("250 queued\r\n");
+                }
+            } else if (line == QStringLiteral("DATA")) {
+                m_inData = true;
+                s->write("354 go on\r\n");
+            } else if (line == QStringLiteral("QUIT")) {
+                s->write("221 bye\r\n");
+                s->disconnectFromHost();
+            } else {
+                s->write("250 ok\r\n");
+            }
+        }
+    }
+
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_greeting;
+    QByteArray m_buffer;
+    bool m_silent;
+    bool m_inData = false;
+};
+
+}  // namespace kox::test

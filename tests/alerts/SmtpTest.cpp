@@ -1,0 +1,231 @@
+#include "QtPrint.h"
+#include "ScriptedSmtpPeer.h"
+#include "SmtpTestServer.h"
+#include "support/EventLoop.h"
+
+#include "alerts/MailText.h"
+#include "alerts/SMTP.h"
+#include "common/ScanResult.h"
+#include "common/SimClock.h"
+#include "common/SystemClock.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace kox {
+namespace {
+
+const QString MailError = QStringLiteral("XE Email Error");
+
+QStringList transcriptLines(const QString &log) {
+    QStringList lines = log.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+void fillMessage(SMTP &smtp, int port, const QString &to = QStringLiteral("admin@example.net")) {
+    smtp.setServer(QStringLiteral("127.0.0.1"));
+    smtp.setPort(QString::number(port));
+    smtp.setMailFrom(QStringLiteral("admin@example.net"));
+    smtp.setMailTo(to);
+    smtp.setSubject(QStringLiteral("Korvane Error Notification"));
+    smtp.setNameTo(QStringLiteral("Network Admin"));
+    smtp.setNameFrom(QStringLiteral("korvane-ox@localhost"));
+    smtp.setBody(QStringLiteral("first"));
+}
+
+// Starts SendMail and runs the event loop on `clock` until it has returned.
+template <typename Run>
+std::optional<bool> runMail(SMTP &smtp, Run &&runUntil) {
+    std::optional<bool> outcome;
+    auto task = [&]() -> QCoro::Task<> { outcome = co_await smtp.SendMail(); }();
+    if (!runUntil([&] { return outcome.has_value(); })) {
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+TEST(SmtpText, BodyLinesAreMadeTransparent) {
+    const struct {
+        const char *body;
+        const char *wire;
+    } cases[] = {
+        {"plain\r\ntext", "plain\r\ntext"},
+        {".", ".."},
+        {".hidden\r\nx", "..hidden\r\nx"},
+        {"a\r\n.\r\nb", "a\r\n..\r\nb"},
+        {"..two", "...two"},
+        {"bare\n.lf\rcr", "bare\r\n..lf\r\ncr"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(transparentBody(QString::fromLatin1(c.body)), QString::fromLatin1(c.wire)) << c.body;
+    }
+}
+
+TEST(Smtp, DeliversTheMessageToARealServer) {
+    test::SmtpTestServer server;
+    ASSERT_TRUE(server.isReady()) << server.startError().toStdString();
+    SystemClock clock;
+    ScanResult result{QStringLiteral("untouched"), {}, {}, {}};
+    SMTP smtp(clock, result);
+    fillMessage(smtp, server.port());
+    smtp.setBody(QStringLiteral("first\r\n.\r\n.hidden\r\nx"));
+    QSignalSpy sent(&smtp, &SMTP::SentData);
+    QSignalSpy completed(&smtp, &SMTP::MailCompleted);
+    QSignalSpy errors(&smtp, &SMTP::Error);
+    QSignalSpy connected(&smtp, &SMTP::Connected);
+
+    const auto outcome = runMail(smtp, [](auto pred) { return test::spinUntil(pred, 20s); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(*outcome);
+    EXPECT_EQ(sent.count(), 11);
+    EXPECT_EQ(completed.count(), 1);
+    EXPECT_EQ(errors.count(), 0);
+    ASSERT_EQ(connected.count(), 1);
+    EXPECT_EQ(connected.at(0).at(1).toInt(), server.port());
+    EXPECT_EQ(result.Status, QStringLiteral("untouched"));
+
+    ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
+    const QJsonObject message = server.messages().first();
+    EXPECT_EQ(message.value(QStringLiteral("helo")).toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(message.value(QStringLiteral("from")).toString(), QStringLiteral("admin@example.net"));
+    EXPECT_EQ(message.value(QStringLiteral("content")).toString(),
+              QStringLiteral("BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
+                             "FROM:korvane-ox@localhost\r\n\r\nfirst\r\n.\r\n.hidden\r\nx\r\n"));
+
+    // The transcript: the server's blocks as received and each command as sent,
+    // the body as one entry in its on-the-wire form.
+    const QStringList lines = transcriptLines(smtp.Log());
+    ASSERT_GE(lines.size(), 5);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("220 ")));
+    EXPECT_EQ(lines.at(1), QStringLiteral("HELO 127.0.0.1"));
+    EXPECT_TRUE(smtp.Log().contains(QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
+    EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("QUIT"));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("221")));
+}
+
+TEST(Smtp, RefusedRecipientEndsBeforeData) {
+    test::SmtpTestServer server;
+    ASSERT_TRUE(server.isReady()) << server.startError().toStdString();
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, server.port(), QStringLiteral("reject@example.net"));
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 20s); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    const QStringList lines = transcriptLines(smtp.Log());
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(lines.size() - 3), QStringLiteral("RCPT TO:reject@example.net"));
+    EXPECT_TRUE(lines.at(lines.size() - 2).startsWith(QStringLiteral("550")));
+    EXPECT_EQ(lines.last(), QStringLiteral("Failed at server side"));
+    EXPECT_FALSE(lines.contains(QStringLiteral("DATA")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("QUIT")));
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(result.Status, MailError);
+    EXPECT_TRUE(server.messages().isEmpty());
+}
+
+TEST(Smtp, RefusedConnectionReportsTheSocketErrorThenTheFailure) {
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, test::closedLoopbackPort());
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 10s); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    const QStringList lines = transcriptLines(smtp.Log());
+    ASSERT_EQ(lines.size(), 2) << smtp.Log().toStdString();
+    EXPECT_FALSE(lines.first().isEmpty());
+    EXPECT_EQ(lines.last(), QStringLiteral("Couldn't connect to server"));
+    ASSERT_EQ(errors.count(), 2);
+    EXPECT_EQ(errors.at(0).at(0).toString(), lines.first());
+    EXPECT_EQ(result.Status, MailError);
+}
+
+TEST(Smtp, UnhappyGreetingStillGetsHelo) {
+    test::ScriptedSmtpPeer peer("554 go away\r\n");
+    SimClock clock;
+    ScanResult result{QStringLiteral("untouched"), {}, {}, {}};
+    SMTP smtp(clock, result);
+    fillMessage(smtp, peer.port());
+
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 20s); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_TRUE(*outcome);
+    ASSERT_FALSE(peer.lines.isEmpty());
+    EXPECT_EQ(peer.lines.first(), QStringLiteral("HELO 127.0.0.1"));
+    EXPECT_EQ(result.Status, QStringLiteral("untouched"));
+}
+
+TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
+    test::ScriptedSmtpPeer peer({}, /*silent=*/true);
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, peer.port());
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const Millis start = clock.monotonic();
+    const auto outcome =
+        runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 2min, 100ms); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    const Millis waited = clock.monotonic() - start;
+    EXPECT_GE(waited, SMTP::DefaultReplyTimeout);
+    EXPECT_LT(waited, SMTP::DefaultReplyTimeout + 1s);
+    // The greeting never came, so nothing was sent.
+    EXPECT_TRUE(peer.lines.isEmpty());
+    EXPECT_EQ(transcriptLines(smtp.Log()),
+              (QStringList{QStringLiteral("No reply from server"), QStringLiteral("Failed at server side")}));
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(result.Status, MailError);
+}
+
+TEST(Smtp, LineBreaksInHeaderFieldsAreRefusedBeforeConnecting) {
+    const QString injected = QStringLiteral("x@example.net\r\nRCPT TO:victim@example.net");
+    const std::function<void(SMTP &)> setters[] = {
+        [&](SMTP &s) { s.setServer(QStringLiteral("127.0.0.1\nRSET")); },
+        [&](SMTP &s) { s.setMailFrom(injected); },
+        [&](SMTP &s) { s.setMailTo(injected); },
+        [&](SMTP &s) { s.setBCC(injected); },
+        [&](SMTP &s) { s.setCCC(injected); },
+        [&](SMTP &s) { s.setSubject(QStringLiteral("Alert\r\nBCC:victim@example.net")); },
+        [&](SMTP &s) { s.setNameTo(QStringLiteral("Admin\rX-Evil: 1")); },
+        [&](SMTP &s) { s.setNameFrom(QStringLiteral("me\n")); },
+    };
+    test::ScriptedSmtpPeer peer("220 hello\r\n");
+    int index = 0;
+    for (const auto &set : setters) {
+        SimClock clock;
+        ScanResult result;
+        SMTP smtp(clock, result);
+        fillMessage(smtp, peer.port());
+        set(smtp);
+        QSignalSpy errors(&smtp, &SMTP::Error);
+        const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 5s); });
+        ASSERT_TRUE(outcome.has_value()) << index;
+        EXPECT_FALSE(*outcome) << index;
+        EXPECT_EQ(errors.count(), 1) << index;
+        EXPECT_EQ(transcriptLines(smtp.Log()).size(), 1) << index;
+        EXPECT_EQ(result.Status, MailError) << index;
+        ++index;
+    }
+    test::spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(peer.connections, 0);
+}
+
+}  // namespace
+}  // namespace kox

@@ -1,0 +1,75 @@
+#include "SmtpTestServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace kox::test {
+
+int closedLoopbackPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+SmtpTestServer::SmtpTestServer() {
+    m_port = closedLoopbackPort();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
+    env.insert(QStringLiteral("KOX_SMTP_OUT"), m_dir.path());
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Debian's interpreter: the one that has aiosmtpd.
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
+                     QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
+                     QStringLiteral("kox_smtp_handler.Handler")});
+    if (!m_process.waitForStarted(5000)) {
+        m_error = QStringLiteral("aiosmtpd did not start: ") + m_process.errorString();
+        return;
+    }
+    // Ready once it accepts a connection; give up after 10 s.
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
+        if (probe.waitForConnected(200)) {
+            probe.abort();
+            m_ready = true;
+            return;
+        }
+        QThread::msleep(50);
+    }
+    m_error = QStringLiteral("aiosmtpd did not listen on port %1").arg(m_port);
+}
+
+SmtpTestServer::~SmtpTestServer() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();  // SIGTERM to its own process id
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+}
+
+QList<QJsonObject> SmtpTestServer::messages() const {
+    QList<QJsonObject> out;
+    for (int n = 1;; ++n) {
+        QFile file(QDir(m_dir.path()).filePath(QStringLiteral("msg-%1.json").arg(n)));
+        if (!file.open(QIODevice::ReadOnly)) {
+            break;
+        }
+        out << QJsonDocument::fromJson(file.readAll()).object();
+    }
+    return out;
+}
+
+}  // namespace kox::test

@@ -1,0 +1,37 @@
+"""Handler of the test SMTP server.
+
+Refuses recipients whose address begins with "reject" with 550 and stores
+every accepted message as a JSON file in the directory named by KOX_SMTP_OUT:
+the envelope and the content as received (after dot-unstuffing). Each file is
+written under a temporary name and renamed, so a reader never sees half a
+message.
+"""
+
+import json
+import os
+
+
+class Handler:
+    def __init__(self):
+        self.out = os.environ["KOX_SMTP_OUT"]
+        self.count = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().startswith("reject"):
+            return "550 Mailbox unavailable"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        record = {
+            "helo": session.host_name,
+            "from": envelope.mail_from,
+            "to": envelope.rcpt_tos,
+            "content": envelope.original_content.decode("latin-1"),
+        }
+        name = os.path.join(self.out, "msg-%d.json" % self.count)
+        with open(name + ".tmp", "w", encoding="utf-8") as f:
+            json.dump(record, f)
+        os.rename(name + ".tmp", name)
+        return "250 Message accepted"

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "common/Services.h"
+#include "common/SimClock.h"
+#include "eventlog/EventLog.h"
+#include "monitor/MonitorSettings.h"
+#include "monitor/gui/NetView.h"
+#include "support/EventLoop.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kox::test {
+
+// A real Monitor window on the offscreen platform, in its own program
+// directory, with simulated time and scripted dialogs.
+class NetViewFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    SimClock clock;
+    ScriptedDialogs dialogs;
+    Services services{clock, dialogs};
+    MonitorSettings settings;
+    EventLog eventLog{clock};
+    std::unique_ptr<NetView> view;
+    bool programEnded = false;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void writeFile(const QString &name, const QByteArray &content) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+    void writeHosts(const QStringList &hosts, const QString &name = QStringLiteral("Host.dat")) {
+        QByteArray content;
+        for (const QString &host : hosts) {
+            content += "\"" + host.toUtf8() + "\",\"about " + host.toUtf8() + "\"\r\n";
+        }
+        writeFile(name, content);
+    }
+
+    // The value of a key of the settings file, as the text after "key=".
+    QString iniValue(const QString &key) const {
+        QFile f(dir.filePath(QStringLiteral("Korvane.ini")));
+        if (!f.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QRegularExpression line(
+            QStringLiteral("^\\s*%1\\s*=(.*)$").arg(QRegularExpression::escape(key)),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        const auto match = line.match(QString::fromUtf8(f.readAll()));
+        return match.hasMatch() ? match.captured(1).trimmed() : QString();
+    }
+
+    // A fresh window through its whole start-up.
+    void start() {
+        view = std::make_unique<NetView>(services, settings, eventLog);
+        view->links().endProgram = [this] { programEnded = true; };
+        finish(view->Load(dir.path()));
+    }
+
+    void finish(QCoro::Task<> task) {
+        ASSERT_TRUE(fastForwardUntil(
+            clock, [&] { return task.isReady(); }, std::chrono::minutes(1)));
+    }
+
+    QAction *action(const QString &name) const {
+        QAction *found = view->findChild<QAction *>(name);
+        EXPECT_NE(found, nullptr) << qPrintable(name);
+        return found;
+    }
+
+    QTreeView *list() const { return view->findChild<QTreeView *>(QStringLiteral("ListView1")); }
+
+    QList<bool> ticks() const {
+        QList<bool> out;
+        for (int row = 0; row < view->hostList().size(); ++row) {
+            out << view->hostList().isTicked(row);
+        }
+        return out;
+    }
+
+    QStringList hosts() const {
+        QStringList out;
+        for (int row = 0; row < view->hostList().size(); ++row) {
+            out << view->hostList().at(row).Host;
+        }
+        return out;
+    }
+};
+
+}  // namespace kox::test

@@ -1,0 +1,119 @@
+#include "NetViewFixture.h"
+
+#include "monitor/gui/WindowSizeRule.h"
+
+#include <QFileInfo>
+#include <QLabel>
+
+namespace kox::test {
+namespace {
+
+const QString kNoHostFile =
+    QStringLiteral("No Host file has been specified. Please select setup and create or select a Host file");
+
+using NetViewStart = NetViewFixture;
+
+TEST_F(NetViewStart, WithoutHostFileWarnsOnceCreatesItAndTheNextStartIsQuiet) {
+    start();
+    EXPECT_EQ(dialogs.texts(), QStringList{kNoHostFile});
+    const QFileInfo created(path(QStringLiteral("Host.dat")));
+    ASSERT_TRUE(created.exists());
+    EXPECT_EQ(created.size(), 0);
+    EXPECT_EQ(view->hostList().size(), 0);
+    EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("Text2"))->text(),
+              QStringLiteral("* Korvane-OX Waiting *"));
+
+    dialogs.shown.clear();
+    view.reset();
+    start();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(view->hostList().size(), 0);
+}
+
+TEST_F(NetViewStart, FillsTheListFromTheHostFileAllTickedAndStartsTheRunLoopOnSchedule2) {
+    writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("127.0.0.2")});
+    writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nSchedule=2\r\n");
+    int loops = 0;
+    view = std::make_unique<NetView>(services, settings, eventLog);
+    view->links().startRunLoop = [&]() -> QCoro::Task<> {
+        // The list is complete before the loop's first pass reads it.
+        EXPECT_EQ(ticks(), (QList<bool>{true, true, true}));
+        ++loops;
+        co_return;
+    };
+    finish(view->Load(dir.path()));
+    EXPECT_EQ(hosts(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("localhost"),
+                                    QStringLiteral("127.0.0.2")}));
+    EXPECT_EQ(view->hostList().at(1).Description, QStringLiteral("about localhost"));
+    EXPECT_EQ(loops, 1);
+    EXPECT_FALSE(view->showInTray());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// Sizes in twips survive the trip through pixels within one pixel's worth.
+void expectTwipsNear(QSize actual, QSize expected, double dpiX, double dpiY) {
+    EXPECT_NEAR(actual.width(), expected.width(), 1440.0 / dpiX) << "width";
+    EXPECT_NEAR(actual.height(), expected.height(), 1440.0 / dpiY) << "height";
+}
+
+TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
+    writeHosts({QStringLiteral("127.0.0.1")});
+    writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nNetWidth=9000\r\nNetHeight=6600\r\n");
+    start();
+    const double dx = view->logicalDpiX();
+    const double dy = view->logicalDpiY();
+    expectTwipsNear(view->outerSizeTwips(), QSize(9000, 6600), dx, dy);
+    // The start-up's own resize stores what it applied, frame included.
+    expectTwipsNear(
+        QSize(iniValue(QStringLiteral("NetWidth")).toInt(), iniValue(QStringLiteral("NetHeight")).toInt()),
+        QSize(9000, 6600), dx, dy);
+    expectTwipsNear(view->listSizeTwips(), QSize(8700, 4400), dx, dy);
+    // The list's columns share its width 30/25/15/30.
+    const QList<int> widths = WindowSizeRule::columnWidths(list()->width());
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(list()->columnWidth(column), widths.at(column));
+    }
+
+    view->resize(700, 500);
+    QCoreApplication::processEvents();
+    const QSize stored = view->outerSizeTwips();
+    EXPECT_EQ(iniValue(QStringLiteral("NetWidth")), QString::number(stored.width()));
+    EXPECT_EQ(iniValue(QStringLiteral("NetHeight")), QString::number(stored.height()));
+    const QSize outer = view->frameGeometry().size();
+    expectTwipsNear(
+        stored,
+        QSize(WindowSizeRule::toTwips(outer.width(), dx), WindowSizeRule::toTwips(outer.height(), dy)), dx,
+        dy);
+    EXPECT_EQ(view->size(), QSize(700, 500));
+    expectTwipsNear(view->listSizeTwips(), stored - QSize(300, 2200), dx, dy);
+
+    // The next start opens at the stored size.
+    view.reset();
+    start();
+    expectTwipsNear(view->outerSizeTwips(), stored, dx, dy);
+}
+
+TEST_F(NetViewStart, ATooSmallWindowKeepsItsListButStoresItsSize) {
+    writeHosts({QStringLiteral("127.0.0.1")});
+    start();
+    const QSize listBefore = view->listSizeTwips();
+    const QSize listPixels = list()->size();
+    const double dx = view->logicalDpiX();
+    const double dy = view->logicalDpiY();
+    // 4500 x 6000 twips: too narrow; then 7000 x 3900: too low.
+    const QSize frame = view->frameGeometry().size() - view->size();
+    for (const QSize twips : {QSize(4500, 6000), QSize(7000, 3900)}) {
+        view->resize(
+            QSize(WindowSizeRule::toPixels(twips.width(), dx), WindowSizeRule::toPixels(twips.height(), dy)) -
+            frame);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view->listSizeTwips(), listBefore);
+        EXPECT_EQ(list()->size(), listPixels);
+        expectTwipsNear(QSize(iniValue(QStringLiteral("NetWidth")).toInt(),
+                              iniValue(QStringLiteral("NetHeight")).toInt()),
+                        twips, dx, dy);
+    }
+}
+
+}  // namespace
+}  // namespace kox::test
