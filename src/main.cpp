@@ -1,3 +1,6 @@
+#include "alerts/gui/Alerts.h"
+#include "alerts/gui/SMTPMail.h"
+#include "alerts/gui/TestDialer.h"
 #include "common/AppPaths.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
@@ -5,6 +8,7 @@
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/NetView.h"
+#include "setup/gui/SetupLink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -85,6 +89,8 @@ int main(int argc, char **argv) {
     kox::EventLog eventLog(clock);
 
     kox::NetView netView(services, settings, eventLog);
+    kox::Alerts alerts(services, settings, eventLog, {}, &netView);
+    kox::linkSetupDialog(netView, alerts);
     netView.Load(appPath);
     return QApplication::exec();
 }
