@@ -106,7 +106,8 @@ TEST_F(FrmSetupTest, ApplyOutOfRangeMovesTheFocusToTheInterval) {
     form->TabStrip1->setCurrentIndex(2);
     form->general->TxtRunI->setText(QStringLiteral("1441"));
     click(form->cmdApply);
-    EXPECT_EQ(dialogs.texts(), QStringList{"The largest 'Run Loop' Interval possible is 1440 minutes (1 day)"});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The largest 'Run Loop' Interval possible is 1440 minutes (1 day)"});
     EXPECT_EQ(settings.RunInt, 1441);
     EXPECT_EQ(form->TabStrip1->currentIndex(), 0);
     EXPECT_EQ(form->focusWidget(), form->general->TxtRunI);
@@ -156,7 +157,8 @@ TEST_F(FrmSetupTest, AddFromThePanelSelectsTheNewHost) {
     host()->txtDescription->setText(QStringLiteral("again"));
     click(host()->cmdOK);
     ASSERT_EQ(dialogs.shown.size(), 2);
-    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("ERROR: This Host is already listed in the 'Host List'."));
+    EXPECT_EQ(dialogs.shown[1].text,
+              QStringLiteral("ERROR: This Host is already listed in the 'Host List'."));
     EXPECT_EQ(dialogs.shown[1].title, settings.HostFile);
     EXPECT_EQ(host()->txtHost->text(), QStringLiteral("one"));
     EXPECT_EQ(items().size(), 5);
@@ -203,7 +205,8 @@ TEST_F(FrmSetupTest, HostFileChoosersSwitchCopyAndCreate) {
 
     dialogs.fileNames.enqueue(other);
     click(host()->cmdSaveHost);
-    EXPECT_EQ(dialogs.texts().last(), other + QStringLiteral(" is your current Hostfile. Please select a different name"));
+    EXPECT_EQ(dialogs.texts().last(),
+              other + QStringLiteral(" is your current Hostfile. Please select a different name"));
 
     const QString copy = path(QStringLiteral("copy.dat"));
     dialogs.fileNames.enqueue(copy);
@@ -241,9 +244,10 @@ TEST_F(FrmSetupTest, EditHostFileReportsWhenNoEditorStarts) {
 TEST_F(FrmSetupTest, TextEditorGetsTheHostFileAsOneArgument) {
     const QString script = path(QStringLiteral("editor.sh"));
     const QString out = path(QStringLiteral("args.txt"));
-    writeBytes(script, QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
-                           .arg(out)
-                           .toUtf8());
+    writeBytes(script,
+               QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+                   .arg(out)
+                   .toUtf8());
     QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString spaced = path(QStringLiteral("my hosts.dat"));
     writeBytes(spaced, "");

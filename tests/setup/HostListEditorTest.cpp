@@ -25,9 +25,9 @@ TEST_F(HostListEditorTest, AddAppendsWithADotForAnEmptyDescription) {
     HostListEditor editor(settings);
     EXPECT_EQ(editor.add(QStringLiteral("10.0.0.5"), QString()).result, Add::Added);
     EXPECT_EQ(editor.add(QStringLiteral("GW"), QStringLiteral("same, other case")).result, Add::Added);
-    EXPECT_EQ(hostBytes(), QByteArray("\"gw\",\"router\"\r\n\"10.0.0.5\",\".\"\r\n\"GW\",\"same, other case\"\r\n"));
-    EXPECT_EQ(editor.list().items,
-              QStringList({"gw <> router", "10.0.0.5 <> .", "GW <> same, other case"}));
+    EXPECT_EQ(hostBytes(),
+              QByteArray("\"gw\",\"router\"\r\n\"10.0.0.5\",\".\"\r\n\"GW\",\"same, other case\"\r\n"));
+    EXPECT_EQ(editor.list().items, QStringList({"gw <> router", "10.0.0.5 <> .", "GW <> same, other case"}));
 }
 
 TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
@@ -60,7 +60,8 @@ TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
         if (!c.message.isEmpty()) {
             EXPECT_EQ(outcome.message, c.message);
         } else {
-            EXPECT_TRUE(outcome.message.contains(QStringLiteral("double quotation mark"))) << outcome.message.toStdString();
+            EXPECT_TRUE(outcome.message.contains(QStringLiteral("double quotation mark")))
+                << outcome.message.toStdString();
         }
     }
     EXPECT_EQ(hostBytes(), before);
@@ -68,7 +69,8 @@ TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
 
 TEST_F(HostListEditorTest, AddToAMissingFileCreatesIt) {
     settings.HostFile = path(QStringLiteral("new.dat"));
-    EXPECT_EQ(HostListEditor(settings).add(QStringLiteral("gw"), QStringLiteral("router")).result, Add::Added);
+    EXPECT_EQ(HostListEditor(settings).add(QStringLiteral("gw"), QStringLiteral("router")).result,
+              Add::Added);
     EXPECT_EQ(hostBytes(), QByteArray("\"gw\",\"router\"\r\n"));
 }
 
@@ -128,7 +130,8 @@ TEST_F(HostListEditorTest, SaveAsRefusesTheCurrentFileUnderAnySpelling) {
     for (const QString &spelling : spellings) {
         const auto outcome = editor.saveAs(spelling);
         EXPECT_FALSE(outcome.copied);
-        EXPECT_EQ(outcome.message, spelling + QStringLiteral(" is your current Hostfile. Please select a different name"));
+        EXPECT_EQ(outcome.message,
+                  spelling + QStringLiteral(" is your current Hostfile. Please select a different name"));
     }
     ASSERT_TRUE(QFile::link(current, path(QStringLiteral("link.dat"))));
     EXPECT_FALSE(editor.saveAs(path(QStringLiteral("link.dat"))).copied);
@@ -165,9 +168,11 @@ TEST(HostPathText, ShortensLongPathsAtAFolderBoundary) {
     const QString sixty = QStringLiteral("/home/administrator/monitoring/branch-office/hosts/main1.dat");
     const Case cases[] = {
         {forty, forty},
-        {QStringLiteral("/home/admin/korvane/lists/office/abcd.dat"), QStringLiteral(".../korvane/lists/office/abcd.dat")},
+        {QStringLiteral("/home/admin/korvane/lists/office/abcd.dat"),
+         QStringLiteral(".../korvane/lists/office/abcd.dat")},
         {sixty, QStringLiteral(".../branch-office/hosts/main1.dat")},
-        {QStringLiteral("/x/") + QString(40, QLatin1Char('h')), QString(35, QLatin1Char('h')).prepend(QStringLiteral(".../"))},
+        {QStringLiteral("/x/") + QString(40, QLatin1Char('h')),
+         QString(35, QLatin1Char('h')).prepend(QStringLiteral(".../"))},
         {QString(), QString()},
     };
     ASSERT_EQ(forty.size(), 40);

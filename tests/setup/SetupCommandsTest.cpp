@@ -46,8 +46,8 @@ struct StoreCase {
 
 TEST_F(SetupCommandsTest, ApplyAndSaveStoreTheControls) {
     const StoreCase cases[] = {
-        {"1441 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("1441"); }, kLargest, true,
-         [](auto &s) { EXPECT_EQ(s.RunInt, 1441); }, nullptr},
+        {"1441 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("1441"); }, kLargest,
+         true, [](auto &s) { EXPECT_EQ(s.RunInt, 1441); }, nullptr},
         {"1441 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("1441"); }, kLargest, false,
          [](auto &s) { EXPECT_EQ(s.RunInt, 1441); }, nullptr},
         {"0 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("0"); }, kSmallest, true,
@@ -61,8 +61,8 @@ TEST_F(SetupCommandsTest, ApplyAndSaveStoreTheControls) {
         // Too large for the settings field: refused like 1441, the running interval stays.
         {"40000 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("40000"); }, kLargest,
          false, [](auto &s) { EXPECT_EQ(s.RunInt, 7); }, nullptr},
-        {"12.5 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("12.5"); }, kApplied, false,
-         [](auto &s) { EXPECT_EQ(s.RunInt, 12); }, nullptr},
+        {"12.5 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("12.5"); }, kApplied,
+         false, [](auto &s) { EXPECT_EQ(s.RunInt, 12); }, nullptr},
         {"12.5 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("12.5"); }, kSaved, false,
          [](auto &s) { EXPECT_EQ(s.RunInt, 12); }, "RunInt=12.5\r\n"},
         {"13.5 rounds to even", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("13.5"); },
@@ -73,14 +73,14 @@ TEST_F(SetupCommandsTest, ApplyAndSaveStoreTheControls) {
          [](auto &s) { EXPECT_EQ(s.PortA, 80); }, "PortA=80\r\n"},
         {"port B letters save", Command::Save, [](auto &v) { v.portB = QStringLiteral("x"); }, kSaved, false,
          [](auto &s) { EXPECT_EQ(s.PortB, 0); }, "PortB=0\r\n"},
-        {"COM letters apply", Command::Apply, [](auto &v) { v.comPort = QStringLiteral("ab"); }, kApplied, false,
-         [](auto &s) { EXPECT_EQ(s.ComP, 2); }, nullptr},
+        {"COM letters apply", Command::Apply, [](auto &v) { v.comPort = QStringLiteral("ab"); }, kApplied,
+         false, [](auto &s) { EXPECT_EQ(s.ComP, 2); }, nullptr},
         {"COM letters save", Command::Save, [](auto &v) { v.comPort = QStringLiteral("ab"); }, kSaved, false,
          [](auto &s) { EXPECT_EQ(s.ComP, 2); }, "ComP=ab\r\n"},
         {"NTFY 2.5 apply", Command::Apply, [](auto &v) { v.notifyAfter = QStringLiteral("2.5"); }, kApplied,
          false, [](auto &s) { EXPECT_EQ(s.NTFY, 2); }, nullptr},
-        {"SMTP port too large", Command::Apply, [](auto &v) { v.smtpPort = QStringLiteral("70000"); }, kApplied,
-         false, [](auto &s) { EXPECT_EQ(s.SMTPml, 25); }, nullptr},
+        {"SMTP port too large", Command::Apply, [](auto &v) { v.smtpPort = QStringLiteral("70000"); },
+         kApplied, false, [](auto &s) { EXPECT_EQ(s.SMTPml, 25); }, nullptr},
     };
     const MonitorSettings loaded = settings;
     const SetupValues shown = values;
@@ -91,7 +91,8 @@ TEST_F(SetupCommandsTest, ApplyAndSaveStoreTheControls) {
         writeBytes(iniPath(), kSeedIni);
         c.edit(values);
         SetupCommands commands(settings);
-        const SetupOutcome outcome = c.command == Command::Apply ? commands.apply(values) : commands.save(values);
+        const SetupOutcome outcome =
+            c.command == Command::Apply ? commands.apply(values) : commands.save(values);
         EXPECT_EQ(outcome.message, QString::fromLatin1(c.message));
         EXPECT_EQ(outcome.focusRunInterval, c.focus);
         c.check(settings);
@@ -182,23 +183,22 @@ TEST_F(SaveFileTest, SaveWritesEveryKeyInItsOrder) {
     v.firstAlertOnly = true;
     const SetupOutcome outcome = SetupCommands(settings).save(v);
     EXPECT_TRUE(outcome.written);
-    EXPECT_EQ(readBytes(iniPath()),
-              QByteArray("[Setup]\r\n"
-                         "MyName=noc@example.net\r\n"
-                         "RunInt=15.0\r\n"
-                         "Schedule=2\r\n"
-                         "Email=1\r\n"
-                         "Page=0\r\n"
-                         "Dial#=5550100\r\n"
-                         "ComP=3\r\n"
-                         "NTFY=05\r\n"
-                         "oneMail=1\r\n"
-                         "Ping=False\r\n"
-                         "PortA=443\r\n"
-                         "PortB=8\r\n"
-                         "Log=False\r\n"
-                         "SMTPml=587\r\n"
-                         "SMTPserv=smtp.example.net\r\n"));
+    EXPECT_EQ(readBytes(iniPath()), QByteArray("[Setup]\r\n"
+                                               "MyName=noc@example.net\r\n"
+                                               "RunInt=15.0\r\n"
+                                               "Schedule=2\r\n"
+                                               "Email=1\r\n"
+                                               "Page=0\r\n"
+                                               "Dial#=5550100\r\n"
+                                               "ComP=3\r\n"
+                                               "NTFY=05\r\n"
+                                               "oneMail=1\r\n"
+                                               "Ping=False\r\n"
+                                               "PortA=443\r\n"
+                                               "PortB=8\r\n"
+                                               "Log=False\r\n"
+                                               "SMTPml=587\r\n"
+                                               "SMTPserv=smtp.example.net\r\n"));
     EXPECT_EQ(settings.RunInt, 15);
     EXPECT_EQ(settings.NTFY, 5);
     EXPECT_EQ(settings.Schedule, 2);

@@ -29,7 +29,8 @@ TEST_F(SetupLinkTest, SetupOpensTheDialogAndExitReloadsTheMonitorList) {
     ASSERT_EQ(hosts(), QStringList({"alpha", "beta"}));
 
     action(QStringLiteral("Setup"))->trigger();
-    ASSERT_TRUE(test::fastForwardUntil(clock, [&] { return setup->isVisible(); }, std::chrono::minutes(1)));
+    ASSERT_TRUE(test::fastForwardUntil(
+        clock, [&] { return setup->isVisible(); }, std::chrono::minutes(1)));
     EXPECT_FALSE(setup->isModal());
     EXPECT_EQ(setup->hostFile->LstHost->count(), 2);
 
@@ -42,7 +43,8 @@ TEST_F(SetupLinkTest, SetupOpensTheDialogAndExitReloadsTheMonitorList) {
 
     setup->cmdExit->click();
     EXPECT_FALSE(setup->isVisible());
-    ASSERT_TRUE(test::fastForwardUntil(clock, [&] { return hosts().size() == 3; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(test::fastForwardUntil(
+        clock, [&] { return hosts().size() == 3; }, std::chrono::minutes(1)));
     EXPECT_EQ(hosts(), QStringList({"alpha", "gamma", "beta"}));
 }
 
