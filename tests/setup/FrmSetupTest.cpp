@@ -235,9 +235,13 @@ TEST_F(FrmSetupTest, ExitClosesAndAsksForTheMonitorReset) {
 }
 
 TEST_F(FrmSetupTest, EditHostFileReportsWhenNoEditorStarts) {
+    const QByteArray visual = qgetenv("VISUAL");
+    const QByteArray pathList = qgetenv("PATH");
     qputenv("VISUAL", "/nonexistent/editor");
     qputenv("PATH", dir.path().toUtf8());
     click(host()->HostEdit);
+    qputenv("VISUAL", visual);
+    qputenv("PATH", pathList);
     EXPECT_EQ(dialogs.texts(), QStringList{" File not found "});
 }
 
