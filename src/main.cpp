@@ -1,3 +1,6 @@
+#include "alerts/gui/Alerts.h"
+#include "alerts/gui/SMTPMail.h"
+#include "alerts/gui/TestDialer.h"
 #include "common/AppPaths.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
@@ -6,6 +9,7 @@
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
+#include "setup/gui/SetupLink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -88,6 +92,8 @@ int main(int argc, char **argv) {
     kox::EventLog eventLog(clock);
 
     kox::NetView netView(services, settings, eventLog);
+    kox::Alerts alerts(services, settings, eventLog, {}, &netView);
+    kox::linkSetupDialog(netView, alerts);
     netView.Load(appPath);
     return QApplication::exec();
 }
