@@ -5,6 +5,7 @@
 #include "eventlog/LogText.h"
 #include "eventlog/gui/FrmLog.h"
 #include "eventlog/gui/LogIcons.h"
+#include "eventlog/gui/LogWindowHost.h"
 #include "eventlog/gui/Twips.h"
 #include "support/ScriptedDialogs.h"
 
@@ -277,6 +278,31 @@ TEST_F(FrmLogTest, LongLogGoesOnToNewPagesWithoutLosingRows) {
         ASSERT_TRUE(lines[i].contains(QStringLiteral("h%1 ").arg(117 - i))) << lines[i].toStdString();
     }
     EXPECT_TRUE(lines[119].contains(QStringLiteral("10.77.0.9")));
+}
+
+TEST(LogWindowHostTest, FirstRowCreatesTheWindowHiddenAndViewLogShowsIt) {
+    SimClock clock;
+    ScriptedDialogs dialogs;
+    Services services{clock, dialogs};
+    SortSettings sort;
+    EventLog log(clock, sort);
+    LogWindowHost host(services, log, sort, QString(), [] { return QStringLiteral("900"); });
+    EXPECT_FALSE(host.window());
+
+    log.Errorlog({QStringLiteral("X"), QStringLiteral("h"), {}, {}});
+    QPointer<FrmLog> window = host.window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    log.Errorlog({QStringLiteral("X"), QStringLiteral("h"), {}, {}});
+    EXPECT_EQ(host.window(), window.data());
+
+    host.showLog();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->list()->model()->rowCount(), 2);
+
+    host.closeLog();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(log.size(), 2);
 }
 
 }  // namespace
