@@ -52,7 +52,10 @@ int main(int argc, char **argv) {
         // Unknown options may be Qt's own (-platform, -display): the full check
         // runs once the application exists.
         CommandLine early;
-        early.parser.parse(rawArguments(argc, argv));
+        if (!early.parser.parse(rawArguments(argc, argv)) && early.parser.unknownOptionNames().isEmpty()) {
+            std::fprintf(stderr, "korvane-ox: %s\n", qPrintable(early.parser.errorText()));
+            return 1;
+        }
         if (early.parser.isSet(early.help)) {
             QString text = early.parser.helpText();
             text.replace(QStringLiteral("<executable_name>"), QStringLiteral("korvane-ox"));
