@@ -3,6 +3,7 @@
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
+#include "eventlog/SortSettings.h"
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
@@ -89,8 +90,9 @@ int main(int argc, char **argv) {
     kox::Services services{clock, dialogs};
     kox::MonitorSettings settings;
     kox::EventLog eventLog(clock);
+    kox::SortSettings sort;
 
-    kox::NetView netView(services, settings, eventLog);
+    kox::NetView netView(services, settings, eventLog, sort);
     netView.Load(appPath);
     return QApplication::exec();
 }
