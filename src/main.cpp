@@ -96,13 +96,7 @@ int main(int argc, char **argv) {
     kox::EventLog eventLog(clock);
     kox::SortSettings sort;
 
-<<<<<<< HEAD
-    kox::NetView netView(services, settings, eventLog);
-    kox::Alerts alerts(services, settings, eventLog, {}, &netView);
-    kox::linkSetupDialog(netView, alerts);
-=======
     kox::NetView netView(services, settings, eventLog, sort);
->>>>>>> window
     netView.Load(appPath);
     return QApplication::exec();
 }
