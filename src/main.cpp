@@ -1,3 +1,4 @@
+#include "alerts/gui/Alerts.h"
 #include "common/AppPaths.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
@@ -7,6 +8,7 @@
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
+#include "setup/gui/SetupLink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,6 +95,7 @@ int main(int argc, char **argv) {
     kox::SortSettings sort;
 
     kox::NetView netView(services, settings, eventLog, sort);
+    kox::linkSetupDialog(netView, netView.alerts());
     netView.Load(appPath);
     return QApplication::exec();
 }
