@@ -1,6 +1,4 @@
 #include "alerts/gui/Alerts.h"
-#include "alerts/gui/SMTPMail.h"
-#include "alerts/gui/TestDialer.h"
 #include "common/AppPaths.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
@@ -97,6 +95,7 @@ int main(int argc, char **argv) {
     kox::SortSettings sort;
 
     kox::NetView netView(services, settings, eventLog, sort);
+    kox::linkSetupDialog(netView, netView.alerts());
     netView.Load(appPath);
     return QApplication::exec();
 }

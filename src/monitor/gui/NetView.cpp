@@ -5,6 +5,8 @@
 #include "alerts/gui/TestDialer.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "eventlog/EventLog.h"
+#include "eventlog/gui/FrmLog.h"
 #include "monitor/HostCommands.h"
 #include "monitor/HostFile.h"
 #include "monitor/MonitorEngine.h"
@@ -17,8 +19,8 @@
 #include "monitor/gui/MonitorTray.h"
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
+#include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
-#include "setup/gui/FrmSetup.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -126,14 +128,11 @@ void NetView::wireNeighbours() {
     m_links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
     m_links.trayChanged = [this](bool on) { m_tray->showInTray(on); };
     m_links.closeTray = [this] { m_tray->remove(); };
-    m_links.showSetup = [this] {
-        if (!m_setup) {
-            m_setup = new FrmSetup(m_settings, m_services, *m_alerts, this);
-            // Leaving Setup reloads the list from the host file it may have changed.
-            connect(m_setup, &FrmSetup::exited, this, [this] { Reset(); });
-        }
-        m_setup->showSetup();
-    };
+    m_links.showLog = [this] { ensureLogWindow()->showLog(); };
+    m_links.closeLog = [this] { delete m_logWindow.data(); };
+    // The log window exists, hidden, from the first row on.
+    connect(&m_eventLog, &QAbstractItemModel::rowsInserted, this, [this] { ensureLogWindow(); });
+    m_links.showAbout = [this] { frmAbout::showAbout(m_services.dialogs, this); };
     m_links.hostCommand = [this](HostCommand command, QString host, bool rowSelected) {
         return RunHostCommand(m_services.dialogs, this, HostMenu::Monitor, command, host, rowSelected);
     };
@@ -455,6 +454,18 @@ void NetView::showFromTray() {
     showNormal();
     raise();
     activateWindow();
+}
+
+FrmLog *NetView::logWindow() const {
+    return m_logWindow;
+}
+
+FrmLog *NetView::ensureLogWindow() {
+    if (!m_logWindow) {
+        m_logWindow = new FrmLog(m_services, m_eventLog, m_sort, m_settings.AppPath, this);
+        m_logWindow->setTimeoutSource([this] { return waittimeText(); });
+    }
+    return m_logWindow;
 }
 
 QString NetView::waittimeText() const {

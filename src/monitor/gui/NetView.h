@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QSize>
 
 #include <optional>
@@ -23,7 +24,7 @@ namespace kox {
 
 class Alerts;
 class EventLog;
-class FrmSetup;
+class FrmLog;
 class HostListStyle;
 class MonitorEngine;
 class MonitorTray;
@@ -54,6 +55,8 @@ public:
     RunLoop &runLoop() { return *m_runLoop; }
     Alerts &alerts() { return *m_alerts; }
     MonitorTray &tray() { return *m_tray; }
+    // The event log window, created hidden by the first logged row or by View Log.
+    FrmLog *logWindow() const;
     MonitorSettings &settings() { return m_settings; }
     EventLog &eventLog() { return m_eventLog; }
     SortSettings &sortSettings() { return m_sort; }
@@ -103,6 +106,7 @@ private:
     void buildToolbar();
     void buildMenus();
     void wireNeighbours();
+    FrmLog *ensureLogWindow();
     void placeControls();
     void applyOuterSizeTwips(QSize twips);
     void fitStoredSize();
@@ -127,7 +131,7 @@ private:
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<RunLoop> m_runLoop;
     std::unique_ptr<MonitorTray> m_tray;
-    QPointer<FrmSetup> m_setup;
+    QPointer<FrmLog> m_logWindow;
     QString m_appPath;
 
     HostListModel m_hosts;
