@@ -1,10 +1,15 @@
+#include "alerts/gui/Alerts.h"
+#include "alerts/gui/SMTPMail.h"
+#include "alerts/gui/TestDialer.h"
 #include "common/AppPaths.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorSettings.h"
+#include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
+#include "setup/gui/SetupLink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,7 +47,9 @@ QStringList rawArguments(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication::setApplicationName(QStringLiteral("korvane-ox"));
+    // The name doubles as the title of message boxes. No display name is set:
+    // the platform would append it to every window caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Korvane-OX"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOX_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("korvane-ox"));
     {
@@ -63,7 +70,7 @@ int main(int argc, char **argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane-OX"));
+    QApplication::setWindowIcon(kox::MonitorIcons::window());
     // The program may live on in the tray with no window open; it ends through
     // the Exit commands.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -85,6 +92,8 @@ int main(int argc, char **argv) {
     kox::EventLog eventLog(clock);
 
     kox::NetView netView(services, settings, eventLog);
+    kox::Alerts alerts(services, settings, eventLog, {}, &netView);
+    kox::linkSetupDialog(netView, alerts);
     netView.Load(appPath);
     return QApplication::exec();
 }

@@ -112,7 +112,9 @@ HostListEditor::MoveResult HostListEditor::exchange(int first, int second) {
     return MoveResult::Moved;
 }
 
-void HostListEditor::select(const QString &path) { WriteHostFileSetting(m_settings, path); }
+void HostListEditor::select(const QString &path) {
+    WriteHostFileSetting(m_settings, path);
+}
 
 void HostListEditor::createNew(const QString &path) {
     CreateEmptyHostFile(path);
@@ -123,9 +125,10 @@ HostListEditor::CopyOutcome HostListEditor::saveAs(const QString &path) {
     // The copy deletes its target first, so another spelling of the current
     // file's path (a link, "..", a relative path) must be refused as well.
     std::error_code error;
-    const bool same = path == m_settings.HostFile ||
-                      QFileInfo(path).absoluteFilePath() == QFileInfo(m_settings.HostFile).absoluteFilePath() ||
-                      std::filesystem::equivalent(path.toStdString(), m_settings.HostFile.toStdString(), error);
+    const bool same =
+        path == m_settings.HostFile ||
+        QFileInfo(path).absoluteFilePath() == QFileInfo(m_settings.HostFile).absoluteFilePath() ||
+        std::filesystem::equivalent(path.toStdString(), m_settings.HostFile.toStdString(), error);
     if (same) {
         return {false, path + QStringLiteral(" is your current Hostfile. Please select a different name")};
     }
