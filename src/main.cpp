@@ -6,6 +6,7 @@
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
+#include "eventlog/SortSettings.h"
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
@@ -56,7 +57,10 @@ int main(int argc, char **argv) {
         // Unknown options may be Qt's own (-platform, -display): the full check
         // runs once the application exists.
         CommandLine early;
-        early.parser.parse(rawArguments(argc, argv));
+        if (!early.parser.parse(rawArguments(argc, argv)) && early.parser.unknownOptionNames().isEmpty()) {
+            std::fprintf(stderr, "korvane-ox: %s\n", qPrintable(early.parser.errorText()));
+            return 1;
+        }
         if (early.parser.isSet(early.help)) {
             QString text = early.parser.helpText();
             text.replace(QStringLiteral("<executable_name>"), QStringLiteral("korvane-ox"));
@@ -90,10 +94,15 @@ int main(int argc, char **argv) {
     kox::Services services{clock, dialogs};
     kox::MonitorSettings settings;
     kox::EventLog eventLog(clock);
+    kox::SortSettings sort;
 
+<<<<<<< HEAD
     kox::NetView netView(services, settings, eventLog);
     kox::Alerts alerts(services, settings, eventLog, {}, &netView);
     kox::linkSetupDialog(netView, alerts);
+=======
+    kox::NetView netView(services, settings, eventLog, sort);
+>>>>>>> window
     netView.Load(appPath);
     return QApplication::exec();
 }

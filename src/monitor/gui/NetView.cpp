@@ -81,11 +81,13 @@ QLabel *yellowLine(const QString &name, const QFont &font, QWidget *parent) {
 
 }  // namespace
 
-NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, QWidget *parent)
+NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
+                 QWidget *parent)
     : QMainWindow(parent),
       m_services(services),
       m_settings(settings),
       m_eventLog(eventLog),
+      m_sort(sort),
       m_listTwips(kListDesign) {
     setObjectName(QStringLiteral("NetView"));
     setWindowTitle(QStringLiteral("Korvane-OX Monitor"));
@@ -353,8 +355,7 @@ void NetView::placeControls() {
                                      m_listTwips.width(), kLabel35Height));
     // Shared out over the list's inside, so that the columns fit without a
     // horizontal scroll bar.
-    const QList<int> widths =
-        WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
+    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
     for (int column = 0; column < widths.size(); ++column) {
         m_list->header()->resizeSection(column, widths.at(column));
     }

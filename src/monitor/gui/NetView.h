@@ -29,13 +29,16 @@ class MonitorEngine;
 class MonitorTray;
 class RunLoop;
 struct MonitorSettings;
+struct SortSettings;
 
 // The Monitor window: the host list with each host's latest result, the check
 // timeout, the status line and every command of the monitor.
 class NetView : public QMainWindow, public MonitorPanel {
     Q_OBJECT
 public:
-    NetView(Services services, MonitorSettings &settings, EventLog &eventLog, QWidget *parent = nullptr);
+    // `sort` is the program's one sort state of the logs.
+    NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
+            QWidget *parent = nullptr);
     ~NetView() override;
 
     // The start-up: settings, stored size, the list from the host file, the
@@ -53,6 +56,7 @@ public:
     MonitorTray &tray() { return *m_tray; }
     MonitorSettings &settings() { return m_settings; }
     EventLog &eventLog() { return m_eventLog; }
+    SortSettings &sortSettings() { return m_sort; }
     const Services &services() const { return m_services; }
 
     // MonitorPanel
@@ -115,6 +119,7 @@ private:
     Services m_services;
     MonitorSettings &m_settings;
     EventLog &m_eventLog;
+    SortSettings &m_sort;
     NetViewLinks m_links;
     // Declared in the order they depend on each other, so they are destroyed
     // in the reverse order.
