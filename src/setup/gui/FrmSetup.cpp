@@ -236,7 +236,11 @@ QCoro::Task<> FrmSetup::createHostFile() {
     if (!self || path.isEmpty()) {
         co_return;
     }
-    HostListEditor(m_settings).createNew(path);
+    const QString failure = HostListEditor(m_settings).createNew(path);
+    if (!failure.isEmpty()) {
+        co_await m_services.dialogs.message(this, failure);
+        co_return;
+    }
     reinitialiseOnHostTab();
     hostFile->Label3->setText(path);
 }
