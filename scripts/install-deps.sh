@@ -15,6 +15,7 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev
   snmpd snmp python3-aiosmtpd socat iproute2 nftables netcat-openbsd
   xvfb xauth xdotool x11-apps imagemagick poppler-utils trayer
+  clang libclang-rt-14-dev
 )
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")

@@ -7,6 +7,7 @@
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorSettings.h"
+#include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
 #include "setup/gui/SetupLink.h"
 
@@ -46,7 +47,9 @@ QStringList rawArguments(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication::setApplicationName(QStringLiteral("korvane-ox"));
+    // The name doubles as the title of message boxes. No display name is set:
+    // the platform would append it to every window caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Korvane-OX"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOX_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("korvane-ox"));
     {
@@ -67,7 +70,7 @@ int main(int argc, char **argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane-OX"));
+    QApplication::setWindowIcon(kox::MonitorIcons::window());
     // The program may live on in the tray with no window open; it ends through
     // the Exit commands.
     QApplication::setQuitOnLastWindowClosed(false);

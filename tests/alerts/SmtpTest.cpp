@@ -2,6 +2,7 @@
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "support/EventLoop.h"
+#include "support/NetNs.h"
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"
@@ -82,6 +83,7 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     QSignalSpy completed(&smtp, &SMTP::MailCompleted);
     QSignalSpy errors(&smtp, &SMTP::Error);
     QSignalSpy connected(&smtp, &SMTP::Connected);
+    QSignalSpy received(&smtp, &SMTP::ReceivedData);
 
     const auto outcome = runMail(smtp, [](auto pred) { return test::spinUntil(pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
@@ -92,6 +94,11 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     ASSERT_EQ(connected.count(), 1);
     EXPECT_EQ(connected.at(0).at(1).toInt(), server.port());
     EXPECT_EQ(result.Status, QStringLiteral("untouched"));
+    // The greeting and six replies, each in the transcript as it came.
+    ASSERT_GE(received.count(), 7);
+    for (const QList<QVariant> &block : received) {
+        EXPECT_TRUE(smtp.Log().contains(block.at(0).toString()));
+    }
 
     ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
     const QJsonObject message = server.messages().first();
@@ -107,7 +114,8 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     ASSERT_GE(lines.size(), 5);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("220 ")));
     EXPECT_EQ(lines.at(1), QStringLiteral("HELO 127.0.0.1"));
-    EXPECT_TRUE(smtp.Log().contains(QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
+    EXPECT_TRUE(smtp.Log().contains(
+        QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
     EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("QUIT"));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("221")));
 }
@@ -190,6 +198,29 @@ TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
     EXPECT_TRUE(peer.lines.isEmpty());
     EXPECT_EQ(transcriptLines(smtp.Log()),
               (QStringList{QStringLiteral("No reply from server"), QStringLiteral("Failed at server side")}));
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(result.Status, MailError);
+}
+
+TEST(Smtp, ServerThatNeverAcceptsFailsAfterTheConnectionLimit) {
+    test::NetNs net;
+    const auto silent = net.addPeer();
+    net.makeSilent(silent.ns);
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, 25);
+    smtp.setServer(silent.address);
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const auto outcome =
+        runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 2min, 100ms); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_GE(clock.monotonic(), SMTP::DefaultConnectTimeout);
+    EXPECT_LT(clock.monotonic(), SMTP::DefaultConnectTimeout + 1s);
+    EXPECT_EQ(transcriptLines(smtp.Log()), (QStringList{QStringLiteral("Connection timed out"),
+                                                        QStringLiteral("Couldn't connect to server")}));
     EXPECT_EQ(errors.count(), 2);
     EXPECT_EQ(result.Status, MailError);
 }

@@ -7,7 +7,9 @@
 namespace kox::test {
 namespace {
 
-bool linkExists(const QString &name) { return QFile::exists(QStringLiteral("/sys/class/net/") + name); }
+bool linkExists(const QString &name) {
+    return QFile::exists(QStringLiteral("/sys/class/net/") + name);
+}
 
 // Two fixtures alive at once (as in two ctest jobs) never share a subnet, the
 // peer answers, and teardown leaves no link behind.

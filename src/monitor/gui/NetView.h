@@ -21,8 +21,13 @@ class QTreeView;
 
 namespace kox {
 
+class Alerts;
 class EventLog;
+class FrmSetup;
 class HostListStyle;
+class MonitorEngine;
+class MonitorTray;
+class RunLoop;
 struct MonitorSettings;
 
 // The Monitor window: the host list with each host's latest result, the check
@@ -39,7 +44,13 @@ public:
     // The tray's "open": shows the window, afresh when it had been closed.
     void showFromTray();
 
+    // The links start out wired to the window's own pass engine, run loop,
+    // alerts, tray and dialogs; tests replace single links.
     NetViewLinks &links() { return m_links; }
+    MonitorEngine &engine() { return *m_engine; }
+    RunLoop &runLoop() { return *m_runLoop; }
+    Alerts &alerts() { return *m_alerts; }
+    MonitorTray &tray() { return *m_tray; }
     MonitorSettings &settings() { return m_settings; }
     EventLog &eventLog() { return m_eventLog; }
     const Services &services() const { return m_services; }
@@ -87,6 +98,7 @@ private:
     void buildControls();
     void buildToolbar();
     void buildMenus();
+    void wireNeighbours();
     void placeControls();
     void applyOuterSizeTwips(QSize twips);
     void fitStoredSize();
@@ -104,6 +116,13 @@ private:
     MonitorSettings &m_settings;
     EventLog &m_eventLog;
     NetViewLinks m_links;
+    // Declared in the order they depend on each other, so they are destroyed
+    // in the reverse order.
+    std::unique_ptr<MonitorEngine> m_engine;
+    std::unique_ptr<Alerts> m_alerts;
+    std::unique_ptr<RunLoop> m_runLoop;
+    std::unique_ptr<MonitorTray> m_tray;
+    QPointer<FrmSetup> m_setup;
     QString m_appPath;
 
     HostListModel m_hosts;

@@ -28,16 +28,7 @@ protected:
 
     QLineEdit *waittime() const { return view->findChild<QLineEdit *>(QStringLiteral("Waittime")); }
 
-    void trigger(const QString &name) {
-        action(name)->trigger();
-        ASSERT_TRUE(fastForwardUntil(
-            clock, [] { return true; }, std::chrono::seconds(1)));
-        // Let a reset started by the command finish its fill.
-        while (clock.hasPending()) {
-            clock.step();
-            QCoreApplication::processEvents();
-        }
-    }
+    void trigger(const QString &name) { triggerAction(name); }
 
     void selectRow(int row) {
         list()->selectionModel()->select(list()->model()->index(row, 0),

@@ -80,6 +80,14 @@ protected:
         return found;
     }
 
+    // Runs a command and lets what it started (a reset's fill, a pass) go on
+    // for a little simulated time.
+    void triggerAction(const QString &name) {
+        action(name)->trigger();
+        fastForwardUntil(
+            clock, [] { return false; }, std::chrono::milliseconds(200));
+    }
+
     QTreeView *list() const { return view->findChild<QTreeView *>(QStringLiteral("ListView1")); }
 
     QList<bool> ticks() const {

@@ -1,0 +1,239 @@
+#include "EngineFixture.h"
+
+#include "common/DateTimeText.h"
+#include "common/SimClock.h"
+#include "common/SystemClock.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace kox::test {
+namespace {
+
+const QString kLoopback = QStringLiteral("127.0.0.1");
+
+bool isWholeNumber(const QString &text) {
+    bool ok = false;
+    text.toInt(&ok);
+    return ok;
+}
+
+// A loopback listener that counts the connections it is offered.
+struct Listener {
+    Listener() {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                ++connections;
+                s->deleteLater();
+            }
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    int port() const { return server.serverPort(); }
+    QTcpServer server;
+    int connections = 0;
+};
+
+// A loopback port with nobody listening: the kernel refuses connections to it.
+int closedPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost);
+    const int port = s.serverPort();
+    s.close();
+    return port;
+}
+
+void runPass(EngineRig &rig, std::chrono::milliseconds limit = 20s) {
+    rig.startPass();
+    ASSERT_TRUE(spinUntil([&] { return rig.outcome.has_value(); }, limit));
+    ASSERT_EQ(*rig.outcome, MonitorEngine::PassOutcome::Completed);
+    // Let late connection attempts reach the listeners before they are counted.
+    spinUntil([] { return false; }, 50ms);
+}
+
+TEST(ScanPass, IcmpCheckOfAnsweringUnresolvableAndSilentHosts) {
+    NetNs net;
+    const auto silent = net.addPeer();
+    net.makeSilent(silent.ns);
+
+    SystemClock clock;
+    EngineRig rig(clock);
+    rig.settings.Ping = QStringLiteral("True");
+    rig.settings.Log = QStringLiteral("True");
+    const QString unresolvable =
+        QStringLiteral("korvane-%1.invalid").arg(QCoreApplication::applicationPid());
+    rig.hosts({{kLoopback, QStringLiteral("loopback")},
+               {unresolvable, QStringLiteral("nowhere")},
+               {silent.address, QStringLiteral("silent")}});
+    runPass(rig);
+
+    const HostRow &up = rig.panel.rows.at(0);
+    EXPECT_EQ(up.colour, RowColour::Green);
+    EXPECT_EQ(up.icon, 2);
+    EXPECT_TRUE(isWholeNumber(up.Delay)) << up.Delay.toStdString();
+    EXPECT_TRUE(dateTimeFromText(up.Time).isValid()) << up.Time.toStdString();
+    for (int row : {1, 2}) {
+        EXPECT_EQ(rig.panel.rows.at(row).colour, RowColour::Red) << row;
+        EXPECT_EQ(rig.panel.rows.at(row).icon, 1) << row;
+        EXPECT_EQ(rig.panel.rows.at(row).Delay, QStringLiteral("> 2000")) << row;
+    }
+
+    // Newest first: every host logged, successes too.
+    ASSERT_EQ(rig.log.size(), 3);
+    EXPECT_EQ(rig.log.at(0).Status, QStringLiteral("X Request Timed Out...."));
+    EXPECT_EQ(rig.log.at(0).Host, silent.address);
+    EXPECT_EQ(rig.log.at(0).Delay, QStringLiteral("> 2000"));
+    EXPECT_EQ(rig.log.at(1).Status, QStringLiteral("~ HostName unresolved.."));
+    EXPECT_EQ(rig.log.at(1).Host, unresolvable);
+    EXPECT_EQ(rig.log.at(1).Delay, QStringLiteral("> 2000"));
+    EXPECT_EQ(rig.log.at(2).Status, QStringLiteral(". Successful     "));
+    EXPECT_EQ(rig.log.at(2).Description, QStringLiteral("loopback"));
+
+    EXPECT_EQ(rig.panel.statuses.filter(QStringLiteral("Now Testing Host #")),
+              (QStringList{"Now Testing Host #1", "Now Testing Host #2", "Now Testing Host #3"}));
+    EXPECT_EQ(rig.panel.status(), QStringLiteral("* Test Completed *"));
+}
+
+struct TcpCase {
+    const char *name;
+    bool aListens, bListens;
+    RowColour colour;
+    bool bContacted;
+};
+
+class TcpCheck : public ::testing::TestWithParam<TcpCase> {};
+
+// PortB is tried only after PortA failed; a refused PortA attempt still waits
+// out the whole timeout, and the delay shown is that of the attempt that
+// connected.
+TEST_P(TcpCheck, TriesTheSecondPortOnlyAfterTheFirstFailed) {
+    const TcpCase &c = GetParam();
+    Listener a, b;
+    SystemClock clock;
+    EngineRig rig(clock);
+    rig.settings.Ping = QStringLiteral("False");
+    rig.settings.Log = QStringLiteral("True");
+    rig.settings.PortA = c.aListens ? a.port() : closedPort();
+    rig.settings.PortB = c.bListens ? b.port() : closedPort();
+    rig.panel.waittime = QStringLiteral("300");
+    rig.hosts({{kLoopback, QStringLiteral("box")}});
+
+    QElapsedTimer took;
+    took.start();
+    runPass(rig);
+
+    const HostRow &row = rig.panel.rows.at(0);
+    EXPECT_EQ(row.colour, c.colour);
+    EXPECT_EQ(row.icon, 0);  // only the ICMP check sets icons
+    EXPECT_EQ(b.connections, c.bContacted ? 1 : 0);
+    EXPECT_EQ(a.connections, c.aListens ? 1 : 0);
+    ASSERT_EQ(rig.log.size(), 1);
+    if (c.colour == RowColour::Green) {
+        ASSERT_TRUE(isWholeNumber(row.Delay)) << row.Delay.toStdString();
+        EXPECT_LT(row.Delay.toInt(), 300);
+        EXPECT_EQ(row.Delay.toInt() % 10, 0);  // hundredths of a second
+        EXPECT_EQ(rig.log.at(0).Status, QStringLiteral(". Successful     "));
+    } else {
+        EXPECT_EQ(row.Delay, QStringLiteral(">300"));
+        EXPECT_EQ(rig.log.at(0).Status, QStringLiteral("X Unable to connect "));
+        EXPECT_EQ(rig.log.at(0).Delay, QStringLiteral(">300"));
+    }
+    if (!c.aListens) {
+        EXPECT_GE(took.elapsed(), 300);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, TcpCheck,
+                         ::testing::Values(TcpCase{"FirstClosedSecondListening", false, true, RowColour::Green, true},
+                                           TcpCase{"FirstListening", true, true, RowColour::Green, false},
+                                           TcpCase{"BothClosed", false, false, RowColour::Red, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(ScanPass, UntickedAndEmptyHostsAreNotTestedAndExtraEntriesStillAre) {
+    Listener a;
+    SystemClock clock;
+    EngineRig rig(clock);
+    rig.settings.Ping = QStringLiteral("False");
+    rig.settings.Log = QStringLiteral("True");
+    rig.settings.PortA = a.port();
+    rig.settings.PortB = closedPort();
+    rig.panel.waittime = QStringLiteral("300");
+    rig.hosts({{kLoopback, QStringLiteral("first")},
+               {kLoopback, QStringLiteral("kept")},
+               {QString(), QStringLiteral("blank")}});
+    rig.panel.rows.setTicked(1, false);
+    rig.panel.rows.setResult(1, QStringLiteral("55"), QStringLiteral("earlier"), RowColour::Red);
+    // An entry added to the file after the list was loaded has no row.
+    ASSERT_TRUE(AppendHostEntry(rig.settings.HostFile, {kLoopback, QStringLiteral("extra")}));
+
+    runPass(rig);
+
+    EXPECT_EQ(rig.panel.rows.at(0).colour, RowColour::Green);
+    const HostRow &kept = rig.panel.rows.at(1);
+    EXPECT_EQ(kept.Delay, QStringLiteral("55"));
+    EXPECT_EQ(kept.Time, QStringLiteral("earlier"));
+    EXPECT_EQ(kept.colour, RowColour::Red);
+    EXPECT_EQ(rig.panel.rows.size(), 3);
+
+    EXPECT_EQ(a.connections, 2);
+    EXPECT_EQ(rig.panel.statuses.filter(QStringLiteral("Now Testing Host #")),
+              (QStringList{"Now Testing Host #1", "Now Testing Host #4"}));
+    ASSERT_EQ(rig.log.size(), 2);
+    EXPECT_EQ(rig.log.at(0).Description, QStringLiteral("extra"));
+    EXPECT_EQ(rig.log.at(1).Description, QStringLiteral("first"));
+}
+
+// Without a host the pass ends at once; the run commands come back unless Run
+// Monitor is on, the menu items stay for the command that started the pass.
+TEST(ScanPass, EmptyHostFileEndsAtOnceAndRestoresTheCommands) {
+    for (qint16 schedule : {1, 2}) {
+        SimClock clock;
+        EngineRig rig(clock);
+        rig.settings.Schedule = schedule;
+        rig.hosts({});
+        rig.startPass();
+        ASSERT_TRUE(rig.outcome.has_value());
+        EXPECT_EQ(*rig.outcome, MonitorEngine::PassOutcome::Completed);
+        EXPECT_EQ(rig.panel.statuses, QStringList{"* Test Completed *"});
+        const auto on = [&](MonitorCommand c) { return rig.panel.enabled.value(c); };
+        EXPECT_EQ(on(MonitorCommand::RunOnceButton), schedule != 2);
+        EXPECT_EQ(on(MonitorCommand::RunMonitorButton), schedule != 2);
+        for (auto c : {MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
+                       MonitorCommand::SetupItem}) {
+            EXPECT_TRUE(on(c)) << int(c);
+        }
+        EXPECT_FALSE(on(MonitorCommand::RunOnceItem));
+        EXPECT_FALSE(on(MonitorCommand::RunMonitorItem));
+    }
+}
+
+TEST(ScanPass, MissingHostFileIsReportedAndResetsTheWindow) {
+    SimClock clock;
+    EngineRig rig(clock);
+    rig.settings.HostFile = rig.dir.filePath(QStringLiteral("none/Host.dat"));
+    rig.settings.Schedule = 2;
+    rig.settings.RunInt = 5;
+    rig.loop->setFailStreak(2);
+    rig.loop->StartRunLoop();
+    ASSERT_TRUE(fastForwardUntil(clock, [&] { return rig.panel.resets == 1; }, 1s));
+    EXPECT_EQ(rig.dialogs.texts(),
+              QStringList{"Error opening host files,  Please check that you have created one"});
+    EXPECT_TRUE(rig.panel.enabled.value(MonitorCommand::MenuMenu));
+    EXPECT_TRUE(rig.panel.enabled.value(MonitorCommand::SetupItem));
+    EXPECT_FALSE(rig.engine->passRunning());
+    // No alert evaluation (it would have cleared the streak) and no loop.
+    EXPECT_EQ(rig.loop->FailStreak(), 2);
+    EXPECT_FALSE(rig.loop->timerEnabled());
+    EXPECT_EQ(rig.panel.status(), QStringLiteral("* Korvane-OX Waiting *"));
+}
+
+}  // namespace
+}  // namespace kox::test
