@@ -94,9 +94,12 @@ FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &a
 }
 
 void FrmSetup::showSetup() {
-    TabStrip1->setCurrentIndex(GeneralTab);
-    refresh();
-    show();
+    // A dialog already open keeps what the user typed; it only comes to the front.
+    if (!isVisible()) {
+        TabStrip1->setCurrentIndex(GeneralTab);
+        refresh();
+        show();
+    }
     raise();
     activateWindow();
 }
