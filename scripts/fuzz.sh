@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-./scripts/install-deps.sh --test
+./scripts/install-deps.sh --fuzz
 build_dir=${KOX_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${KOX_FUZZ_SECONDS:-20}
 export CC=clang CXX=clang++

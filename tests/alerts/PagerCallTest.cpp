@@ -1,4 +1,5 @@
 #include "FakeModem.h"
+#include "Pacing.h"
 #include "QtPrint.h"
 #include "support/EventLoop.h"
 
@@ -42,7 +43,7 @@ struct CallFixture {
 
     std::optional<int> callInSimTime(Millis limit = 5min) {
         auto &sim = static_cast<SimClock &>(clock);
-        return call([&](PagerCall &, auto done) { return test::runSimUntil(sim, done, limit, 100ms); });
+        return call([&](PagerCall &, auto done) { return test::pacedSimUntil(sim, done, limit, 100ms); });
     }
 
     Clock &clock;
@@ -145,14 +146,14 @@ TEST(PagerCall, CancelDuringTheDialWaitIsAPortError) {
     CallFixture f(clock);
     f.modem.initReplies = {{0ms, Ok}};
     const auto code = f.call([&](PagerCall &pager, auto done) {
-        if (!test::runSimUntil(
+        if (!test::pacedSimUntil(
                 clock, [&] { return f.modem.commands.size() == 2; }, 10s, 100ms)) {
             return false;
         }
-        test::runSimUntil(
+        test::pacedSimUntil(
             clock, [] { return false; }, 3s, 100ms);
         pager.Cancel();
-        return test::runSimUntil(clock, done, 1s, 10ms);
+        return test::pacedSimUntil(clock, done, 1s, 10ms);
     });
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, PagerCall::PortError);

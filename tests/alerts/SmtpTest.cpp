@@ -1,3 +1,4 @@
+#include "Pacing.h"
 #include "QtPrint.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
@@ -129,7 +130,7 @@ TEST(Smtp, RefusedRecipientEndsBeforeData) {
     fillMessage(smtp, server.port(), QStringLiteral("reject@example.net"));
     QSignalSpy errors(&smtp, &SMTP::Error);
 
-    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 20s); });
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     const QStringList lines = transcriptLines(smtp.Log());
@@ -151,7 +152,7 @@ TEST(Smtp, RefusedConnectionReportsTheSocketErrorThenTheFailure) {
     fillMessage(smtp, test::closedLoopbackPort());
     QSignalSpy errors(&smtp, &SMTP::Error);
 
-    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 10s); });
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 10s); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     const QStringList lines = transcriptLines(smtp.Log());
@@ -170,7 +171,7 @@ TEST(Smtp, UnhappyGreetingStillGetsHelo) {
     SMTP smtp(clock, result);
     fillMessage(smtp, peer.port());
 
-    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 20s); });
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(*outcome);
     ASSERT_FALSE(peer.lines.isEmpty());
@@ -188,7 +189,7 @@ TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
 
     const Millis start = clock.monotonic();
     const auto outcome =
-        runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 2min, 100ms); });
+        runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 2min, 100ms); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     const Millis waited = clock.monotonic() - start;
@@ -214,7 +215,7 @@ TEST(Smtp, ServerThatNeverAcceptsFailsAfterTheConnectionLimit) {
     QSignalSpy errors(&smtp, &SMTP::Error);
 
     const auto outcome =
-        runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 2min, 100ms); });
+        runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 2min, 100ms); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     EXPECT_GE(clock.monotonic(), SMTP::DefaultConnectTimeout);
@@ -246,7 +247,7 @@ TEST(Smtp, LineBreaksInHeaderFieldsAreRefusedBeforeConnecting) {
         fillMessage(smtp, peer.port());
         set(smtp);
         QSignalSpy errors(&smtp, &SMTP::Error);
-        const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 5s); });
+        const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 5s); });
         ASSERT_TRUE(outcome.has_value()) << index;
         EXPECT_FALSE(*outcome) << index;
         EXPECT_EQ(errors.count(), 1) << index;

@@ -1,4 +1,5 @@
 #include "../FakeModem.h"
+#include "../Pacing.h"
 #include "../QtPrint.h"
 #include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
@@ -46,7 +47,7 @@ protected:
     }
 
     bool run(QCoro::Task<> task, Millis limit = 2min) {
-        return test::runSimUntil(
+        return test::pacedSimUntil(
             clock, [&] { return task.isReady(); }, limit, 10ms);
     }
 
@@ -192,9 +193,9 @@ TEST_F(AlertsTest, DialerWindowShowsTheCallAndItsCancelEndsIt) {
     TestDialer *dialer = alerts.dialerWindow();
 
     QCoro::Task<> call = alerts.Calling();
-    ASSERT_TRUE(test::runSimUntil(
+    ASSERT_TRUE(test::pacedSimUntil(
         clock, [&] { return modem.commands.size() == 2; }, 10s, 10ms));
-    test::runSimUntil(
+    test::pacedSimUntil(
         clock, [] { return false; }, 3s, 100ms);
     EXPECT_TRUE(dialer->isVisible());
     EXPECT_EQ(dialer->windowTitle(), QStringLiteral("Korvane-OX Dialer"));
@@ -206,7 +207,7 @@ TEST_F(AlertsTest, DialerWindowShowsTheCallAndItsCancelEndsIt) {
     EXPECT_EQ(dialer->CancelButton()->text(), QStringLiteral("Cancel"));
 
     dialer->CancelButton()->click();
-    ASSERT_TRUE(test::runSimUntil(
+    ASSERT_TRUE(test::pacedSimUntil(
         clock, [&] { return call.isReady(); }, 1s, 10ms));
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log.at(0).Status, QStringLiteral("XP Page Error"));
@@ -227,13 +228,13 @@ TEST_F(AlertsTest, TranscriptFollowsTheDialogueWhileItRuns) {
     SMTPMail *window = alerts.mailWindow();
 
     QCoro::Task<> mail = alerts.SendEmail();
-    ASSERT_TRUE(test::runSimUntil(
+    ASSERT_TRUE(test::pacedSimUntil(
         clock, [&] { return window->txtLog()->toPlainText().contains(QStringLiteral("HELO 127.0.0.1")); }, 5s,
         10ms));
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(
         window->txtLog()->toPlainText().startsWith(QStringLiteral("220 slow server\nHELO 127.0.0.1")));
-    ASSERT_TRUE(test::runSimUntil(
+    ASSERT_TRUE(test::pacedSimUntil(
         clock, [&] { return mail.isReady(); }, 2min, 100ms));
     EXPECT_EQ(log.at(0).Description, QStringLiteral("Error Sending"));
 }

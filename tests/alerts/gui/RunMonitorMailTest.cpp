@@ -1,3 +1,4 @@
+#include "../Pacing.h"
 #include "../QtPrint.h"
 #include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
@@ -82,18 +83,18 @@ TEST(RunMonitorMail, EveryFailingPassSendsOneAlertMailWhileTheTranscriptUpdates)
         }
     };
     QCoro::Task<> start = runLoop.StartRunLoop();
-    ASSERT_TRUE(test::runSimUntil(
+    ASSERT_TRUE(test::pacedSimUntil(
         clock,
         [&] {
             watch();
             return server.messages().size() >= 2;
         },
-        5min, 50ms));
+        5min, 20ms));
     EXPECT_TRUE(sawLiveTranscript);
 
     // Two passes, two mails, each recorded by one row after the pass's own.
-    ASSERT_TRUE(test::runSimUntil(
-        clock, [&] { return !window->isSending(); }, 10s, 50ms));
+    ASSERT_TRUE(test::pacedSimUntil(
+        clock, [&] { return !window->isSending(); }, 10s, 20ms));
     QStringList statuses;
     int failedChecks = 0;
     for (int i = 0; i < log.size(); ++i) {

@@ -5,14 +5,18 @@
 #include "eventlog/LogText.h"
 #include "eventlog/gui/FrmLog.h"
 #include "eventlog/gui/LogIcons.h"
+#include "eventlog/gui/LogWindowHost.h"
 #include "eventlog/gui/Twips.h"
+#include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -154,6 +158,57 @@ TEST_F(FrmLogTest, RowMenuOpensOnlyOverASelectedRow) {
     EXPECT_FALSE(window.openRowMenu(QPoint(10, 10)));
 }
 
+// The row menu's entries start their tool for the row's host. A recording
+// terminal and stand-in tools on PATH show what would run.
+TEST_F(FrmLogTest, RowMenuEntriesStartTheirToolForTheRowsHost) {
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const auto script = [&](const QString &name, const QByteArray &body) {
+        QFile f(bin + QLatin1Char('/') + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QString record = dir.filePath(QStringLiteral("started"));
+    script(QStringLiteral("recordterm"), "printf '%s\\n' \"$@\" > \"" + record.toUtf8() + ".tmp\"; mv \"" +
+                                             record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
+    for (const char *tool : {"ping", "traceroute", "telnet"}) {
+        script(QString::fromLatin1(tool), "exit 0\n");
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldTerminal = qgetenv("TERMINAL");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", oldPath);
+        qputenv("TERMINAL", oldTerminal);
+    });
+    qputenv("TERMINAL", (bin + QStringLiteral("/recordterm")).toUtf8());
+    qputenv("PATH", bin.toUtf8() + ":/usr/bin:/bin");
+
+    showWindow();
+    selectRow(1);
+    ASSERT_TRUE(window.openRowMenu(QPoint(10, 10)));
+    window.rowMenu()->hide();
+    const struct {
+        const char *entry;
+        const char *tool;
+    } entries[] = {{"Ping", "/ping"}, {"Trace Route", "/traceroute"}, {"Telnet", "/telnet"}};
+    for (const auto &e : entries) {
+        SCOPED_TRACE(e.entry);
+        QFile::remove(record);
+        findAction(window.rowMenu()->actions(), QString::fromLatin1(e.entry))->trigger();
+        ASSERT_TRUE(spinUntil([&] { return QFile::exists(record); }));
+        QFile f(record);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList arguments = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        EXPECT_TRUE(std::any_of(arguments.begin(), arguments.end(), [&](const QString &a) {
+            return a.endsWith(QLatin1String(e.tool));
+        })) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(arguments.contains(QStringLiteral("alpha")));
+    }
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
 TEST_F(FrmLogTest, HeadingClicksSortAndANewRowRestoresNewestFirst) {
     showWindow();
     clickHeading(EventLog::DelayColumn);
@@ -277,6 +332,31 @@ TEST_F(FrmLogTest, LongLogGoesOnToNewPagesWithoutLosingRows) {
         ASSERT_TRUE(lines[i].contains(QStringLiteral("h%1 ").arg(117 - i))) << lines[i].toStdString();
     }
     EXPECT_TRUE(lines[119].contains(QStringLiteral("10.77.0.9")));
+}
+
+TEST(LogWindowHostTest, FirstRowCreatesTheWindowHiddenAndViewLogShowsIt) {
+    SimClock clock;
+    ScriptedDialogs dialogs;
+    Services services{clock, dialogs};
+    SortSettings sort;
+    EventLog log(clock, sort);
+    LogWindowHost host(services, log, sort, QString(), [] { return QStringLiteral("900"); });
+    EXPECT_FALSE(host.window());
+
+    log.Errorlog({QStringLiteral("X"), QStringLiteral("h"), {}, {}});
+    QPointer<FrmLog> window = host.window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    log.Errorlog({QStringLiteral("X"), QStringLiteral("h"), {}, {}});
+    EXPECT_EQ(host.window(), window.data());
+
+    host.showLog();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->list()->model()->rowCount(), 2);
+
+    host.closeLog();
+    EXPECT_FALSE(window);
+    EXPECT_EQ(log.size(), 2);
 }
 
 }  // namespace
