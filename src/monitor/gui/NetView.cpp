@@ -5,8 +5,6 @@
 #include "alerts/gui/TestDialer.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/gui/FrmLog.h"
 #include "monitor/HostCommands.h"
 #include "monitor/HostFile.h"
 #include "monitor/MonitorEngine.h"
@@ -128,10 +126,6 @@ void NetView::wireNeighbours() {
     m_links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
     m_links.trayChanged = [this](bool on) { m_tray->showInTray(on); };
     m_links.closeTray = [this] { m_tray->remove(); };
-    m_links.showLog = [this] { ensureLogWindow()->showLog(); };
-    m_links.closeLog = [this] { delete m_logWindow.data(); };
-    // The log window exists, hidden, from the first row on.
-    connect(&m_eventLog, &QAbstractItemModel::rowsInserted, this, [this] { ensureLogWindow(); });
     m_links.showAbout = [this] { frmAbout::showAbout(m_services.dialogs, this); };
     m_links.hostCommand = [this](HostCommand command, QString host, bool rowSelected) {
         return RunHostCommand(m_services.dialogs, this, HostMenu::Monitor, command, host, rowSelected);
@@ -454,18 +448,6 @@ void NetView::showFromTray() {
     showNormal();
     raise();
     activateWindow();
-}
-
-FrmLog *NetView::logWindow() const {
-    return m_logWindow;
-}
-
-FrmLog *NetView::ensureLogWindow() {
-    if (!m_logWindow) {
-        m_logWindow = new FrmLog(m_services, m_eventLog, m_sort, m_settings.AppPath, this);
-        m_logWindow->setTimeoutSource([this] { return waittimeText(); });
-    }
-    return m_logWindow;
 }
 
 QString NetView::waittimeText() const {

@@ -1,5 +1,7 @@
 #include "NetViewFixture.h"
 
+#include "monitor/gui/frmAbout.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -226,6 +228,14 @@ TEST_F(NetViewCommands, ToolsResetsThenHandsOverToTheToolsWindow) {
     trigger(QStringLiteral("Tool"));
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(NetViewCommands, AboutOpensTheAboutBoxBesideTheWindow) {
+    trigger(QStringLiteral("About"));
+    const frmAbout *about = view->findChild<frmAbout *>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
 }
 
 }  // namespace
