@@ -47,20 +47,21 @@ QCoro::Task<Figure> measure(Body body) {
 
 QCoro::Task<int> run(kox::Clock &clock, QString silent) {
     int status = 0;
-    const Figure tcp = co_await measure([&]() -> QCoro::Task<> {
+    const auto tcpWait = [&]() -> QCoro::Task<> {
         kox::SocketControl sock;
         sock.Connect(silent, 80);
-        co_await kox::waitUntil(
-            clock, &sock, &kox::SocketControl::stateChanged,
-            [&] { return sock.State() == 7 || sock.State() == 9; }, kox::Millis{2000});
+        const auto settled = [&] { return sock.State() == 7 || sock.State() == 9; };
+        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled, kox::Millis{2000});
         std::printf("tcp state after wait: %d (expected 6)\n", sock.State());
         sock.Close();
-    });
-    const Figure echo = co_await measure([&]() -> QCoro::Task<> {
+    };
+    const Figure tcp = co_await measure(tcpWait);
+    const auto echoWait = [&]() -> QCoro::Task<> {
         kox::EchoReply reply;
         const qint32 result = co_await kox::PingHost(clock, silent, 2000, reply);
         std::printf("echo status: %d (expected 11010)\n", result);
-    });
+    };
+    const Figure echo = co_await measure(echoWait);
     for (const auto &[name, f] :
          {std::pair{"tcp connect wait 2000 ms", tcp}, std::pair{"echo timeout 2000 ms", echo}}) {
         const bool ok = f.cpuPercent < 2.0;
