@@ -16,11 +16,15 @@ test_pkgs=(
   snmpd snmp python3-aiosmtpd socat iproute2 nftables netcat-openbsd
   xvfb xauth xdotool x11-apps imagemagick poppler-utils trayer
 )
+fuzz_pkgs=(
+  clang libclang-rt-14-dev
+)
 
 want=("${build_pkgs[@]}" "${run_pkgs[@]}")
-if [[ "${1:-}" == "--test" ]]; then
-  want+=("${test_pkgs[@]}")
-fi
+case "${1:-}" in
+  --test) want+=("${test_pkgs[@]}") ;;
+  --fuzz) want+=("${fuzz_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do

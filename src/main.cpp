@@ -1,10 +1,15 @@
+#include "alerts/gui/Alerts.h"
 #include "common/AppPaths.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
+#include "eventlog/SortSettings.h"
+#include "eventlog/gui/LogWindowHost.h"
 #include "monitor/MonitorSettings.h"
+#include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
+#include "setup/gui/SetupLink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,14 +47,19 @@ QStringList rawArguments(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    QCoreApplication::setApplicationName(QStringLiteral("korvane-ox"));
+    // The name doubles as the title of message boxes. No display name is set:
+    // the platform would append it to every window caption.
+    QCoreApplication::setApplicationName(QStringLiteral("Korvane-OX"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOX_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("korvane-ox"));
     {
         // Unknown options may be Qt's own (-platform, -display): the full check
         // runs once the application exists.
         CommandLine early;
-        early.parser.parse(rawArguments(argc, argv));
+        if (!early.parser.parse(rawArguments(argc, argv)) && early.parser.unknownOptionNames().isEmpty()) {
+            std::fprintf(stderr, "korvane-ox: %s\n", qPrintable(early.parser.errorText()));
+            return 1;
+        }
         if (early.parser.isSet(early.help)) {
             QString text = early.parser.helpText();
             text.replace(QStringLiteral("<executable_name>"), QStringLiteral("korvane-ox"));
@@ -63,7 +73,7 @@ int main(int argc, char **argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane-OX"));
+    QApplication::setWindowIcon(kox::MonitorIcons::window());
     // The program may live on in the tray with no window open; it ends through
     // the Exit commands.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -83,8 +93,14 @@ int main(int argc, char **argv) {
     kox::Services services{clock, dialogs};
     kox::MonitorSettings settings;
     kox::EventLog eventLog(clock);
+    kox::SortSettings sort;
 
-    kox::NetView netView(services, settings, eventLog);
+    kox::NetView netView(services, settings, eventLog, sort);
+    kox::linkSetupDialog(netView, netView.alerts());
+    kox::LogWindowHost logWindow(services, eventLog, sort, appPath,
+                                 [&netView] { return netView.waittimeText(); });
+    netView.links().showLog = [&logWindow] { logWindow.showLog(); };
+    netView.links().closeLog = [&logWindow] { logWindow.closeLog(); };
     netView.Load(appPath);
     return QApplication::exec();
 }

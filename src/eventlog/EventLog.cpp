@@ -105,12 +105,14 @@ void EventLog::sortByDelay() {
 }
 
 void EventLog::sortByText(int column, Qt::SortOrder order) {
+    // Case is folded first: not every collation honours case insensitivity
+    // (the C locale's does not).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(m_rows.size());
     for (const EventRow &row : m_rows) {
-        keys.push_back(collator.sortKey(row.cell(column)));
+        keys.push_back(collator.sortKey(row.cell(column).toCaseFolded()));
     }
     if (order == Qt::AscendingOrder) {
         stableSort([&](int a, int b) { return keys[a].compare(keys[b]) < 0; });
@@ -157,9 +159,13 @@ void EventLog::reorder(const std::vector<int> &order) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-int EventLog::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : size(); }
+int EventLog::rowCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : size();
+}
 
-int EventLog::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+int EventLog::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
 
 QVariant EventLog::data(const QModelIndex &index, int role) const {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {

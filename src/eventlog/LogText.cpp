@@ -48,8 +48,9 @@ QString zonedLine(const QStringList &texts) {
 }
 
 QString savedLogHeading() {
-    return zonedLine({QStringLiteral("* Connection Status"), QStringLiteral("Host"), QStringLiteral("Description"),
-                      QString(), QStringLiteral("Response Time"), QString(), QStringLiteral("Test Time")});
+    return zonedLine({QStringLiteral("* Connection Status"), QStringLiteral("Host"),
+                      QStringLiteral("Description"), QString(), QStringLiteral("Response Time"), QString(),
+                      QStringLiteral("Test Time")});
 }
 
 QString savedLogRuler() {
@@ -59,11 +60,13 @@ QString savedLogRuler() {
 
 QString savedLogRow(const EventRow &row) {
     const QString gap(10, QLatin1Char(' '));
-    return row.Status + QLatin1Char('\t') + QString(4, QLatin1Char(' ')) + row.Host + gap + row.Description + gap +
-           row.Delay + gap + row.TestTime;
+    return row.Status + QLatin1Char('\t') + QString(4, QLatin1Char(' ')) + row.Host + gap + row.Description +
+           gap + row.Delay + gap + row.TestTime;
 }
 
-QByteArray savedLogBlock(const EventLog &log) { return headingBytes() + rowBytes(log); }
+QByteArray savedLogBlock(const EventLog &log) {
+    return headingBytes() + rowBytes(log);
+}
 
 bool appendSavedLog(const QString &path, const EventLog &log) {
     if (path.isEmpty()) {

@@ -13,7 +13,9 @@ double graphValue(const QString &delay) {
     return leadingNumber(text.toString());
 }
 
-GraphPoint graphPoint(const EventRow &row) { return {row.TestTime, graphValue(row.Delay)}; }
+GraphPoint graphPoint(const EventRow &row) {
+    return {row.TestTime, graphValue(row.Delay)};
+}
 
 QString graphFootnote(const QString &timeoutText) {
     // The wording, misspelling included, is the one users know from the printouts.

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <unistd.h>
 #include <cstdio>
@@ -21,7 +22,9 @@ bool endsField(char c) {
 // Reads fields of the host file one at a time.
 class FieldReader {
 public:
-    explicit FieldReader(const QByteArray &content) : m_text(content) {}
+    // A byte order mark that an editor put at the start is not part of the first host.
+    explicit FieldReader(const QByteArray &content)
+        : m_text(content), m_pos(content.startsWith("\xEF\xBB\xBF") ? 3 : 0) {}
 
     // The next field, or nothing when only blanks and line ends are left.
     std::optional<QString> next() {
@@ -58,12 +61,14 @@ public:
             field = m_text.mid(start, end - start);
         }
         ++m_pos;  // the comma or line end that ended the field
-        return QString::fromUtf8(field);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return QString(decoder.decode(field));
     }
 
 private:
     const QByteArray &m_text;
-    qsizetype m_pos = 0;
+    qsizetype m_pos;
 };
 
 // A quote would end the field early and a line break would split the line, so
@@ -131,7 +136,11 @@ bool AppendHostEntry(const QString &path, const HostEntry &entry) {
     return file.write(line) == line.size() && file.flush();
 }
 
-bool RewriteHostFile(const QString &path, const QList<HostEntry> &entries) {
+bool RewriteHostFile(const QString &hostPath, const QList<HostEntry> &entries) {
+    // A host file reached through a symbolic link stays a link: its target is
+    // the file replaced.
+    const QFileInfo info(hostPath);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : hostPath;
     const QString temporary = path + QLatin1Char('1');
     QFile file(temporary);
     // Truncated: a leftover from an interrupted rewrite must not be kept.

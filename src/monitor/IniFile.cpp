@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace kox {
 
@@ -43,6 +44,13 @@ QByteArray singleLine(const QString &text) {
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
+// Unlike QString::fromUtf8, keeps a U+FEFF at the start of a value.
+QString decode(const QByteArray &bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 }  // namespace
 
 IniFile::Line IniFile::parseLine(const QByteArray &raw, bool first) {
@@ -56,7 +64,7 @@ IniFile::Line IniFile::parseLine(const QByteArray &raw, bool first) {
             close = text.size();
         }
         line.kind = Line::Section;
-        line.name = QString::fromUtf8(trimBlanks(text.mid(1, close - 1)));
+        line.name = decode(trimBlanks(text.mid(1, close - 1)));
         return line;
     }
     const qsizetype eq = text.indexOf('=');
@@ -64,7 +72,7 @@ IniFile::Line IniFile::parseLine(const QByteArray &raw, bool first) {
         const QByteArray key = trimBlanks(text.left(eq));
         if (!key.isEmpty()) {
             line.kind = Line::Key;
-            line.name = QString::fromUtf8(key);
+            line.name = decode(key);
             line.value = trimBlanks(text.mid(eq + 1));
         }
     }
@@ -122,7 +130,7 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     if (i < 0) {
         return std::nullopt;
     }
-    return QString::fromUtf8(lines_[i].value);
+    return decode(lines_[i].value);
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue,

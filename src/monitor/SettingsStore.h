@@ -19,12 +19,16 @@ struct SaveTexts {
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
+// It starts from a record whose numbers are all 0, so a key whose value does not
+// fit its field leaves that field at 0; on a re-read such a key leaves the value
+// the field had. Texts are cut to 127 characters ("SMTPserv" and "ComDevice": 255).
 WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath);
-// The re-read of the Setup dialog: every key but "HostFile", "NetWidth", "NetHeight".
+// The re-read of the Setup dialog: every key but "HostFile", "NetWidth", "NetHeight"
+// ("SMTPserv" cut to 127 characters here).
 void ReloadSettings(MonitorSettings &settings);
 // Writes the keys in the order "MyName", "RunInt", "Schedule", "Email", "Page",
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
-// "SMTPserv".
+// "SMTPserv", in one replacement of the file. A failing write is ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 // The texts of the record itself, as Save would write them without edits.
 SaveTexts saveTextsFromRecord(const MonitorSettings &settings);

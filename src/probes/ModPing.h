@@ -23,7 +23,9 @@ void SocketsCleanup();
 // Sends one ICMP echo ("hello", time-to-live `ttl`) to a dotted IPv4 address and
 // waits up to timeoutMs on `clock` for its own reply. Returns the status code (also
 // in reply.Status), or -1 without sending for a text that is not a usable dotted
-// address or when no ICMP socket can be had.
+// address or when no ICMP socket can be had (the reply is then untouched).
+// The reply must outlive the call; it is written when the echo starts and when
+// it ends. The wait sleeps on the socket and on the clock's deadline.
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply,
                              int ttl = 255);
 

@@ -29,8 +29,10 @@ QString AddressText(quint32 networkOrderAddress);
 
 // MAC address of an on-link IPv4 neighbour, from the kernel's neighbour table
 // after a datagram has made the kernel resolve it; nothing for loopback,
-// off-link, unreachable or invalid addresses.
-QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator);
+// off-link, unreachable or invalid addresses. The kernel gives up on a silent
+// address after about three seconds; `timeout` bounds the wait on `clock`.
+QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator,
+                                                  Millis timeout = Millis{3000});
 // Six bytes as upper-case hex pairs joined by separator; "" unless exactly six.
 QString MacText(const QByteArray &bytes, const QString &separator);
 

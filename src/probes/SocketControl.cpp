@@ -1,9 +1,329 @@
 #include "probes/SocketControl.h"
 
+#include <QHostInfo>
+#include <QNetworkProxy>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
 namespace kox {
 
-SocketControl::SocketControl(ProtocolKind protocol, QObject *parent) : QObject(parent), m_protocol(protocol) {}
+namespace {
 
-SocketControl::~SocketControl() = default;
+int errorNumber(QAbstractSocket::SocketError e) {
+    switch (e) {
+        case QAbstractSocket::ConnectionRefusedError: return 10061;
+        case QAbstractSocket::RemoteHostClosedError: return 10053;
+        case QAbstractSocket::HostNotFoundError: return 11001;
+        case QAbstractSocket::SocketAccessError: return 10013;
+        case QAbstractSocket::SocketResourceError: return 10055;
+        case QAbstractSocket::SocketTimeoutError: return 10060;
+        case QAbstractSocket::DatagramTooLargeError: return 10040;
+        case QAbstractSocket::NetworkError: return 10065;
+        case QAbstractSocket::AddressInUseError: return 10048;
+        case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
+        case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
+        default: return 10050;
+    }
+}
+
+bool validPort(int port) {
+    return port >= 1 && port <= 65535;
+}
+
+}  // namespace
+
+SocketControl::SocketControl(ProtocolKind protocol, QObject *parent)
+    : QObject(parent), m_protocol(protocol) {}
+
+SocketControl::~SocketControl() {
+    releaseSocket();
+}
+
+QString SocketControl::source() const {
+    return objectName().isEmpty() ? QStringLiteral("Socket") : objectName();
+}
+
+void SocketControl::setState(int state) {
+    if (state != m_state) {
+        m_state = state;
+        Q_EMIT stateChanged(state);
+    }
+}
+
+void SocketControl::raise(int number, const QString &description) {
+    Q_EMIT errorOccurred(number, description, source());
+}
+
+// Qt reports some changes from inside its own calls (connectToHost with an
+// address goes straight to "connecting"); the program must see every change
+// only when it lets events run, so each report is replayed from the event
+// loop, in order, and dropped when the socket has been closed meanwhile.
+void SocketControl::post(std::function<void()> fn) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, fn = std::move(fn)] {
+            if (generation == m_generation) {
+                fn();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void SocketControl::releaseSocket() {
+    ++m_generation;
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+    m_udpWaiting.clear();
+    m_udpLookup = false;
+}
+
+void SocketControl::watch(QAbstractSocket *socket) {
+    // A probe must reach the host itself, never a proxy set for the application.
+    socket->setProxy(QNetworkProxy::NoProxy);
+    connect(socket, &QAbstractSocket::stateChanged, this,
+            [this](QAbstractSocket::SocketState s) { post([this, s] { onSocketState(s); }); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
+        post([this, e, text = socket->errorString()] { onSocketError(e, text); });
+    });
+    connect(socket, &QIODevice::readyRead, this, [this] { post([this] { onReadyRead(); }); });
+}
+
+void SocketControl::Connect(const QString &host, int port) {
+    m_remoteHost = host;
+    m_remotePort = port;
+    Connect();
+}
+
+void SocketControl::Connect() {
+    if (m_protocol == ProtocolKind::Udp) {
+        ensureUdpBound();
+        return;
+    }
+    releaseSocket();
+    m_received.clear();
+    if (!validPort(m_remotePort)) {
+        setState(StateError);
+        raise(10022, tr("Invalid argument: the port must be a number from 1 to 65535"));
+        return;
+    }
+    auto *tcp = new QTcpSocket(this);
+    m_socket = tcp;
+    watch(tcp);
+    if (m_localPort != 0 && !tcp->bind(QHostAddress::AnyIPv4, static_cast<quint16>(m_localPort))) {
+        const QString text = tcp->errorString();
+        const int number = errorNumber(tcp->error());
+        releaseSocket();
+        setState(StateError);
+        raise(number, text);
+        return;
+    }
+    setState(StateResolvingHost);
+    tcp->connectToHost(m_remoteHost, static_cast<quint16>(m_remotePort), QIODevice::ReadWrite,
+                       QAbstractSocket::IPv4Protocol);
+}
+
+void SocketControl::Close() {
+    releaseSocket();
+    m_received.clear();
+    m_datagrams.clear();
+    setState(StateClosed);
+}
+
+void SocketControl::onSocketState(int qtState) {
+    if (m_protocol == ProtocolKind::Udp) {
+        return;  // a datagram socket is open from bind to Close
+    }
+    switch (qtState) {
+        case QAbstractSocket::HostLookupState: setState(StateResolvingHost); break;
+        case QAbstractSocket::ConnectingState:
+            if (m_state == StateResolvingHost) {
+                setState(StateHostResolved);
+            }
+            setState(StateConnecting);
+            break;
+        case QAbstractSocket::ConnectedState:
+            setState(StateConnected);
+            Q_EMIT connected();
+            break;
+        case QAbstractSocket::UnconnectedState:
+            if (m_state >= StateResolvingHost && m_state <= StateConnecting && m_socket) {
+                // The attempt failed; Qt reports the state before the error itself.
+                setState(StateError);
+                raise(errorNumber(m_socket->error()), m_socket->errorString());
+            } else if (m_state == StateConnected && m_socket) {
+                onReadyRead();  // data that came with the end of the stream
+                if (m_state != StateConnected) {
+                    break;  // closed from a data handler
+                }
+                const auto e = m_socket->error();
+                if (e == QAbstractSocket::RemoteHostClosedError || e == QAbstractSocket::UnknownSocketError) {
+                    setState(StateClosing);
+                    Q_EMIT peerClosed();
+                } else {
+                    setState(StateError);
+                    raise(errorNumber(e), m_socket->errorString());
+                }
+            }
+            break;
+        default: break;
+    }
+}
+
+void SocketControl::onSocketError(int qtError, const QString &text) {
+    const auto e = static_cast<QAbstractSocket::SocketError>(qtError);
+    if (m_protocol == ProtocolKind::Udp) {
+        raise(errorNumber(e), text);
+        return;
+    }
+    // Failures of a connection are reported with its state change; the peer's
+    // close is the Close event, not an error.
+    if (e == QAbstractSocket::RemoteHostClosedError || m_state == StateError || m_state == StateClosing ||
+        m_state == StateClosed) {
+        return;
+    }
+    if (m_state == StateConnected && m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
+        raise(errorNumber(e), text);  // e.g. a write error; the connection goes on
+        return;
+    }
+    if (m_state != StateConnected) {
+        setState(StateError);
+        raise(errorNumber(e), text);
+    }
+}
+
+void SocketControl::onReadyRead() {
+    if (!m_socket) {
+        return;
+    }
+    if (m_protocol == ProtocolKind::Tcp) {
+        const QByteArray bytes = m_socket->readAll();
+        if (!bytes.isEmpty()) {
+            m_received += bytes;
+            Q_EMIT dataArrival(m_received.size());
+        }
+        return;
+    }
+    auto *udp = static_cast<QUdpSocket *>(m_socket);
+    QList<QByteArray> arrived;
+    while (udp->hasPendingDatagrams() && arrived.size() < 1024) {
+        arrived << udp->receiveDatagram().data();
+    }
+    const quint64 generation = m_generation;
+    for (const QByteArray &d : arrived) {
+        if (generation != m_generation) {
+            return;  // closed by a handler of an earlier datagram
+        }
+        m_datagrams << d;
+        Q_EMIT dataArrival(d.size());
+    }
+}
+
+bool SocketControl::ensureUdpBound() {
+    if (m_socket) {
+        return true;
+    }
+    auto *udp = new QUdpSocket(this);
+    m_socket = udp;
+    watch(udp);
+    if (!udp->bind(QHostAddress::AnyIPv4, static_cast<quint16>(qBound(0, m_localPort, 65535)))) {
+        const QString text = udp->errorString();
+        const int number = errorNumber(udp->error());
+        releaseSocket();
+        raise(number, text);
+        return false;
+    }
+    setState(StateOpen);
+    return true;
+}
+
+void SocketControl::SendData(const QString &text) {
+    SendData(text.toLatin1());
+}
+
+void SocketControl::SendData(const QByteArray &bytes) {
+    if (m_protocol == ProtocolKind::Tcp) {
+        if (m_state != StateConnected || !m_socket) {
+            raise(10057, tr("Socket is not connected"));
+            return;
+        }
+        m_socket->write(bytes);
+        return;
+    }
+    if (!validPort(m_remotePort)) {
+        raise(10022, tr("Invalid argument: the port must be a number from 1 to 65535"));
+        return;
+    }
+    if (!ensureUdpBound()) {
+        return;
+    }
+    m_udpWaiting << bytes;
+    flushUdp();
+}
+
+void SocketControl::flushUdp() {
+    const QHostAddress literal(m_remoteHost);
+    if (literal.protocol() == QAbstractSocket::IPv4Protocol) {
+        m_udpTarget = literal;
+        m_udpName = m_remoteHost;
+    }
+    if (m_udpName != m_remoteHost || m_udpTarget.isNull()) {
+        if (m_udpLookup) {
+            return;
+        }
+        m_udpLookup = true;
+        const QString name = m_remoteHost;
+        QHostInfo::lookupHost(name, this, [this, name, generation = m_generation](const QHostInfo &info) {
+            if (generation != m_generation) {
+                return;
+            }
+            m_udpLookup = false;
+            m_udpTarget = QHostAddress();
+            for (const QHostAddress &a : info.addresses()) {
+                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                    m_udpTarget = a;
+                    break;
+                }
+            }
+            if (m_udpTarget.isNull()) {
+                m_udpWaiting.clear();
+                raise(11001, tr("Host not found"));
+                return;
+            }
+            m_udpName = name;
+            flushUdp();
+        });
+        return;
+    }
+    auto *udp = static_cast<QUdpSocket *>(m_socket);
+    const QList<QByteArray> waiting = std::exchange(m_udpWaiting, {});
+    for (const QByteArray &d : waiting) {
+        if (udp->writeDatagram(d, m_udpTarget, static_cast<quint16>(m_remotePort)) < 0) {
+            raise(errorNumber(udp->error()), udp->errorString());
+        }
+    }
+}
+
+QByteArray SocketControl::GetBytes() {
+    if (m_protocol == ProtocolKind::Udp) {
+        return m_datagrams.isEmpty() ? QByteArray() : m_datagrams.takeFirst();
+    }
+    return std::exchange(m_received, {});
+}
+
+QString SocketControl::GetData() {
+    return QString::fromLatin1(GetBytes());
+}
+
+qint64 SocketControl::BytesReceived() const {
+    if (m_protocol == ProtocolKind::Udp) {
+        return m_datagrams.isEmpty() ? 0 : m_datagrams.first().size();
+    }
+    return m_received.size();
+}
 
 }  // namespace kox

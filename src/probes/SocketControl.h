@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QAbstractSocket;
 
@@ -15,6 +19,10 @@ namespace kox {
 //   5 host resolved, 6 connecting, 7 connected, 8 peer is closing, 9 error.
 // State changes and events reach the program only while it lets events run
 // (they come from the socket's own signals on the event loop).
+//
+// Error numbers follow the classic sockets numbering: 10061 refused, 10060
+// timed out, 10065 unreachable, 11001 host not found, 10048 address in use,
+// 10057 not connected, 10022 invalid argument.
 class SocketControl : public QObject {
     Q_OBJECT
 public:
@@ -49,14 +57,18 @@ public:
     // TCP: starts a connection attempt to RemoteHost:RemotePort and returns at once.
     // The state moves through 4, 5, 6 and ends in 7 (connected, connected()) or 9
     // (refused, unreachable, name not resolved: errorOccurred()). A port outside
-    // 1..65535 is refused at the call: errorOccurred() and state 9.
+    // 1..65535 is refused at the call: errorOccurred() and state 9 before
+    // Connect returns. Right after the call the state is 4 (resolving host).
+    // UDP: binds LocalPort (state 1).
     void Connect();
     void Connect(const QString &host, int port);
-    // Ends any connection or attempt; state 0. Emits nothing.
+    // Ends any connection or attempt; state 0. No event follows (only
+    // stateChanged(0)), and nothing of the ended attempt is reported later.
     void Close();
 
-    // TCP: sends on the connection. UDP: one datagram to RemoteHost:RemotePort,
-    // binding LocalPort (0 = any) on first use.
+    // TCP: sends on the connection (not connected: errorOccurred() 10057 at
+    // the call). UDP: one datagram to RemoteHost:RemotePort, binding LocalPort
+    // (0 = any) on first use; a name is resolved first, its datagrams wait.
     void SendData(const QByteArray &bytes);
     void SendData(const QString &text);  // Latin-1: one character, one byte
 
@@ -67,14 +79,24 @@ public:
     qint64 BytesReceived() const;
 
 signals:
-    void connected();                                    // the Connect event
-    void dataArrival(qint64 bytesTotal);                 // one per datagram for UDP
+    void connected();                     // the Connect event
+    void dataArrival(qint64 bytesTotal);  // one per datagram for UDP
     void errorOccurred(int number, const QString &description, const QString &source);
-    void peerClosed();                                   // the Close event
-    void stateChanged(int state);                        // every change of State()
+    void peerClosed();             // the Close event
+    void stateChanged(int state);  // every change of State()
 
 private:
     void setState(int state);
+    void raise(int number, const QString &description);
+    void post(std::function<void()> fn);
+    void releaseSocket();
+    void watch(QAbstractSocket *socket);
+    void onSocketState(int qtState);
+    void onSocketError(int qtError, const QString &text);
+    void onReadyRead();
+    bool ensureUdpBound();
+    void flushUdp();
+    QString source() const;
 
     ProtocolKind m_protocol;
     int m_localPort = 0;
@@ -82,7 +104,13 @@ private:
     int m_remotePort = 0;
     int m_state = StateClosed;
     QAbstractSocket *m_socket = nullptr;
-    QByteArray m_received;
+    QByteArray m_received;           // TCP: everything not yet taken
+    QList<QByteArray> m_datagrams;   // UDP: one entry per datagram
+    QList<QByteArray> m_udpWaiting;  // UDP: sent while the name resolves
+    QString m_udpName;               // the name m_udpTarget was resolved from
+    QHostAddress m_udpTarget;
+    bool m_udpLookup = false;
+    quint64 m_generation = 0;  // events of a closed socket are dropped
 };
 
 }  // namespace kox

@@ -31,7 +31,9 @@ void storeNumber(Int &field, std::optional<double> number) {
     }
 }
 
-QString flag(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
+QString flag(bool on) {
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
 
 }  // namespace
 
@@ -103,11 +105,11 @@ IntervalVerdict judgeRunInterval(const QString &runIntervalText) {
 
 QString intervalMessage(IntervalVerdict verdict) {
     switch (verdict) {
-    case IntervalVerdict::TooLarge:
-        return QStringLiteral("The largest 'Run Loop' Interval possible is 1440 minutes (1 day)");
-    case IntervalVerdict::TooSmall:
-        return QStringLiteral("The Smallest 'Run Loop' Interval possible is 1 minute");
-    case IntervalVerdict::InRange: break;
+        case IntervalVerdict::TooLarge:
+            return QStringLiteral("The largest 'Run Loop' Interval possible is 1440 minutes (1 day)");
+        case IntervalVerdict::TooSmall:
+            return QStringLiteral("The Smallest 'Run Loop' Interval possible is 1 minute");
+        case IntervalVerdict::InRange: break;
     }
     return {};
 }

@@ -1,4 +1,4 @@
-#include "QtPrint.h"
+#include "support/QtPrinters.h"
 
 #include "alerts/AlertMailBody.h"
 #include "eventlog/EventLog.h"
@@ -30,11 +30,12 @@ QString rowLine(int n) {
 }
 
 TEST(AlertMailBody, ShortLogIsListedWholeUnderTheHeading) {
-    EXPECT_EQ(alertMailBody(logOf(3)),
-              QStringLiteral("Korvane-OX has detected a Network error. Please see the Korvane-OX log for more "
-                             "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
-                             "Time\r\n\r\n") +
-                  rowLine(1) + "\r\n" + rowLine(2) + "\r\n" + rowLine(3));
+    EXPECT_EQ(
+        alertMailBody(logOf(3)),
+        QStringLiteral("Korvane-OX has detected a Network error. Please see the Korvane-OX log for more "
+                       "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
+                       "Time\r\n\r\n") +
+            rowLine(1) + "\r\n" + rowLine(2) + "\r\n" + rowLine(3));
 }
 
 TEST(AlertMailBody, LongLogListsItsBottom51Rows) {

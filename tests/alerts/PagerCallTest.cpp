@@ -1,6 +1,7 @@
 #include "FakeModem.h"
-#include "QtPrint.h"
+#include "Pacing.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 #include "alerts/PagerCall.h"
 #include "common/SimClock.h"
@@ -42,7 +43,7 @@ struct CallFixture {
 
     std::optional<int> callInSimTime(Millis limit = 5min) {
         auto &sim = static_cast<SimClock &>(clock);
-        return call([&](PagerCall &, auto done) { return test::runSimUntil(sim, done, limit, 100ms); });
+        return call([&](PagerCall &, auto done) { return test::pacedSimUntil(sim, done, limit, 100ms); });
     }
 
     Clock &clock;
@@ -64,13 +65,25 @@ TEST(PagerCall, DialOutcomes) {
         Millis endsAfter;  // simulated time from the dial to the row, at least
     } cases[] = {
         {"busy", {{0ms, "BUSY\r\n"}}, 2, "XP Page Error", "Line Busy", 0ms},
-        {"echo, then no carrier", {{0ms, "ATDT5551234\r\n"}, {20s, "NO CARRIER\r\n"}}, 3, "P Page Alert",
-         "Call Completed", 20s},
-        {"result arriving in pieces", {{0ms, "NO CAR"}, {200ms, "RIER\r\n"}}, 3, "P Page Alert", "Call Completed",
+        {"echo, then no carrier",
+         {{0ms, "ATDT5551234\r\n"}, {20s, "NO CARRIER\r\n"}},
+         3,
+         "P Page Alert",
+         "Call Completed",
+         20s},
+        {"result arriving in pieces",
+         {{0ms, "NO CAR"}, {200ms, "RIER\r\n"}},
+         3,
+         "P Page Alert",
+         "Call Completed",
          200ms},
         {"silence", {}, 4, "P Page Alert", "Call Sent", 60s},
-        {"late other answer", {{0ms, "ATDT5551234\r\n"}, {30s, "CONNECT 9600\r\n"}}, 4, "P Page Alert",
-         "Call Sent", 30s},
+        {"late other answer",
+         {{0ms, "ATDT5551234\r\n"}, {30s, "CONNECT 9600\r\n"}},
+         4,
+         "P Page Alert",
+         "Call Sent",
+         30s},
         {"early other answer, then silence", {{5s, "RING\r\n"}}, 4, "P Page Alert", "Call Sent", 65s},
     };
     for (const auto &c : cases) {
@@ -133,12 +146,14 @@ TEST(PagerCall, CancelDuringTheDialWaitIsAPortError) {
     CallFixture f(clock);
     f.modem.initReplies = {{0ms, Ok}};
     const auto code = f.call([&](PagerCall &pager, auto done) {
-        if (!test::runSimUntil(clock, [&] { return f.modem.commands.size() == 2; }, 10s, 100ms)) {
+        if (!test::pacedSimUntil(
+                clock, [&] { return f.modem.commands.size() == 2; }, 10s, 100ms)) {
             return false;
         }
-        test::runSimUntil(clock, [] { return false; }, 3s, 100ms);
+        test::pacedSimUntil(
+            clock, [] { return false; }, 3s, 100ms);
         pager.Cancel();
-        return test::runSimUntil(clock, done, 1s, 10ms);
+        return test::pacedSimUntil(clock, done, 1s, 10ms);
     });
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, PagerCall::PortError);

@@ -1,7 +1,9 @@
-#include "QtPrint.h"
+#include "Pacing.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "support/EventLoop.h"
+#include "support/NetNs.h"
+#include "support/QtPrinters.h"
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"
@@ -82,6 +84,7 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     QSignalSpy completed(&smtp, &SMTP::MailCompleted);
     QSignalSpy errors(&smtp, &SMTP::Error);
     QSignalSpy connected(&smtp, &SMTP::Connected);
+    QSignalSpy received(&smtp, &SMTP::ReceivedData);
 
     const auto outcome = runMail(smtp, [](auto pred) { return test::spinUntil(pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
@@ -92,6 +95,11 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     ASSERT_EQ(connected.count(), 1);
     EXPECT_EQ(connected.at(0).at(1).toInt(), server.port());
     EXPECT_EQ(result.Status, QStringLiteral("untouched"));
+    // The greeting and six replies, each in the transcript as it came.
+    ASSERT_GE(received.count(), 7);
+    for (const QList<QVariant> &block : received) {
+        EXPECT_TRUE(smtp.Log().contains(block.at(0).toString()));
+    }
 
     ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
     const QJsonObject message = server.messages().first();
@@ -107,7 +115,8 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     ASSERT_GE(lines.size(), 5);
     EXPECT_TRUE(lines.first().startsWith(QStringLiteral("220 ")));
     EXPECT_EQ(lines.at(1), QStringLiteral("HELO 127.0.0.1"));
-    EXPECT_TRUE(smtp.Log().contains(QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
+    EXPECT_TRUE(smtp.Log().contains(
+        QStringLiteral("FROM:korvane-ox@localhost\r\n\r\nfirst\r\n..\r\n..hidden\r\nx\r\n.\r\n")));
     EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("QUIT"));
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("221")));
 }
@@ -121,7 +130,7 @@ TEST(Smtp, RefusedRecipientEndsBeforeData) {
     fillMessage(smtp, server.port(), QStringLiteral("reject@example.net"));
     QSignalSpy errors(&smtp, &SMTP::Error);
 
-    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 20s); });
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     const QStringList lines = transcriptLines(smtp.Log());
@@ -143,7 +152,7 @@ TEST(Smtp, RefusedConnectionReportsTheSocketErrorThenTheFailure) {
     fillMessage(smtp, test::closedLoopbackPort());
     QSignalSpy errors(&smtp, &SMTP::Error);
 
-    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 10s); });
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 10s); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     const QStringList lines = transcriptLines(smtp.Log());
@@ -162,7 +171,7 @@ TEST(Smtp, UnhappyGreetingStillGetsHelo) {
     SMTP smtp(clock, result);
     fillMessage(smtp, peer.port());
 
-    const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 20s); });
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 20s); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(*outcome);
     ASSERT_FALSE(peer.lines.isEmpty());
@@ -180,7 +189,7 @@ TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
 
     const Millis start = clock.monotonic();
     const auto outcome =
-        runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 2min, 100ms); });
+        runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 2min, 100ms); });
     ASSERT_TRUE(outcome.has_value());
     EXPECT_FALSE(*outcome);
     const Millis waited = clock.monotonic() - start;
@@ -190,6 +199,29 @@ TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
     EXPECT_TRUE(peer.lines.isEmpty());
     EXPECT_EQ(transcriptLines(smtp.Log()),
               (QStringList{QStringLiteral("No reply from server"), QStringLiteral("Failed at server side")}));
+    EXPECT_EQ(errors.count(), 2);
+    EXPECT_EQ(result.Status, MailError);
+}
+
+TEST(Smtp, ServerThatNeverAcceptsFailsAfterTheConnectionLimit) {
+    test::NetNs net;
+    const auto silent = net.addPeer();
+    net.makeSilent(silent.ns);
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, 25);
+    smtp.setServer(silent.address);
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const auto outcome =
+        runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 2min, 100ms); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    EXPECT_GE(clock.monotonic(), SMTP::DefaultConnectTimeout);
+    EXPECT_LT(clock.monotonic(), SMTP::DefaultConnectTimeout + 1s);
+    EXPECT_EQ(transcriptLines(smtp.Log()), (QStringList{QStringLiteral("Connection timed out"),
+                                                        QStringLiteral("Couldn't connect to server")}));
     EXPECT_EQ(errors.count(), 2);
     EXPECT_EQ(result.Status, MailError);
 }
@@ -215,7 +247,7 @@ TEST(Smtp, LineBreaksInHeaderFieldsAreRefusedBeforeConnecting) {
         fillMessage(smtp, peer.port());
         set(smtp);
         QSignalSpy errors(&smtp, &SMTP::Error);
-        const auto outcome = runMail(smtp, [&](auto pred) { return test::runSimUntil(clock, pred, 5s); });
+        const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 5s); });
         ASSERT_TRUE(outcome.has_value()) << index;
         EXPECT_FALSE(*outcome) << index;
         EXPECT_EQ(errors.count(), 1) << index;

@@ -1,10 +1,12 @@
 #include "SmtpTestServer.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -19,8 +21,32 @@ int closedLoopbackPort() {
     return port;
 }
 
+// A free loopback port below 32768, since the settings keep the SMTP port as a
+// 16-bit number; tried from a start that differs between parallel tests.
+int freeSettingsPort() {
+    const int span = 32767 - 20000;
+    const int start = static_cast<int>(
+        (QCoreApplication::applicationPid() * 7919 + QRandomGenerator::global()->bounded(span)) % span);
+    for (int i = 0; i < 200; ++i) {
+        const int port = 20000 + (start + i * 61) % span;
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+            return port;
+        }
+    }
+    return 0;
+}
+
 SmtpTestServer::SmtpTestServer() {
-    m_port = closedLoopbackPort();
+    // Another test may take the chosen port between the choice and the bind:
+    // a server that exits at once is started again on another port.
+    for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
+        start();
+    }
+}
+
+void SmtpTestServer::start() {
+    m_port = freeSettingsPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
     env.insert(QStringLiteral("KOX_SMTP_OUT"), m_dir.path());
@@ -28,8 +54,8 @@ SmtpTestServer::SmtpTestServer() {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the one that has aiosmtpd.
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                     QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
+                    {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                     QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
                      QStringLiteral("kox_smtp_handler.Handler")});
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("aiosmtpd did not start: ") + m_process.errorString();
@@ -48,6 +74,10 @@ SmtpTestServer::SmtpTestServer() {
         QThread::msleep(50);
     }
     m_error = QStringLiteral("aiosmtpd did not listen on port %1").arg(m_port);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
 }
 
 SmtpTestServer::~SmtpTestServer() {

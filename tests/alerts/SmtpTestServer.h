@@ -24,6 +24,8 @@ public:
     QList<QJsonObject> messages() const;
 
 private:
+    void start();
+
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
@@ -33,5 +35,7 @@ private:
 
 // A loopback port with nothing listening on it.
 int closedLoopbackPort();
+// A free loopback port below 32768 (the settings keep ports as 16-bit numbers).
+int freeSettingsPort();
 
 }  // namespace kox::test

@@ -38,9 +38,16 @@ TEST_F(EventLogTest, IconComesFromTheWholeStatusText) {
         const char *status;
         int icon;
     } cases[] = {
-        {". Successful     ", 2}, {". Successful", 1},   {".  Successful     ", 1}, {"P Page Alert", 3},
-        {"p page alert", 1},      {"E Email Alert", 4},  {"XE Email Error", 1},     {"XP Page Error", 1},
-        {"X Request Timed Out....", 1}, {"", 1},
+        {". Successful     ", 2},
+        {". Successful", 1},
+        {".  Successful     ", 1},
+        {"P Page Alert", 3},
+        {"p page alert", 1},
+        {"E Email Alert", 4},
+        {"XE Email Error", 1},
+        {"XP Page Error", 1},
+        {"X Request Timed Out....", 1},
+        {"", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.status);

@@ -7,9 +7,7 @@ namespace kox {
 namespace {
 
 TEST(LogListLayoutTest, ListFollowsOnlyWindowsAboveTheMinimum) {
-    const struct {
-        int width, height;
-    } untouched[] = {{4800, 6000}, {5000, 6000}, {6000, 4000}, {300, 200}};
+    const struct { int width, height; } untouched[] = {{4800, 6000}, {5000, 6000}, {6000, 4000}, {300, 200}};
     for (const auto &s : untouched) {
         EXPECT_FALSE(logListGeometry(s.width, s.height)) << s.width << "x" << s.height;
     }
@@ -26,13 +24,15 @@ TEST(ResponseGraphTest, PlottedValuesAndFootnote) {
     const struct {
         const char *delay;
         double value;
-    } cases[] = {{"15", 15},   {"> 2000", 2000}, {">2000", 2000}, {"0", 0},  {"", 0},
+    } cases[] = {{"15", 15},   {"> 2000", 2000}, {">2000", 2000}, {"0", 0},    {"", 0},
                  {"Com 1", 0}, {" 12", 12},      {">", 0},        {"3.5", 3.5}};
     for (const auto &c : cases) {
         EXPECT_EQ(graphValue(QString::fromLatin1(c.delay)), c.value) << '"' << c.delay << '"';
     }
-    EXPECT_EQ(graphFootnote(QStringLiteral("2000")), QStringLiteral(" Reponse Time in ms    2000 ms Timeout"));
-    EXPECT_EQ(graphFootnote(QStringLiteral("750ms")), QStringLiteral(" Reponse Time in ms    750 ms Timeout"));
+    EXPECT_EQ(graphFootnote(QStringLiteral("2000")),
+              QStringLiteral(" Reponse Time in ms    2000 ms Timeout"));
+    EXPECT_EQ(graphFootnote(QStringLiteral("750ms")),
+              QStringLiteral(" Reponse Time in ms    750 ms Timeout"));
 }
 
 }  // namespace

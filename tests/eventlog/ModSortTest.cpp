@@ -6,17 +6,18 @@
 namespace kox {
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 TEST(ModSortTest, DelayRanks) {
     const struct {
         const char *delay;
         qint64 rank;
     } cases[] = {
-        {"", 0},          {">2000", 10000}, {"> 2000", 10000}, {"> 50", 10000}, {">", 10000},
-        {" 15", 20000},   {" ", 20000},     {"1500", 1500},    {"0", 0},        {"12.5", 12},
-        {"13.5", 14},     {"15 ", 15},      {"-3", -3},        {"Com 1", 0},    {"abc", 0},
-        {"80x", 0},
+        {"", 0},      {">2000", 10000}, {"> 2000", 10000}, {"> 50", 10000}, {">", 10000}, {" 15", 20000},
+        {" ", 20000}, {"1500", 1500},   {"0", 0},          {"12.5", 12},    {"13.5", 14}, {"15 ", 15},
+        {"-3", -3},   {"Com 1", 0},     {"abc", 0},        {"80x", 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(delaySortKey(QString::fromLatin1(c.delay)), c.rank) << '"' << c.delay << '"';
@@ -31,8 +32,8 @@ TEST(ModSortTest, CompareByDelayFollowsTheSharedDirection) {
     } cases[] = {
         {"> 2000", "1500", 1},  // a timeout ranks above any answer below 10000
         {"", "15", -1},         // an e-mail alert row sorts first ascending
-        {"> 50", "9999", 1},    {"> 50", "10000", 0}, {" 7", "> 2000", 1},
-        {"15", "15", 0},        {"Com 1", "", 0},     {"2", "10", -1},
+        {"> 50", "9999", 1},   {"> 50", "10000", 0}, {" 7", "> 2000", 1},
+        {"15", "15", 0},       {"Com 1", "", 0},     {"2", "10", -1},
     };
     SortSettings up{SortSettings::True, 4};
     SortSettings down{SortSettings::False, 4};

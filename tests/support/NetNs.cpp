@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -48,7 +50,9 @@ QStringList ipIn(const QString &ns, const QStringList &args) {
     return argv + args;
 }
 
-bool interfaceExists(const QString &name) { return QFile::exists(QStringLiteral("/sys/class/net/") + name); }
+bool interfaceExists(const QString &name) {
+    return QFile::exists(QStringLiteral("/sys/class/net/") + name);
+}
 
 }  // namespace
 
@@ -57,6 +61,25 @@ NetNs::NetNs() {
     const QString out = run({"ip", "route", "add", "unreachable", "10.77.0.0/16"}, true);
     if (!out.isEmpty() && !out.contains(QLatin1String("File exists"))) {
         throw std::runtime_error("NetNs: cannot add the safety route: " + out.toStdString());
+    }
+    removeNamespacesOfDeadProcesses();
+}
+
+// A test process killed by a timeout leaves its namespaces behind; their names
+// carry its PID, so any process can tell they are orphans.
+void NetNs::removeNamespacesOfDeadProcesses() {
+    static const QRegularExpression name(QStringLiteral("^kx(\\d+)n\\d+$"));
+    const QStringList entries =
+        QDir(QStringLiteral("/run/netns")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(m.captured(1).toLongLong());
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            run({"ip", "netns", "del", entry}, true);
+        }
     }
 }
 
@@ -191,6 +214,10 @@ NetNs::Link NetNs::link(const QString &nearNs, const QString &farNs) {
     return l;
 }
 
+QString NetNs::reserveSubnet() {
+    return QStringLiteral("10.77.%1.0/24").arg(allocateSubnet());
+}
+
 NetNs::Peer NetNs::addPeer(const QString &origin) {
     Peer p;
     p.ns = addNamespace();
@@ -232,8 +259,8 @@ void NetNs::ensureTable(const QString &ns) {
     const QString table = ns.isEmpty() ? QStringLiteral("kx%1").arg(::getpid()) : QStringLiteral("kox");
     run(inNs(ns, {"nft", "add", "table", "inet", table}), false);
     m_tables << ns;
-    run(inNs(ns, {"nft", "add", "chain", "inet", table, "input", "{", "type", "filter", "hook", "input", "priority",
-                  "0", ";", "policy", "accept", ";", "}"}),
+    run(inNs(ns, {"nft", "add", "chain", "inet", table, "input", "{", "type", "filter", "hook", "input",
+                  "priority", "0", ";", "policy", "accept", ";", "}"}),
         false);
     run(inNs(ns, {"nft", "add", "chain", "inet", table, "forward", "{", "type", "filter", "hook", "forward",
                   "priority", "0", ";", "policy", "accept", ";", "}"}),
@@ -246,7 +273,9 @@ void NetNs::nftRule(const QString &ns, const QString &chain, const QStringList &
     run(inNs(ns, QStringList{"nft", "add", "rule", "inet", table, chain} + rule), false);
 }
 
-void NetNs::makeSilent(const QString &ns) { nftRule(ns, QStringLiteral("input"), {QStringLiteral("drop")}); }
+void NetNs::makeSilent(const QString &ns) {
+    nftRule(ns, QStringLiteral("input"), {QStringLiteral("drop")});
+}
 
 void NetNs::dropTcpPort(const QString &ns, int port) {
     nftRule(ns, QStringLiteral("input"), {"tcp", "dport", QString::number(port), "drop"});
@@ -272,7 +301,9 @@ QString NetNs::macOf(const QString &ns, const QString &ifName) {
     return run(inNs(ns, {"cat", "/sys/class/net/" + ifName + "/address"}), false).trimmed();
 }
 
-QString NetNs::exec(const QString &ns, const QStringList &argv, bool mayFail) { return run(inNs(ns, argv), mayFail); }
+QString NetNs::exec(const QString &ns, const QStringList &argv, bool mayFail) {
+    return run(inNs(ns, argv), mayFail);
+}
 
 qint64 NetNs::spawn(const QString &ns, const QStringList &argv) {
     // `ip netns exec` execs the command itself, so the PID is the command's.
@@ -323,8 +354,8 @@ void NetNs::inNamespace(const QString &ns, const std::function<void()> &fn) {
         fn();
         return;
     }
-    const QByteArray own = "/proc/self/task/" + QByteArray::number(static_cast<qint64>(::syscall(SYS_gettid))) +
-                           "/ns/net";
+    const QByteArray own =
+        "/proc/self/task/" + QByteArray::number(static_cast<qint64>(::syscall(SYS_gettid))) + "/ns/net";
     const int back = ::open(own.constData(), O_RDONLY | O_CLOEXEC);
     const int target = ::open(("/run/netns/" + ns.toLocal8Bit()).constData(), O_RDONLY | O_CLOEXEC);
     if (back < 0 || target < 0 || ::setns(target, CLONE_NEWNET) != 0) {

@@ -7,7 +7,8 @@
 // The subnet k is held through an flock on /tmp/korvane-netns/<k>.lock for the
 // lifetime of the NetNs object, so concurrent test processes (ctest -j) never
 // share a subnet. Names of namespaces and links contain the process id, so they
-// never collide either. The constructor makes sure the safety route
+// never collide either; namespaces left by a test process that died are
+// removed by the next fixture. The constructor makes sure the safety route
 // `unreachable 10.77.0.0/16` exists on the host: no test address leaves by the
 // default route; the links' own connected routes are more specific.
 //
@@ -20,10 +21,18 @@
 //     kox::test::NetNs net;
 //     auto silent = net.addPeer();           // namespace joined to this one
 //     net.makeSilent(silent.ns);             // drops every packet it receives
-//     connectTo(silent.address, 80);         // stays in "connecting"
+//     sock.Connect(silent.address, 80);      // stays in state 6
 //
 //     auto chain = net.addRouterChain();     // this ns -> r1 -> r2 -> target
-//     ping(chain.target, ttl 1)              // time exceeded from chain.r1
+//     PingHost(clock, chain.target, 2000, reply, 1);  // 11013 from chain.r1.address
+//
+//     auto peer = net.addPeer();             // a TCP listener on the peer:
+//     qint64 pid = net.spawn(peer.ns, {"nc", "-l", "-k", peer.address, "2323"});
+//     ...
+//     net.stop(pid);
+//
+// A test may also work from a namespace of its own: pass it as `origin`
+// (addPeer, addRouterChain) and open its sockets inside inNamespace().
 //
 // Teardown (destructor): stops the processes started with spawn(), deletes the
 // namespaces and host-side links, waits (bounded) until the links are gone,
@@ -51,10 +60,10 @@ public:
     QString addNamespace();
 
     struct Link {
-        QString nearNs, farNs;          // namespace of each end (Self = ours)
-        QString nearIf, farIf;          // interface name at each end
+        QString nearNs, farNs;            // namespace of each end (Self = ours)
+        QString nearIf, farIf;            // interface name at each end
         QString nearAddress, farAddress;  // 10.77.k.1 and 10.77.k.2
-        QString subnet;                 // "10.77.k.0/24"
+        QString subnet;                   // "10.77.k.0/24"
         int k = 0;
     };
     // A veth pair between two namespaces in a new /24, both ends up.
@@ -64,8 +73,8 @@ public:
     // at the origin side.
     struct Peer {
         QString ns;
-        QString address;    // the peer's address (far side)
-        QString gateway;    // the origin's address on the link (near side)
+        QString address;  // the peer's address (far side)
+        QString gateway;  // the origin's address on the link (near side)
         Link link;
     };
     Peer addPeer(const QString &origin = Self);
@@ -73,14 +82,18 @@ public:
     // origin -> r1 -> r2 -> target, routed both ways; r1 and r2 forward and
     // answer ICMP without rate limit. `origin` reaches every subnet through r1.
     struct RouterChain {
-        Peer r1;              // r1.address is r1's address towards origin
-        QString r2;           // namespace of the second router
-        QString r2Address;    // r2's address towards r1
+        Peer r1;            // r1.address is r1's address towards origin
+        QString r2;         // namespace of the second router
+        QString r2Address;  // r2's address towards r1
         QString targetNs;
-        QString target;       // the far end, two routers away
-        Link l1, l2, l3;      // origin-r1, r1-r2, r2-target
+        QString target;   // the far end, two routers away
+        Link l1, l2, l3;  // origin-r1, r1-r2, r2-target
     };
     RouterChain addRouterChain(const QString &origin = Self);
+
+    // A further 10.77.k.0/24 held for the fixture's lifetime without a link,
+    // e.g. as a destination routed into a router's unreachable route.
+    QString reserveSubnet();
 
     // Silent host: the namespace drops every packet it receives (ARP still
     // answers, so its MAC stays visible).
@@ -117,6 +130,7 @@ private:
     int allocateSubnet();
     QString run(const QStringList &argv, bool mayFail);
     void ensureTable(const QString &ns);
+    void removeNamespacesOfDeadProcesses();
 
     std::vector<int> m_lockFds;
     std::vector<int> m_subnets;

@@ -34,6 +34,14 @@ Alerts::~Alerts() {
     }
 }
 
+SMTPMail *Alerts::mailWindow() const {
+    return m_mail;
+}
+
+TestDialer *Alerts::dialerWindow() const {
+    return m_dialer;
+}
+
 std::optional<qint16> Alerts::portValue(const QString &text) {
     const std::optional<double> value = wholeNumber(text);
     if (!value || *value != std::floor(*value) || *value < 1 || *value > 32767) {

@@ -36,8 +36,8 @@ public:
     QCoro::Task<> TestEmail(QString address, QString server, QString portText) override;
     QCoro::Task<> TestPage(QString number, QString comText) override;
 
-    SMTPMail *mailWindow() const { return m_mail; }
-    TestDialer *dialerWindow() const { return m_dialer; }
+    SMTPMail *mailWindow() const;
+    TestDialer *dialerWindow() const;
 
     // The settings' port and COM port texts: whole numbers from 1 to 32767.
     static std::optional<qint16> portValue(const QString &text);

@@ -98,7 +98,8 @@ void TestDialer::closeEvent(QCloseEvent *event) {
 void TestDialer::showTexts() {
     m_txtPhone->setText(m_call->phoneText());
     m_txtCom->setText(m_call->comText());
-    m_txtDisplay->setText(m_call->displayText());
+    // A modem's answer spans lines; the one-line box shows it on one.
+    m_txtDisplay->setText(m_call->displayText().simplified());
     m_label4->setText(QString::number(m_call->counter()));
 }
 

@@ -1,14 +1,24 @@
 #include "monitor/gui/NetView.h"
 
+#include "alerts/gui/Alerts.h"
+#include "alerts/gui/SMTPMail.h"
+#include "alerts/gui/TestDialer.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "monitor/HostCommands.h"
 #include "monitor/HostFile.h"
+#include "monitor/MonitorEngine.h"
 #include "monitor/MonitorSettings.h"
+#include "monitor/RunLoop.h"
 #include "monitor/SettingsStore.h"
+#include "monitor/gui/HelpDocuments.h"
 #include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/MonitorIcons.h"
+#include "monitor/gui/MonitorTray.h"
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
+#include "monitor/gui/frmAbout.h"
+#include "monitor/gui/frmSysTray.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -71,11 +81,13 @@ QLabel *yellowLine(const QString &name, const QFont &font, QWidget *parent) {
 
 }  // namespace
 
-NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, QWidget *parent)
+NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
+                 QWidget *parent)
     : QMainWindow(parent),
       m_services(services),
       m_settings(settings),
       m_eventLog(eventLog),
+      m_sort(sort),
       m_listTwips(kListDesign) {
     setObjectName(QStringLiteral("NetView"));
     setWindowTitle(QStringLiteral("Korvane-OX Monitor"));
@@ -90,6 +102,35 @@ NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLo
     buildToolbar();
     buildMenus();
     placeControls();
+    wireNeighbours();
+}
+
+void NetView::wireNeighbours() {
+    m_engine =
+        std::make_unique<MonitorEngine>(*this, m_settings, m_eventLog, m_services.clock, m_services.dialogs);
+    m_engine->setDialogParent(this);
+    m_alerts = std::make_unique<Alerts>(
+        m_services, m_settings, m_eventLog, [this] { m_runLoop->ResetAlertsInStreak(); }, this);
+    m_runLoop = std::make_unique<RunLoop>(*m_engine, *this, m_settings, *m_alerts, m_services.clock);
+    m_tray = std::make_unique<MonitorTray>(m_services.dialogs, this,
+                                           MonitorTray::Hooks{[this] { showFromTray(); }, [this] { close(); },
+                                                              [this](bool on) { setShowInTrayChecked(on); }});
+
+    m_links.netRun = [this]() -> QCoro::Task<> { co_await m_engine->NetRun(); };
+    m_links.startRunLoop = [this] { return m_runLoop->StartRunLoop(); };
+    m_links.beginRunMonitor = [this] { m_runLoop->clearForRunMonitor(); };
+    m_links.resetRun = [this] {
+        m_runLoop->Reset();
+        m_engine->stopPass();
+    };
+    m_links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
+    m_links.trayChanged = [this](bool on) { m_tray->showInTray(on); };
+    m_links.closeTray = [this] { m_tray->remove(); };
+    m_links.showAbout = [this] { frmAbout::showAbout(m_services.dialogs, this); };
+    m_links.hostCommand = [this](HostCommand command, QString host, bool rowSelected) {
+        return RunHostCommand(m_services.dialogs, this, HostMenu::Monitor, command, host, rowSelected);
+    };
+    m_links.openDocument = [this](const QString &name) { openHelpDocument(m_settings.AppPath, name); };
 }
 
 NetView::~NetView() = default;
@@ -299,13 +340,15 @@ void NetView::placeControls() {
     m_waittime->setGeometry(twipsRect(1560, 120, 660, 360));
     m_label1->setGeometry(twipsRect(2280, 180, 1260, 255));
     m_label34->setGeometry(twipsRect(3570, 180, 720, 255));
-    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + kListDesign.width() - 4320, 360));
+    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + m_listTwips.width() - 4320, 360));
 
     m_list->setGeometry(twipsRect(kListLeft, kListTop, m_listTwips.width(), m_listTwips.height()));
     m_label35->setGeometry(twipsRect(kListLeft,
                                      kListTop + m_listTwips.height() + WindowSizeRule::kNextScanGap,
                                      m_listTwips.width(), kLabel35Height));
-    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width());
+    // Shared out over the list's inside, so that the columns fit without a
+    // horizontal scroll bar.
+    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
     for (int column = 0; column < widths.size(); ++column) {
         m_list->header()->resizeSection(column, widths.at(column));
     }
@@ -386,11 +429,11 @@ QCoro::Task<> NetView::Load(QString appPath) {
         co_return;
     }
     m_hosts.setAllTicked(true);
-    m_mnHide->setChecked(false);
+    // No icon at the first start. A window opened afresh from the tray keeps
+    // the mark of the icon that brought it back.
+    m_mnHide->setChecked(m_tray->active());
+    // The reset above has set the pass count to 0.
     if (m_settings.Schedule == 2 && m_links.startRunLoop) {
-        if (m_links.beginRunMonitor) {
-            m_links.beginRunMonitor();
-        }
         co_await m_links.startRunLoop();
     }
 }

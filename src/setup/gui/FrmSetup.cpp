@@ -82,6 +82,8 @@ FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &a
     connect(hostFile->CmdAdd, &QPushButton::clicked, hostFile, &SetupHostFileTab::openAddPanel);
     connect(hostFile->cmdCancel, &QPushButton::clicked, hostFile, &SetupHostFileTab::closeAddPanel);
     connect(hostFile->cmdOK, &QPushButton::clicked, this, [this] { addHost(); });
+    connect(hostFile->txtHost, &QLineEdit::returnPressed, hostFile->cmdOK, &QPushButton::click);
+    connect(hostFile->txtDescription, &QLineEdit::returnPressed, hostFile->cmdOK, &QPushButton::click);
     connect(hostFile->CmdDel, &QPushButton::clicked, this, &FrmSetup::deleteHost);
     connect(hostFile->cmUP, &QPushButton::clicked, this, &FrmSetup::moveUp);
     connect(hostFile->cmdDown, &QPushButton::clicked, this, &FrmSetup::moveDown);
@@ -92,9 +94,12 @@ FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &a
 }
 
 void FrmSetup::showSetup() {
-    TabStrip1->setCurrentIndex(GeneralTab);
-    refresh();
-    show();
+    // A dialog already open keeps what the user typed; it only comes to the front.
+    if (!isVisible()) {
+        TabStrip1->setCurrentIndex(GeneralTab);
+        refresh();
+        show();
+    }
     raise();
     activateWindow();
 }
@@ -163,7 +168,7 @@ QCoro::Task<> FrmSetup::addHost() {
         const HostListing listing = editor.list();
         hostFile->showListing(listing);
         hostFile->selectRow(listing.count() - 1);
-        // A new host is not monitored with alerts until the user applies again.
+        // Only the dialog's boxes: the running settings change on Apply or Save.
         notification->ChkMail->setChecked(false);
         general->Chk1Run->setChecked(false);
         hostFile->clearAddPanel();
@@ -178,7 +183,8 @@ QCoro::Task<> FrmSetup::addHost() {
     if (outcome.result == Result::NotWritten) {
         hostFile->showListing(editor.list());
     }
-    (outcome.result == Result::DescriptionNotStorable ? hostFile->txtDescription : hostFile->txtHost)->setFocus();
+    (outcome.result == Result::DescriptionNotStorable ? hostFile->txtDescription : hostFile->txtHost)
+        ->setFocus();
 }
 
 void FrmSetup::deleteHost() {
@@ -228,12 +234,16 @@ QCoro::Task<> FrmSetup::createHostFile() {
     QPointer<FrmSetup> self(this);
     // A save-mode chooser, because the user types the name of a file that need
     // not exist yet.
-    const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Create New Host File"),
-                                                                  m_settings.AppPath, kHostFileFilter);
+    const QString path = co_await m_services.dialogs.saveFileName(
+        this, QStringLiteral("Create New Host File"), m_settings.AppPath, kHostFileFilter);
     if (!self || path.isEmpty()) {
         co_return;
     }
-    HostListEditor(m_settings).createNew(path);
+    const QString failure = HostListEditor(m_settings).createNew(path);
+    if (!failure.isEmpty()) {
+        co_await m_services.dialogs.message(this, failure);
+        co_return;
+    }
     reinitialiseOnHostTab();
     hostFile->Label3->setText(path);
 }

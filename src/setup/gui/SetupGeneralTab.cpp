@@ -47,7 +47,8 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent) : QWidget(parent) {
 
     auto *scan = new QGroupBox(QStringLiteral("Scan Type "), frame);
     auto *scanLayout = new QGridLayout(scan);
-    PingCk0 = setupRadio(scan, QStringLiteral("PingCk0"), QStringLiteral("Scan &Host Using ICMP PING Request"));
+    PingCk0 =
+        setupRadio(scan, QStringLiteral("PingCk0"), QStringLiteral("Scan &Host Using ICMP PING Request"));
     PingCk1 =
         setupRadio(scan, QStringLiteral("PingCk1"), QStringLiteral("Scan &Host Using TCP Port Connections "));
     PingCk0->setChecked(initial.scanIcmp);

@@ -52,7 +52,8 @@ QLineEdit *setupLineEdit(QWidget *parent, const QString &name, const QString &te
     return edit;
 }
 
-QPushButton *setupButton(QWidget *parent, const QString &name, const QString &caption, const QString &toolTip) {
+QPushButton *setupButton(QWidget *parent, const QString &name, const QString &caption,
+                         const QString &toolTip) {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);

@@ -70,6 +70,7 @@ TEST(HostFileTest, ReadingRule) {
         {"empty fields", "\"\",\"\"\r\n,\r\n", {entry("", ""), entry("", "")}},
         {"a quote inside a bare field is text", "a\"b,c\r\n", {entry("a\"b", "c")}},
         {"no line ends at all", "\"a\",\"b\"\"c\",\"d\"", {entry("a", "b"), entry("d", "")}},
+        {"byte order mark at the start", "\xEF\xBB\xBF\"a\",\"b\"\r\n", {entry("a", "b")}},
         {"UTF-8 text", "\"h\xC3\xB6st\",\"B\xC3\xBCro\"\r\n", {entry("h\xC3\xB6st", "B\xC3\xBCro")}},
         {"binary bytes",
          QByteArray("\"h\0st\",\"\xFF\"\r\n", 12),
@@ -161,6 +162,12 @@ TEST_F(HostFileOpsTest, RewriteReplacesTheContentInOneStep) {
 
     EXPECT_FALSE(RewriteHostFile(path("no-folder/Host.dat"), {entry("a", "b")}));
     EXPECT_EQ(files(), QStringList{QStringLiteral("Host.dat")});
+
+    const QString link = path("Link.dat");
+    ASSERT_TRUE(QFile::link(hosts, link));
+    ASSERT_TRUE(RewriteHostFile(link, {entry("x", "y")}));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(hosts), QByteArray("\"x\",\"y\"\r\n"));
 }
 
 TEST_F(HostFileOpsTest, CopyWritesTheEntriesOfAReadableFileOnly) {

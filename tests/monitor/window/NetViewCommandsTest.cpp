@@ -1,5 +1,7 @@
 #include "NetViewFixture.h"
 
+#include "monitor/gui/frmAbout.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,16 +30,7 @@ protected:
 
     QLineEdit *waittime() const { return view->findChild<QLineEdit *>(QStringLiteral("Waittime")); }
 
-    void trigger(const QString &name) {
-        action(name)->trigger();
-        ASSERT_TRUE(fastForwardUntil(
-            clock, [] { return true; }, std::chrono::seconds(1)));
-        // Let a reset started by the command finish its fill.
-        while (clock.hasPending()) {
-            clock.step();
-            QCoreApplication::processEvents();
-        }
-    }
+    void trigger(const QString &name) { triggerAction(name); }
 
     void selectRow(int row) {
         list()->selectionModel()->select(list()->model()->index(row, 0),
@@ -235,6 +228,14 @@ TEST_F(NetViewCommands, ToolsResetsThenHandsOverToTheToolsWindow) {
     trigger(QStringLiteral("Tool"));
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(NetViewCommands, AboutOpensTheAboutBoxBesideTheWindow) {
+    trigger(QStringLiteral("About"));
+    const frmAbout *about = view->findChild<frmAbout *>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "common/Services.h"
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
+#include "eventlog/SortSettings.h"
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/NetView.h"
 #include "support/EventLoop.h"
@@ -30,6 +31,7 @@ protected:
     Services services{clock, dialogs};
     MonitorSettings settings;
     EventLog eventLog{clock};
+    SortSettings sort;
     std::unique_ptr<NetView> view;
     bool programEnded = false;
 
@@ -64,7 +66,7 @@ protected:
 
     // A fresh window through its whole start-up.
     void start() {
-        view = std::make_unique<NetView>(services, settings, eventLog);
+        view = std::make_unique<NetView>(services, settings, eventLog, sort);
         view->links().endProgram = [this] { programEnded = true; };
         finish(view->Load(dir.path()));
     }
@@ -78,6 +80,14 @@ protected:
         QAction *found = view->findChild<QAction *>(name);
         EXPECT_NE(found, nullptr) << qPrintable(name);
         return found;
+    }
+
+    // Runs a command and lets what it started (a reset's fill, a pass) go on
+    // for a little simulated time.
+    void triggerAction(const QString &name) {
+        action(name)->trigger();
+        fastForwardUntil(
+            clock, [] { return false; }, std::chrono::milliseconds(200));
     }
 
     QTreeView *list() const { return view->findChild<QTreeView *>(QStringLiteral("ListView1")); }

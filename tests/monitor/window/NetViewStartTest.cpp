@@ -34,7 +34,7 @@ TEST_F(NetViewStart, FillsTheListFromTheHostFileAllTickedAndStartsTheRunLoopOnSc
     writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("127.0.0.2")});
     writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nSchedule=2\r\n");
     int loops = 0;
-    view = std::make_unique<NetView>(services, settings, eventLog);
+    view = std::make_unique<NetView>(services, settings, eventLog, sort);
     view->links().startRunLoop = [&]() -> QCoro::Task<> {
         // The list is complete before the loop's first pass reads it.
         EXPECT_EQ(ticks(), (QList<bool>{true, true, true}));
@@ -68,11 +68,15 @@ TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
         QSize(iniValue(QStringLiteral("NetWidth")).toInt(), iniValue(QStringLiteral("NetHeight")).toInt()),
         QSize(9000, 6600), dx, dy);
     expectTwipsNear(view->listSizeTwips(), QSize(8700, 4400), dx, dy);
-    // The list's columns share its width 30/25/15/30.
-    const QList<int> widths = WindowSizeRule::columnWidths(list()->width());
+    // The columns share the list's inside 30/25/15/30, without overflowing it.
+    const int inside = list()->width() - 2 * list()->frameWidth();
+    int total = 0;
+    const double shares[] = {0.30, 0.25, 0.15, 0.30};
     for (int column = 0; column < 4; ++column) {
-        EXPECT_EQ(list()->columnWidth(column), widths.at(column));
+        EXPECT_NEAR(list()->columnWidth(column), inside * shares[column], 1.0) << column;
+        total += list()->columnWidth(column);
     }
+    EXPECT_LE(total, inside);
 
     view->resize(700, 500);
     QCoreApplication::processEvents();

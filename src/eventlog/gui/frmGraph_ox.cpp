@@ -1,0 +1,242 @@
+#include "eventlog/gui/frmGraph_ox.h"
+
+#include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "common/Services.h"
+#include "eventlog/EventLog.h"
+#include "eventlog/gui/PrintedLines.h"
+#include "eventlog/gui/Twips.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrinter>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <cmath>
+
+namespace kox {
+
+namespace {
+
+constexpr int kMaxAxisLabels = 6;
+
+// An axis label shows the test time on two lines (date over time), which fits
+// under the axis without being cut short.
+QString axisLabel(const QString &testTime) {
+    QString label = testTime.toHtmlEscaped();
+    const auto colon = label.indexOf(QLatin1Char(':'));
+    const auto timeStart = colon > 0 ? label.lastIndexOf(QLatin1Char(' '), colon) : -1;
+    if (timeStart > 0) {
+        label.replace(timeStart, 1, QStringLiteral("<br>"));
+    }
+    return label;
+}
+
+// The smallest of 1, 2, 2.5 or 5 times a power of ten at or above `v`, at least 10.
+double niceCeiling(double v) {
+    if (v <= 10) {
+        return 10;
+    }
+    const double magnitude = std::pow(10.0, std::floor(std::log10(v)));
+    for (double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (step * magnitude >= v) {
+            return step * magnitude;
+        }
+    }
+    return 10 * magnitude;
+}
+
+}  // namespace
+
+frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, QString timeoutText,
+                         QWidget *parent)
+    : QMainWindow(parent),
+      m_services(services),
+      m_log(log),
+      m_host(std::move(host)),
+      m_timeoutText(std::move(timeoutText)) {
+    setObjectName(QStringLiteral("frmGraph_ox"));
+    setWindowFlag(Qt::Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Graph-ox"));
+
+    QAction *exit = menuBar()->addAction(QStringLiteral("&Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, [this] {
+        m_view->update();
+        close();
+    });
+    QAction *print = menuBar()->addAction(QStringLiteral("&Print"));
+    print->setObjectName(QStringLiteral("mnuPrint"));
+    connect(print, &QAction::triggered, this, [this] { printChart(); });
+
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    QFont titleFont = m_chart->titleFont();
+    titleFont.setPointSize(12);
+    titleFont.setBold(true);
+    m_chart->setTitleFont(titleFont);
+
+    m_series = new QLineSeries;
+    m_series->setPointsVisible(true);
+    m_series->setMarkerSize(6);
+    QPen pen(QColor(30, 100, 200), 2);
+    m_series->setPen(pen);
+    m_chart->addSeries(m_series);
+    connect(m_series, &QLineSeries::hovered, this, [this](const QPointF &p, bool state) {
+        const auto i = static_cast<qsizetype>(std::lround(p.x())) - 1;
+        if (state && i >= 0 && i < m_points.size()) {
+            QToolTip::showText(QCursor::pos(),
+                               QStringLiteral("%1\n%2 ms").arg(m_points[i].label).arg(m_points[i].value),
+                               m_view);
+        }
+    });
+
+    m_xAxis = new QCategoryAxis;
+    m_xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_xAxis->setLabelsAngle(0);
+    m_chart->addAxis(m_xAxis, Qt::AlignBottom);
+    m_series->attachAxis(m_xAxis);
+    m_yAxis = new QValueAxis;
+    m_yAxis->setLabelFormat(QStringLiteral("%g"));
+    m_chart->addAxis(m_yAxis, Qt::AlignLeft);
+    m_series->attachAxis(m_yAxis);
+
+    m_view = new QChartView(m_chart);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_footnote = new QLabel;
+    m_footnote->setObjectName(QStringLiteral("footnote"));
+
+    m_panel = new QWidget;
+    m_panel->setAutoFillBackground(true);
+    auto *layout = new QVBoxLayout(m_panel);
+    layout->setContentsMargins(0, 0, 0, 4);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footnote);
+    auto *central = new QWidget;
+    m_panel->setParent(central);
+    setCentralWidget(central);
+
+    resize(twipsToPixels(10000, *this), twipsToPixels(6500, *this));
+    updateAxes();
+}
+
+frmGraph_ox::~frmGraph_ox() = default;
+
+QString frmGraph_ox::titleText() const {
+    return m_chart->title();
+}
+
+QString frmGraph_ox::footnoteText() const {
+    return m_footnote->text();
+}
+
+QCoro::Task<> frmGraph_ox::build() {
+    if (m_building || m_built) {
+        co_return;
+    }
+    m_building = true;
+    QPointer<frmGraph_ox> self(this);
+    m_points.clear();
+    m_series->clear();
+    m_chart->setTitle(m_host);
+    m_footnote->setText(graphFootnote(m_timeoutText));
+
+    // Positions are read as they are at each step: rows may arrive or go while
+    // pending events run between points.
+    for (int position = m_log.size() - 1; position >= 0; --position) {
+        if (position >= m_log.size() || m_log.at(position).Host != m_host) {
+            continue;
+        }
+        const GraphPoint point = graphPoint(m_log.at(position));
+        co_await m_services.clock.sleep(Millis(0));
+        if (!self) {
+            co_return;
+        }
+        addPoint(point);
+    }
+    m_building = false;
+    m_built = true;
+    Q_EMIT built();
+}
+
+void frmGraph_ox::addPoint(const GraphPoint &point) {
+    m_points.append(point);
+    m_maxValue = std::max(m_maxValue, point.value);
+    m_series->append(static_cast<qreal>(m_points.size()), point.value);
+    updateAxes();
+}
+
+// The x axis numbers the points and labels a few of them with their test
+// times; every point's time shows in its tooltip.
+void frmGraph_ox::updateAxes() {
+    const auto n = m_points.size();
+    m_xAxis->setRange(0.5, std::max<qreal>(1.5, n + 0.5));
+    for (const QString &label : m_xAxis->categoriesLabels()) {
+        m_xAxis->remove(label);
+    }
+    const qsizetype every = std::max<qsizetype>(1, (n + kMaxAxisLabels - 1) / kMaxAxisLabels);
+    for (qsizetype i = 0; i < n; i += every) {
+        // Equal times (two checks in one second) cannot both be axis labels.
+        const QString label = axisLabel(m_points[i].label);
+        if (!m_xAxis->categoriesLabels().contains(label)) {
+            m_xAxis->append(label, static_cast<qreal>(i + 1));
+        }
+    }
+    m_yAxis->setRange(0, niceCeiling(m_maxValue * 1.1));
+    m_yAxis->setTickCount(6);
+}
+
+void frmGraph_ox::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    const int w = pixelsToTwips(frameGeometry().width(), *this) - 200;
+    const int h = pixelsToTwips(frameGeometry().height(), *this) - 800;
+    m_panel->setGeometry(0, 0, std::max(0, twipsToPixels(w, *this)), std::max(0, twipsToPixels(h, *this)));
+}
+
+QCoro::Task<> frmGraph_ox::printChart() {
+    QPointer<frmGraph_ox> self(this);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const bool accepted = co_await m_services.dialogs.printSetup(this, printer);
+    if (!accepted || !self) {
+        co_return;
+    }
+    printer.setCopyCount(1);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        co_return;
+    }
+    setPrintFontSize(painter, 10);
+    printLines(printer, painter, {QStringLiteral(" ")}, painter.viewport().height() / 15.0);
+    // The chart at its size on screen, drawn at the top-left corner of the page
+    // (smaller only when it would not fit). It is rendered from the chart's scene
+    // rather than copied as a picture through the clipboard: the user's clipboard
+    // stays as it was and the printout keeps sharp lines and real text.
+    const qreal scale = printer.logicalDpiX() / static_cast<qreal>(m_panel->logicalDpiX());
+    const QRect page = painter.viewport();
+    const qreal fit = std::min(
+        {1.0, page.width() / (m_panel->width() * scale), page.height() / (m_panel->height() * scale)});
+    const qreal s = scale * fit;
+    const QRectF chartArea(0, 0, m_view->width() * s, m_view->height() * s);
+    m_view->render(&painter, chartArea, m_view->viewport()->rect());
+    QFont footFont = m_footnote->font();
+    footFont.setPointSizeF(footFont.pointSizeF() * fit);
+    painter.setFont(footFont);
+    painter.drawText(
+        QRectF(0, chartArea.bottom(), chartArea.width(), (m_panel->height() - m_view->height()) * s),
+        Qt::AlignLeft | Qt::AlignVCenter, m_footnote->text());
+    painter.end();
+    Q_EMIT printed();
+}
+
+}  // namespace kox

@@ -1,0 +1,320 @@
+#include "probes/IcmpSocket.h"
+
+#include <QRandomGenerator>
+
+#include <arpa/inet.h>
+#include <linux/errqueue.h>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kox {
+
+namespace {
+
+constexpr int kEchoReply = 0;
+constexpr int kDestUnreachable = 3;
+constexpr int kSourceQuench = 4;
+constexpr int kEchoRequest = 8;
+constexpr int kTimeExceeded = 11;
+constexpr int kParameterProblem = 12;
+// Bounds the work of one read pass when a busy host floods a raw socket.
+constexpr int kMaxReadsPerPass = 256;
+
+quint16 checksum(const unsigned char *data, size_t size) {
+    quint32 sum = 0;
+    for (size_t i = 0; i + 1 < size; i += 2) {
+        sum += static_cast<quint32>(data[i] << 8 | data[i + 1]);
+    }
+    if (size % 2) {
+        sum += static_cast<quint32>(data[size - 1] << 8);
+    }
+    while (sum >> 16) {
+        sum = (sum & 0xffff) + (sum >> 16);
+    }
+    return static_cast<quint16>(~sum);
+}
+
+quint16 be16(const unsigned char *p) {
+    return static_cast<quint16>(p[0] << 8 | p[1]);
+}
+
+quint32 addressAt(const unsigned char *p) {
+    quint32 a;
+    std::memcpy(&a, p, 4);
+    return a;  // stays in network byte order
+}
+
+}  // namespace
+
+IcmpSocket::IcmpSocket(int fd, Kind kind)
+    : m_fd(fd),
+      m_kind(kind),
+      m_identifier(static_cast<quint16>(QRandomGenerator::global()->bounded(1, 65536))) {}
+
+IcmpSocket::~IcmpSocket() {
+    ::close(m_fd);
+}
+
+std::unique_ptr<IcmpSocket> IcmpSocket::open() {
+    if (auto s = open(Kind::Datagram)) {
+        return s;
+    }
+    return open(Kind::Raw);
+}
+
+std::unique_ptr<IcmpSocket> IcmpSocket::open(Kind kind) {
+    const int type = (kind == Kind::Datagram ? SOCK_DGRAM : SOCK_RAW) | SOCK_NONBLOCK | SOCK_CLOEXEC;
+    const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (kind == Kind::Datagram) {
+        // Time-exceeded and unreachable messages reach a datagram socket only
+        // through its error queue.
+        const int on = 1;
+        if (::setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on) != 0) {
+            ::close(fd);
+            return nullptr;
+        }
+    } else {
+        // Let through only what can answer an echo; the kernel drops the rest
+        // (every other program's ICMP) before it wakes us.
+        icmp_filter filter{};
+        filter.data = ~((1U << kEchoReply) | (1U << kDestUnreachable) | (1U << kSourceQuench) |
+                        (1U << kTimeExceeded) | (1U << kParameterProblem));
+        ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    }
+    return std::unique_ptr<IcmpSocket>(new IcmpSocket(fd, kind));
+}
+
+quint16 IcmpSocket::identifier() const {
+    if (m_kind == Kind::Raw) {
+        return m_identifier;
+    }
+    sockaddr_in local{};
+    socklen_t len = sizeof local;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &len);
+    return ntohs(local.sin_port);
+}
+
+bool IcmpSocket::setTtl(int ttl) {
+    const int value = qBound(1, ttl, 255);
+    return ::setsockopt(m_fd, IPPROTO_IP, IP_TTL, &value, sizeof value) == 0;
+}
+
+quint32 IcmpSocket::statusOfIcmpError(int type, int code) {
+    switch (type) {
+        case kDestUnreachable:
+            switch (code) {
+                case 0:   // network
+                case 6:   // network unknown
+                case 9:   // network administratively prohibited
+                case 11:  // network for type of service
+                    return 11002;
+                case 2: return 11004;
+                case 3: return 11005;
+                case 4: return 11009;  // fragmentation needed
+                case 5: return 11012;  // source route failed
+                default:
+                    // Host, host unknown or isolated, and the administrative filters
+                    // (codes 10, 13 to 15): the host itself cannot be reached.
+                    return 11003;
+            }
+        case kTimeExceeded: return code == 1 ? 11014 : 11013;
+        case kParameterProblem: return 11015;
+        case kSourceQuench: return 11016;
+        default: return 11050;
+    }
+}
+
+quint32 IcmpSocket::statusOfErrno(int error) {
+    switch (error) {
+        case ENETUNREACH: return 11002;
+        case EHOSTUNREACH:
+        case EACCES:  // a "prohibit" route or a local reject rule
+        case EPERM: return 11003;
+        case ECONNREFUSED: return 11005;
+        case EMSGSIZE: return 11009;
+        case ENOBUFS:
+        case ENOMEM: return 11006;
+        default: return 11050;
+    }
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::sendEcho(quint32 destination, quint16 sequence,
+                                                       const QByteArray &payload) {
+    QByteArray packet(8, '\0');
+    packet += payload;
+    auto *p = reinterpret_cast<unsigned char *>(packet.data());
+    p[0] = kEchoRequest;
+    p[4] = static_cast<unsigned char>(m_identifier >> 8);
+    p[5] = static_cast<unsigned char>(m_identifier);
+    p[6] = static_cast<unsigned char>(sequence >> 8);
+    p[7] = static_cast<unsigned char>(sequence);
+    const quint16 sum = checksum(p, static_cast<size_t>(packet.size()));
+    p[2] = static_cast<unsigned char>(sum >> 8);
+    p[3] = static_cast<unsigned char>(sum);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = destination;
+    ssize_t sent;
+    do {
+        sent = ::sendto(m_fd, p, static_cast<size_t>(packet.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                        sizeof to);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        return Answer{statusOfErrno(errno), 0};
+    }
+    return std::nullopt;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(quint32 destination, quint16 sequence) {
+    if (m_kind == Kind::Raw) {
+        return readRaw(destination, sequence);
+    }
+    // The error queue first: reading it also clears the pending socket error
+    // that would otherwise fail the next ordinary read.
+    std::optional<Answer> answer = readErrorQueue(destination, sequence);
+    std::optional<Answer> reply = readDatagram(destination, sequence);
+    return reply ? reply : answer;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readRaw(quint32 destination, quint16 sequence) {
+    std::optional<Answer> found;
+    unsigned char buf[2048];
+    for (int i = 0; i < kMaxReadsPerPass; ++i) {
+        const ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        // Raw sockets deliver the IP header in front of the ICMP message.
+        const size_t size = static_cast<size_t>(n);
+        if (size < 20 || (buf[0] >> 4) != 4) {
+            continue;
+        }
+        const size_t ihl = static_cast<size_t>(buf[0] & 0x0f) * 4;
+        if (ihl < 20 || size < ihl + 8) {
+            continue;
+        }
+        const quint32 source = addressAt(buf + 12);
+        const unsigned char *icmp = buf + ihl;
+        const int type = icmp[0];
+        if (type == kEchoReply) {
+            if (be16(icmp + 4) == m_identifier && be16(icmp + 6) == sequence && source == destination &&
+                !found) {
+                found = Answer{0, source};
+            }
+            continue;
+        }
+        // An error message quotes the IP header and the first 8 bytes of the
+        // datagram that caused it: ours only if it was our echo to destination.
+        const unsigned char *inner = icmp + 8;
+        const size_t innerSize = size - ihl - 8;
+        if (innerSize < 20 || (inner[0] >> 4) != 4) {
+            continue;
+        }
+        const size_t innerIhl = static_cast<size_t>(inner[0] & 0x0f) * 4;
+        if (innerIhl < 20 || innerSize < innerIhl + 8 || inner[9] != IPPROTO_ICMP ||
+            addressAt(inner + 16) != destination) {
+            continue;
+        }
+        const unsigned char *quoted = inner + innerIhl;
+        if (quoted[0] != kEchoRequest || be16(quoted + 4) != m_identifier || be16(quoted + 6) != sequence) {
+            continue;
+        }
+        if (!found) {
+            found = Answer{statusOfIcmpError(type, icmp[1]), source};
+        }
+    }
+    return found;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(quint32 destination, quint16 sequence) {
+    std::optional<Answer> found;
+    unsigned char buf[2048];
+    for (int i = 0; i < kMaxReadsPerPass; ++i) {
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            }
+            continue;  // a pending socket error, already taken from the queue
+        }
+        // The kernel matched the identifier it gave the socket; the sequence and
+        // the source tell our reply from a late one to an earlier request.
+        if (n >= 8 && buf[0] == kEchoReply && be16(buf + 6) == sequence &&
+            from.sin_addr.s_addr == destination && !found) {
+            found = Answer{0, from.sin_addr.s_addr};
+        }
+    }
+    return found;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue(quint32 destination, quint16 sequence) {
+    std::optional<Answer> found;
+    for (int i = 0; i < kMaxReadsPerPass; ++i) {
+        unsigned char data[576];
+        alignas(cmsghdr) unsigned char control[512];
+        sockaddr_in original{};
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_name = &original;
+        msg.msg_namelen = sizeof original;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(m_fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        // The queued data is the echo request that failed: its sequence says
+        // which request, msg_name where it was going.
+        if (n < 8 || data[0] != kEchoRequest || be16(data + 6) != sequence ||
+            original.sin_addr.s_addr != destination) {
+            continue;
+        }
+        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) {
+                continue;
+            }
+            sock_extended_err err;
+            std::memcpy(&err, CMSG_DATA(c), sizeof err);
+            Answer a;
+            constexpr int kRedirect = 5;
+            if (err.ee_origin == SO_EE_ORIGIN_ICMP && err.ee_type == kRedirect) {
+                continue;  // a router pointing at a better next hop; the echo goes on
+            }
+            if (err.ee_origin == SO_EE_ORIGIN_ICMP) {
+                a.status = statusOfIcmpError(err.ee_type, err.ee_code);
+                sockaddr_in offender;
+                std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err *>(CMSG_DATA(c))),
+                            sizeof offender);
+                a.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+            } else {
+                a.status = statusOfErrno(static_cast<int>(err.ee_errno));
+            }
+            if (!found) {
+                found = a;
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace kox

@@ -1,0 +1,109 @@
+#include "probes/ModPing.h"
+
+#include "common/Wakeup.h"
+#include "probes/DottedAddress.h"
+#include "probes/IcmpSocket.h"
+
+#include <QRandomGenerator>
+#include <QSocketNotifier>
+
+#include <atomic>
+
+namespace kox {
+
+namespace {
+
+// One sequence space for the whole program: a reply to an earlier echo (late,
+// or still in flight on a raw socket) never matches the current one.
+std::atomic<quint16> g_sequence{static_cast<quint16>(QRandomGenerator::global()->generate())};
+
+struct NotifierDeleter {
+    // Deleted from the event loop: the coroutine may resume (and end) inside
+    // the notifier's own signal.
+    void operator()(QSocketNotifier *n) const {
+        n->setEnabled(false);
+        n->deleteLater();
+    }
+};
+
+}  // namespace
+
+bool SocketsInitialize() {
+    return true;
+}
+
+void SocketsCleanup() {}
+
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl) {
+    const std::optional<quint32> destination = parseDottedAddress(address);
+    if (!destination || *destination == 0 || *destination == 0xffffffffU) {
+        co_return -1;
+    }
+    std::unique_ptr<IcmpSocket> socket = IcmpSocket::open();
+    if (!socket) {
+        co_return -1;
+    }
+    socket->setTtl(ttl);
+    reply.Status = 11002;
+
+    const quint16 sequence = g_sequence.fetch_add(1);
+    const Millis start = clock.monotonic();
+    const Deadline deadline(clock, Millis{qMax(0, timeoutMs)});
+    std::optional<IcmpSocket::Answer> answer =
+        socket->sendEcho(*destination, sequence, QByteArrayLiteral("hello"));
+
+    if (!answer) {
+        std::unique_ptr<QSocketNotifier, NotifierDeleter> notifier(
+            new QSocketNotifier(socket->descriptor(), QSocketNotifier::Read));
+        // Level-triggered: every wake-up drains the socket, so a busy host costs
+        // one read pass per burst, not a spin.
+        while (!(answer = socket->readAnswer(*destination, sequence)) && !deadline.expired()) {
+            Wakeup wake;
+            const auto trigger = wake.trigger();
+            const QMetaObject::Connection c =
+                QObject::connect(notifier.get(), &QSocketNotifier::activated, trigger);
+            const Clock::TimerId timer = clock.callAfter(deadline.remaining(), trigger);
+            co_await wake.wait();
+            QObject::disconnect(c);
+            clock.cancel(timer);
+        }
+    }
+
+    if (!answer) {
+        reply.Status = 11010;
+        co_return 11010;
+    }
+    reply.Status = answer->status;
+    reply.Address = answer->from;
+    reply.RoundTripTime = static_cast<quint32>((clock.monotonic() - start).count());
+    co_return static_cast<qint32>(answer->status);
+}
+
+QString EchoStatusText(qint64 code) {
+    switch (code) {
+        case 0: return QStringLiteral(". Successful     ");
+        case 11001: return QStringLiteral("~ Buffer Too Small.....");
+        case 11002: return QStringLiteral("X Network Unreachable..");
+        case 11003: return QStringLiteral("X Host Unreachable.....");
+        case 11004: return QStringLiteral("X Protocol Unreachable.");
+        case 11005: return QStringLiteral("X Port Unreachable.....");
+        case 11006: return QStringLiteral("X No Resources.........");
+        case 11007: return QStringLiteral("X Bad Option...........");
+        case 11008: return QStringLiteral("X Hardware Error.......");
+        case 11009: return QStringLiteral("~ Packet Too Big.......");
+        case 11010: return QStringLiteral("X Request Timed Out....");
+        case 11011: return QStringLiteral("X Bad Request..........");
+        case 11012: return QStringLiteral("X Bad Route...........");
+        case 11013:
+        case 11014: return QStringLiteral("X TTL Expired..........");
+        case 11015: return QStringLiteral("X Parameter Problem....");
+        case 11016: return QStringLiteral("X Source Quench........");
+        case 11017: return QStringLiteral("X Option Too Big.......");
+        case 11018: return QStringLiteral("X Bad Destination.....");
+        case 11032: return QStringLiteral("~ Negotiating IPSEC....");
+        case 11050: return QStringLiteral("X General Failure......");
+        default: return QStringLiteral("X Unknown Response.....");
+    }
+}
+
+}  // namespace kox

@@ -1,0 +1,224 @@
+#include "probes/Resolver.h"
+
+#include "probes/DottedAddress.h"
+#include "probes/OffThread.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace kox {
+
+namespace {
+
+constexpr Millis kNeighbourPoll{20};
+
+// Forward lookup restricted to IPv4; the first address in the resolver's order.
+std::optional<quint32> lookupFirstAddress(const QString &name) {
+    if (const auto dotted = parseDottedAddress(name)) {
+        return dotted;  // a dotted address stands for itself, without a lookup
+    }
+    const QByteArray host = name.toUtf8();
+    if (host.isEmpty() || host.contains('\0')) {
+        return std::nullopt;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    if (::getaddrinfo(host.constData(), nullptr, &hints, &list) != 0 || !list) {
+        return std::nullopt;
+    }
+    std::optional<quint32> first;
+    for (addrinfo *ai = list; ai; ai = ai->ai_next) {
+        if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
+            first = reinterpret_cast<const sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr;
+            break;
+        }
+    }
+    ::freeaddrinfo(list);
+    return first;
+}
+
+QCoro::Task<std::optional<quint32>> lookupOffThread(QString name) {
+    const auto lookup = [name] { return lookupFirstAddress(name); };
+    co_return co_await runOffThread<std::optional<quint32>>(lookup);
+}
+
+// The neighbour table entry of an address: the hardware address once the entry
+// is complete, nothing while it is resolving or has failed.
+std::optional<QByteArray> neighbourEntry(quint32 address) {
+    QFile file(QStringLiteral("/proc/net/arp"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QString wanted = AddressText(address);
+    file.readLine();  // column titles
+    while (!file.atEnd()) {
+        const QList<QByteArray> f = file.readLine().simplified().split(' ');
+        // IP address, HW type, Flags, HW address, Mask, Device
+        if (f.size() < 4 || QString::fromLatin1(f[0]) != wanted) {
+            continue;
+        }
+        bool ok = false;
+        const int flags = f[2].toInt(&ok, 16);
+        const QByteArray mac = QByteArray::fromHex(QByteArray(f[3]).replace(':', ""));
+        constexpr int kComplete = 0x2;
+        if (ok && (flags & kComplete) && mac.size() == 6 && mac != QByteArray(6, '\0')) {
+            return mac;
+        }
+    }
+    return std::nullopt;
+}
+
+// Makes the kernel resolve the address by sending one datagram towards it.
+// False when the address cannot be on a link of ours: no route, a route
+// through a gateway, or an address of this host.
+bool provokeNeighbourLookup(quint32 address) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return false;
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);  // discard
+    to.sin_addr.s_addr = address;
+    bool onLink = ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+    if (onLink) {
+        sockaddr_in local{};
+        socklen_t len = sizeof local;
+        onLink = ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0 &&
+                 local.sin_addr.s_addr != address;
+    }
+    if (onLink) {
+        onLink = ::send(fd, "", 0, 0) >= 0;
+    }
+    ::close(fd);
+    if (!onLink) {
+        return false;
+    }
+    // The main routing table tells a gateway route from a link route.
+    QFile routes(QStringLiteral("/proc/net/route"));
+    if (!routes.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    routes.readLine();
+    int bestPrefix = -1;
+    bool viaGateway = false;
+    while (!routes.atEnd()) {
+        const QList<QByteArray> f = routes.readLine().simplified().split(' ');
+        // Iface Destination Gateway Flags RefCnt Use Metric Mask ...
+        if (f.size() < 8) {
+            continue;
+        }
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const quint32 dest = f[1].toUInt(&ok1, 16);  // stored in network order, printed as host integer
+        const quint32 mask = f[7].toUInt(&ok2, 16);
+        const int flags = f[3].toInt(&ok3, 16);
+        if (!ok1 || !ok2 || !ok3 || (address & mask) != dest) {
+            continue;
+        }
+        const int prefix = __builtin_popcount(mask);
+        if (prefix > bestPrefix) {
+            bestPrefix = prefix;
+            constexpr int kGateway = 0x2;
+            viaGateway = flags & kGateway;
+        }
+    }
+    return !viaGateway;
+}
+
+}  // namespace
+
+QString &ResolvedIP() {
+    static QString text = QStringLiteral("0");
+    return text;
+}
+
+QCoro::Task<QString> GetIPFromHostName(QString name) {
+    const std::optional<quint32> address = co_await lookupOffThread(name);
+    if (!address) {
+        co_return QString();
+    }
+    const QString text = AddressText(*address);
+    ResolvedIP() = text;
+    co_return text;
+}
+
+QCoro::Task<QString> ResolveHostAddress(QString name) {
+    const std::optional<quint32> address = co_await lookupOffThread(name);
+    co_return address ? AddressText(*address) : QString();
+}
+
+QCoro::Task<QString> GetHostNameFromIP(QString address) {
+    const std::optional<quint32> a = parseDottedAddress(address);
+    if (!a || *a == 0xffffffffU) {
+        co_return QString();
+    }
+    const quint32 value = *a;
+    const auto reverseLookup = [value] {
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = value;
+        char host[NI_MAXHOST];
+        if (::getnameinfo(reinterpret_cast<sockaddr *>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
+                          NI_NAMEREQD) != 0) {
+            return QString();
+        }
+        return QString::fromUtf8(host);
+    };
+    co_return co_await runOffThread<QString>(reverseLookup);
+}
+
+QString AddressText(quint32 networkOrderAddress) {
+    in_addr a{};
+    a.s_addr = networkOrderAddress;
+    char text[INET_ADDRSTRLEN];
+    return QString::fromLatin1(::inet_ntop(AF_INET, &a, text, sizeof text));
+}
+
+QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator,
+                                                  Millis timeout) {
+    const std::optional<quint32> a = parseDottedAddress(address);
+    if (!a || *a == 0) {
+        co_return std::nullopt;
+    }
+    const quint32 value = *a;
+    const unsigned char first = reinterpret_cast<const unsigned char *>(&value)[0];
+    // Loopback, multicast and broadcast addresses have no neighbour entry.
+    if (first == 127 || first >= 224) {
+        co_return std::nullopt;
+    }
+    if (!provokeNeighbourLookup(value)) {
+        co_return std::nullopt;
+    }
+    const Deadline deadline(clock, timeout);
+    while (true) {
+        if (const auto mac = neighbourEntry(value)) {
+            co_return MacText(*mac, separator);
+        }
+        if (deadline.expired()) {
+            co_return std::nullopt;
+        }
+        co_await clock.sleep(std::min(kNeighbourPoll, deadline.remaining()));
+    }
+}
+
+QString MacText(const QByteArray &bytes, const QString &separator) {
+    if (bytes.size() != 6) {
+        return QString();
+    }
+    QStringList pairs;
+    for (char b : bytes) {
+        pairs << QStringLiteral("%1").arg(static_cast<unsigned char>(b), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return pairs.join(separator);
+}
+
+}  // namespace kox

@@ -1,0 +1,149 @@
+#include "../LogFixture.h"
+#include "PdfText.h"
+
+#include "common/Services.h"
+#include "eventlog/gui/FrmLog.h"
+#include "eventlog/gui/frmGraph_ox.h"
+#include "support/EventLoop.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QChart>
+#include <QFile>
+#include <QLineSeries>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kox::test {
+namespace {
+
+class GraphTest : public LogFixture {
+protected:
+    GraphTest() {
+        add(QStringLiteral("web1"), QStringLiteral("15"));
+        add(QStringLiteral("Web1"), QStringLiteral("99"));  // another host by case
+        add(QStringLiteral("web1"), QStringLiteral("> 2000"));
+        add(QStringLiteral("5551234"), QStringLiteral("Com 1"), 1000, QStringLiteral("XP Page Error"));
+        add(QStringLiteral("web1"), QStringLiteral("0"));
+        add(QStringLiteral("5551234"), QStringLiteral("Com 1"), 1000, QStringLiteral("P Page Alert"));
+        logWindow.setTimeoutSource([this] { return timeoutBox; });
+    }
+
+    // Opens the graph from the log window as the row menu does, and lets it build.
+    frmGraph_ox *graphOf(const QString &host) {
+        logWindow.openGraph(host);
+        frmGraph_ox *graph = logWindow.graph();
+        EXPECT_TRUE(graph);
+        if (graph) {
+            EXPECT_TRUE(fastForwardUntil(
+                clock, [graph] { return graph->isBuilt(); }, Millis(1000)));
+        }
+        return graph;
+    }
+
+    static QList<double> values(const frmGraph_ox &graph) {
+        QList<double> out;
+        for (const GraphPoint &p : graph.points()) {
+            out << p.value;
+        }
+        return out;
+    }
+
+    QString timeoutBox = QStringLiteral("2000");
+    ScriptedDialogs dialogs;
+    Services services{clock, dialogs};
+    FrmLog logWindow{services, log, sort};
+};
+
+TEST_F(GraphTest, PlotsTheHostsDelaysOldestFirst) {
+    frmGraph_ox *graph = graphOf(QStringLiteral("web1"));
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(graph->windowTitle(), QStringLiteral("Graph-ox"));
+    EXPECT_EQ(graph->titleText(), QStringLiteral("web1"));
+    EXPECT_EQ(graph->footnoteText(), QStringLiteral(" Reponse Time in ms    2000 ms Timeout"));
+    EXPECT_EQ(values(*graph), (QList<double>{15, 2000, 0}));
+    ASSERT_EQ(graph->points().size(), 3);
+    EXPECT_EQ(graph->points()[0].label, log.at(5).TestTime);
+    EXPECT_EQ(graph->points()[1].label, log.at(3).TestTime);
+    EXPECT_EQ(graph->points()[2].label, log.at(1).TestTime);
+
+    // The chart shows the same points.
+    auto *series = qobject_cast<QLineSeries *>(graph->chart()->series().value(0));
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->points(), (QList<QPointF>{{1, 15}, {2, 2000}, {3, 0}}));
+    EXPECT_EQ(logWindow.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(GraphTest, OtherHostsCaseAndPagerRows) {
+    EXPECT_EQ(values(*graphOf(QStringLiteral("Web1"))), (QList<double>{99}));
+    EXPECT_EQ(values(*graphOf(QStringLiteral("5551234"))), (QList<double>{0, 0}));
+    timeoutBox = QStringLiteral("750");
+    frmGraph_ox *empty = graphOf(QStringLiteral("WEB1"));
+    EXPECT_TRUE(empty->points().isEmpty());
+    EXPECT_EQ(empty->titleText(), QStringLiteral("WEB1"));
+    EXPECT_EQ(empty->footnoteText(), QStringLiteral(" Reponse Time in ms    750 ms Timeout"));
+}
+
+TEST_F(GraphTest, GrowsOnePointPerEventStepAndANewGraphReplacesTheOld) {
+    logWindow.openGraph(QStringLiteral("web1"));
+    QPointer<frmGraph_ox> first = logWindow.graph();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(logWindow.cursor().shape(), Qt::WaitCursor);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(first->points().size(), n);
+        ASSERT_TRUE(clock.step());
+    }
+    EXPECT_TRUE(first->isBuilt());
+    EXPECT_EQ(logWindow.cursor().shape(), Qt::ArrowCursor);
+
+    // A second "Graph" closes the first; one closed half-way stops building.
+    logWindow.openGraph(QStringLiteral("web1"));
+    EXPECT_FALSE(first);
+    QPointer<frmGraph_ox> second = logWindow.graph();
+    ASSERT_TRUE(clock.step());
+    for (QAction *a : second->menuBar()->actions()) {
+        if (a->text() == QStringLiteral("&Exit")) {
+            a->trigger();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second);
+    while (clock.step()) {
+    }
+    EXPECT_EQ(logWindow.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(GraphTest, PrintsOneCopyWhateverTheDialogSays) {
+    frmGraph_ox *graph = graphOf(QStringLiteral("web1"));
+    ASSERT_TRUE(graph);
+    graph->show();
+    QTemporaryDir dir;
+    const QString pdf = qEnvironmentVariable("KEEP_PDF", dir.filePath(QStringLiteral("graph.pdf")));
+    QPageLayout::Orientation preset = QPageLayout::Portrait;
+    dialogs.printSetups.enqueue([&](QPrinter &printer) {
+        preset = printer.pageLayout().orientation();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setCopyCount(3);
+    });
+    int jobs = 0;
+    QObject::connect(graph, &frmGraph_ox::printed, [&] { ++jobs; });
+
+    for (QAction *a : graph->menuBar()->actions()) {
+        if (a->text() == QStringLiteral("&Print")) {
+            a->trigger();
+        }
+    }
+
+    EXPECT_EQ(preset, QPageLayout::Landscape);
+    EXPECT_EQ(jobs, 1);
+    EXPECT_EQ(pdfPages(pdf), 1);
+    const QString text = pdfLines(pdf).join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("web1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Reponse Time in ms"))) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace kox::test

@@ -1,0 +1,77 @@
+#include "common/AppPaths.h"
+#include "monitor/HostCommands.h"
+#include "monitor/gui/HelpDocuments.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace kox {
+namespace {
+
+// Stands in for the desktop's default application.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+void writeFile(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+TEST(HelpDocuments, TheProgramDirectoryCopyOpensAndAMissingDocumentShowsNothing) {
+    QTemporaryDir appPath;
+    ASSERT_TRUE(appPath.isValid());
+    writeFile(appPath.filePath(kNotesDocument), "site notes\n");
+    UrlRecorder desktop;
+
+    EXPECT_EQ(openHelpDocument(appPath.path(), kNotesDocument), appPath.filePath(kNotesDocument));
+    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(appPath.filePath(kNotesDocument))});
+
+    desktop.opened.clear();
+    EXPECT_EQ(openHelpDocument(appPath.path(), QStringLiteral("NoSuchGuide.htm")), QString());
+    RunShellExecute(appPath.filePath(QStringLiteral("gone.txt")));
+    RunShellExecute(QString());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+TEST(HelpDocuments, TheBuildShipsAllThreeBesideTheProgramAndTheGuidesLinksResolve) {
+    QTemporaryDir emptyAppPath;
+    for (const QString &name : {kNotesDocument, kUsersGuideDocument, kPortsDocument}) {
+        const QString path = findDocument(emptyAppPath.path(), QStringLiteral(KOX_BINARY_DIR), name);
+        EXPECT_EQ(path, QStringLiteral(KOX_BINARY_DIR "/docs/") + name);
+        EXPECT_GT(QFileInfo(path).size(), 1000) << name.toStdString();
+    }
+
+    QFile guide(QStringLiteral(KOX_BINARY_DIR "/docs/") + kUsersGuideDocument);
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(guide.readAll());
+    QSet<QString> ids;
+    for (const auto &m : QRegularExpression(QStringLiteral(R"(id="([^"]+)\")")).globalMatch(html)) {
+        ids << m.captured(1);
+    }
+    for (const auto &m : QRegularExpression(QStringLiteral(R"(href="#([^"]+)\")")).globalMatch(html)) {
+        EXPECT_TRUE(ids.contains(m.captured(1))) << m.captured(1).toStdString();
+    }
+    for (const auto &m : QRegularExpression(QStringLiteral(R"(src="([^"]+)\")")).globalMatch(html)) {
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(KOX_BINARY_DIR "/docs/") + m.captured(1)))
+            << m.captured(1).toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kox
+
+#include "HelpDocumentsTest.moc"

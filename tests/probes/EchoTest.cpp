@@ -1,0 +1,270 @@
+#include "Await.h"
+#include "common/SimClock.h"
+#include "common/SystemClock.h"
+#include "probes/DottedAddress.h"
+#include "probes/IcmpSocket.h"
+#include "probes/ModPing.h"
+#include "probes/Resolver.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <linux/capability.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace kox {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = IcmpSocket::Kind;
+using test::NetNs;
+
+// Every echo test runs from a namespace of its own: with the group range open
+// there, the echo goes over a datagram socket; closed (a new namespace's
+// default), over a raw socket.
+class Echo : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        origin = net.addNamespace();
+        if (GetParam() == Kind::Datagram) {
+            net.allowPingSockets(origin);
+        }
+        net.inNamespace(origin, [&] {
+            auto s = IcmpSocket::open();
+            ASSERT_TRUE(s);
+            ASSERT_EQ(s->kind(), GetParam());
+        });
+    }
+
+    // Starts the echo from the origin namespace; the socket stays there while
+    // the wait runs on this thread's event loop.
+    QCoro::Task<> ping(Clock &clock, const QString &address, int timeoutMs, EchoReply &reply,
+                       std::optional<qint32> &result, int ttl = 255) {
+        QCoro::Task<> task;
+        net.inNamespace(origin, [&] {
+            task = test::storeInto(PingHost(clock, address, timeoutMs, reply, ttl), &result);
+        });
+        return task;
+    }
+
+    qint32 pingNow(const QString &address, int timeoutMs, EchoReply &reply, int ttl = 255) {
+        std::optional<qint32> result;
+        auto task = ping(clock, address, timeoutMs, reply, result, ttl);
+        EXPECT_TRUE(
+            test::spinUntil([&] { return result.has_value(); }, std::chrono::milliseconds(timeoutMs + 2000)));
+        return result.value_or(-2);
+    }
+
+    static quint32 addr(const QString &dotted) { return parseDottedAddress(dotted).value_or(0); }
+
+    NetNs net;
+    QString origin;
+    SystemClock clock;
+};
+
+TEST_P(Echo, LoopbackAnswers) {
+    EchoReply reply;
+    EXPECT_EQ(pingNow("127.0.0.1", 1000, reply), 0);
+    EXPECT_EQ(reply.Status, 0u);
+    EXPECT_EQ(reply.Address, addr("127.0.0.1"));
+    EXPECT_LT(reply.RoundTripTime, 100u);
+}
+
+TEST_P(Echo, SilentHostTimesOutOnTime) {
+    const auto peer = net.addPeer(origin);
+    net.makeSilent(peer.ns);
+    EchoReply reply;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(pingNow(peer.address, 300, reply), 11010);
+    EXPECT_GE(elapsed.elapsed(), 300);
+    EXPECT_LT(elapsed.elapsed(), 400);
+    EXPECT_EQ(reply.Status, 11010u);
+}
+
+TEST_P(Echo, LongTimeoutRunsOnTheGivenClock) {
+    const auto peer = net.addPeer(origin);
+    net.makeSilent(peer.ns);
+    SimClock sim;
+    EchoReply reply;
+    std::optional<qint32> result;
+    auto task = ping(sim, peer.address, 20000, reply, result);
+    EXPECT_FALSE(test::runSimUntil(
+        sim, [&] { return result.has_value(); }, 19990ms, 10ms));
+    EXPECT_TRUE(test::runSimUntil(
+        sim, [&] { return result.has_value(); }, 10ms));
+    EXPECT_EQ(result, 11010);
+}
+
+TEST_P(Echo, TimeToLiveExpiresAtEachRouter) {
+    const auto chain = net.addRouterChain(origin);
+    const struct {
+        int ttl;
+        qint32 status;
+        QString from;
+    } cases[] = {{1, 11013, chain.r1.address}, {2, 11013, chain.r2Address}, {3, 0, chain.target}};
+    for (const auto &c : cases) {
+        EchoReply reply;
+        EXPECT_EQ(pingNow(chain.target, 2000, reply, c.ttl), c.status) << c.ttl;
+        EXPECT_EQ(AddressText(reply.Address), c.from) << c.ttl;
+    }
+}
+
+TEST_P(Echo, UnreachableDestinationsGiveTheirCodes) {
+    // Each case builds a router next to the origin and a destination subnet
+    // routed through it; the setup decides what stops the echo.
+    using Setup = std::function<void(const NetNs::Peer &router, const QString &subnet)>;
+    const auto routeType = [this](const char *type) {
+        return Setup(
+            [this, type](const NetNs::Peer &r, const QString &s) { net.addRouteType(r.ns, type, s); });
+    };
+    const auto reject = [this](const char *icmpType) {
+        return Setup([this, icmpType](const NetNs::Peer &r, const QString &) {
+            net.nftRule(r.ns, "forward", {"reject", "with", "icmp", "type", icmpType});
+        });
+    };
+    // Refused by the origin's own routing table before anything is sent.
+    const auto localRouteType = [this](const char *type) {
+        return Setup([this, type](const NetNs::Peer &, const QString &s) {
+            net.exec(origin, {"ip", "route", "replace", type, s});
+        });
+    };
+    const struct {
+        const char *name;
+        Setup setup;
+        qint32 status;
+        bool fromRouter;
+    } cases[] = {
+        {"unreachable route", routeType("unreachable"), 11003, true},
+        {"prohibit route", routeType("prohibit"), 11003, true},  // administratively prohibited
+        {"net-unreachable", reject("net-unreachable"), 11002, true},
+        {"host-unreachable", reject("host-unreachable"), 11003, true},
+        {"prot-unreachable", reject("prot-unreachable"), 11004, true},
+        {"port-unreachable", reject("port-unreachable"), 11005, true},
+        {"local unreachable route", localRouteType("unreachable"), 11003, false},
+        {"local prohibit route", localRouteType("prohibit"), 11003, false},
+    };
+    for (const auto &c : cases) {
+        const auto router = net.addPeer(origin);
+        net.sysctl(router.ns, "net.ipv4.ip_forward", "1");
+        net.sysctl(router.ns, "net.ipv4.icmp_ratelimit", "0");
+        const QString subnet = net.reserveSubnet();
+        net.addRoute(origin, subnet, router.address);
+        c.setup(router, subnet);
+        EchoReply reply;
+        EXPECT_EQ(pingNow(subnet.section('/', 0, 0).chopped(1) + "9", 2000, reply), c.status) << c.name;
+        EXPECT_EQ(AddressText(reply.Address), c.fromRouter ? router.address : "0.0.0.0") << c.name;
+    }
+}
+
+// An echo reply counts only for its own request: not a late reply to an
+// earlier sequence, not another program's echo with the same sequence.
+TEST_P(Echo, OnlyTheOwnReplyCounts) {
+    const auto peer = net.addPeer(origin);
+    net.makeSilent(peer.ns);
+    std::unique_ptr<IcmpSocket> socket;
+    net.inNamespace(origin, [&] { socket = IcmpSocket::open(); });
+    ASSERT_TRUE(socket);
+    const quint32 target = addr(peer.address);
+    const quint16 seq = 4242;
+    ASSERT_FALSE(socket->sendEcho(target, seq, "hello"));
+    const quint16 id = socket->identifier();
+
+    int forger = -1;
+    net.inNamespace(peer.ns, [&] { forger = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP); });
+    ASSERT_GE(forger, 0);
+    const auto forgeReply = [&](quint16 fid, quint16 fseq) {
+        unsigned char p[13] = {0,
+                               0,
+                               0,
+                               0,
+                               static_cast<unsigned char>(fid >> 8),
+                               static_cast<unsigned char>(fid),
+                               static_cast<unsigned char>(fseq >> 8),
+                               static_cast<unsigned char>(fseq),
+                               'h',
+                               'e',
+                               'l',
+                               'l',
+                               'o'};
+        quint32 sum = 0;
+        for (size_t i = 0; i + 1 < sizeof p; i += 2) {
+            sum += static_cast<quint32>(p[i] << 8 | p[i + 1]);
+        }
+        sum += static_cast<quint32>(p[12] << 8);
+        while (sum >> 16) {
+            sum = (sum & 0xffff) + (sum >> 16);
+        }
+        p[2] = static_cast<unsigned char>(~sum >> 8);
+        p[3] = static_cast<unsigned char>(~sum);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = addr(peer.gateway);
+        ASSERT_EQ(::sendto(forger, p, sizeof p, 0, reinterpret_cast<sockaddr *>(&to), sizeof to), 13);
+    };
+    const auto waitAndRead = [&] {
+        pollfd pfd{socket->descriptor(), POLLIN, 0};
+        ::poll(&pfd, 1, 200);
+        return socket->readAnswer(target, seq);
+    };
+    forgeReply(id, seq - 1);
+    EXPECT_FALSE(waitAndRead());
+    forgeReply(static_cast<quint16>(id + 1), seq);
+    EXPECT_FALSE(waitAndRead());
+    forgeReply(id, seq);
+    const auto answer = waitAndRead();
+    ::close(forger);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 0u);
+    EXPECT_EQ(answer->from, target);
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, Echo, ::testing::Values(Kind::Datagram, Kind::Raw),
+                         [](const auto &info) { return info.param == Kind::Datagram ? "Datagram" : "Raw"; });
+
+TEST(PingHost, UnusableAddressesFailWithoutSending) {
+    SystemClock clock;
+    for (const char *text : {"0", "", "999.1.1.1", "localhost", "0.0.0.0", "255.255.255.255"}) {
+        EchoReply reply{1, 2, 3};
+        std::optional<qint32> result;
+        auto task = test::storeInto(PingHost(clock, QString::fromLatin1(text), 1000, reply, 255), &result);
+        EXPECT_EQ(result, -1) << text;  // at once, before any event
+        EXPECT_EQ(reply.Address, 1u) << text;
+        EXPECT_EQ(reply.Status, 2u) << text;
+        EXPECT_EQ(reply.RoundTripTime, 3u) << text;
+        EXPECT_EQ(EchoStatusText(*result), "X Unknown Response.....");
+    }
+}
+
+// Without CAP_NET_RAW and outside the group range there is no echo handle.
+TEST(PingHost, NoIcmpSocketGivesMinusOne) {
+    NetNs net;
+    const QString ns = net.addNamespace();
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2]{};
+    ASSERT_EQ(::syscall(SYS_capget, &header, saved), 0);
+    __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
+    reduced[0].effective &= ~(1U << CAP_NET_RAW);
+    SystemClock clock;
+    EchoReply reply;
+    std::optional<qint32> result;
+    QCoro::Task<> task;
+    net.inNamespace(ns, [&] {
+        ASSERT_EQ(::syscall(SYS_capset, &header, reduced), 0);
+        task = test::storeInto(PingHost(clock, "127.0.0.1", 1000, reply, 255), &result);
+        ::syscall(SYS_capset, &header, saved);
+    });
+    EXPECT_EQ(result, -1);
+}
+
+}  // namespace
+}  // namespace kox

@@ -1,0 +1,202 @@
+#include "probes/SocketControl.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace kox {
+namespace {
+
+using namespace std::chrono_literals;
+using test::spinUntil;
+
+// Everything the control tells the program, in order.
+struct Recorder {
+    QStringList events;
+    QList<int> states;
+    explicit Recorder(SocketControl &s) {
+        QObject::connect(&s, &SocketControl::stateChanged, [this](int st) { states << st; });
+        QObject::connect(&s, &SocketControl::connected, [this] { events << "Connect"; });
+        QObject::connect(&s, &SocketControl::dataArrival,
+                         [this](qint64 n) { events << QStringLiteral("DataArrival %1").arg(n); });
+        QObject::connect(&s, &SocketControl::errorOccurred,
+                         [this](int number, const QString &, const QString &) {
+                             events << QStringLiteral("Error %1").arg(number);
+                         });
+        QObject::connect(&s, &SocketControl::peerClosed, [this] { events << "Close"; });
+    }
+};
+
+int freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+TEST(SocketControl, ListeningPortConnectsAndReachesTheProgramOnlyThroughEvents) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    SocketControl sock;
+    Recorder rec(sock);
+    sock.Connect("127.0.0.1", server.serverPort());
+    EXPECT_EQ(sock.State(), 4);
+    // The kernel connects over loopback at once, but nothing changes until
+    // events run.
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(sock.State(), 4);
+    EXPECT_TRUE(rec.events.isEmpty());
+    ASSERT_TRUE(spinUntil([&] { return sock.State() == 7; }, 5s));
+    EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 7}));
+    EXPECT_EQ(rec.events, QStringList{"Connect"});
+    sock.Close();
+    EXPECT_EQ(sock.State(), 0);
+}
+
+TEST(SocketControl, FailedAttemptsEndInErrorState) {
+    const struct {
+        const char *host;
+        int port;
+        int number;
+    } cases[] = {
+        {"127.0.0.1", freePort(), 10061},             // refused
+        {"no-such-host.korvane.invalid", 80, 11001},  // name does not resolve
+    };
+    for (const auto &c : cases) {
+        SocketControl sock;
+        Recorder rec(sock);
+        sock.Connect(c.host, c.port);
+        ASSERT_TRUE(spinUntil([&] { return sock.State() == 9; }, 10s)) << c.host;
+        spinUntil([] { return false; }, 50ms);  // nothing more may follow
+        EXPECT_EQ(rec.events, QStringList{QStringLiteral("Error %1").arg(c.number)}) << c.host;
+        EXPECT_EQ(rec.states.last(), 9);
+        EXPECT_FALSE(rec.states.contains(0));
+    }
+}
+
+// The port scanner reuses one control: what the previous attempt had in
+// flight when it was closed must not leak into the next one.
+TEST(SocketControl, ClosedAttemptLeavesNoEventsForTheNext) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    SocketControl sock;
+    Recorder rec(sock);
+    sock.Connect("127.0.0.1", server.serverPort());
+    std::this_thread::sleep_for(20ms);  // connected in the kernel, not yet reported
+    sock.Close();
+    rec.events.clear();
+    rec.states.clear();
+    sock.Connect("127.0.0.1", freePort());
+    ASSERT_TRUE(spinUntil([&] { return sock.State() == 9; }, 5s));
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(rec.events, QStringList{"Error 10061"});
+    EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 9}));
+}
+
+TEST(SocketControl, InvalidPortIsRefusedAtTheCall) {
+    for (int port : {0, -1, 65536}) {
+        SocketControl sock;
+        Recorder rec(sock);
+        sock.Connect("127.0.0.1", port);
+        EXPECT_EQ(sock.State(), 9) << port;
+        EXPECT_EQ(rec.events, QStringList{"Error 10022"}) << port;
+    }
+}
+
+TEST(SocketControl, SilentAddressStaysConnectingUntilClose) {
+    test::NetNs net;
+    const auto peer = net.addPeer();
+    net.makeSilent(peer.ns);
+    SocketControl sock;
+    Recorder rec(sock);
+    sock.Connect(peer.address, 80);
+    EXPECT_FALSE(
+        spinUntil([&] { return sock.State() != 4 && sock.State() != 5 && sock.State() != 6; }, 1500ms));
+    EXPECT_EQ(sock.State(), 6);
+    EXPECT_TRUE(rec.events.isEmpty());
+    sock.Close();
+    EXPECT_EQ(sock.State(), 0);
+    spinUntil([] { return false; }, 50ms);  // the aborted attempt reports nothing
+    EXPECT_TRUE(rec.events.isEmpty());
+    EXPECT_EQ(sock.State(), 0);
+}
+
+TEST(SocketControl, DataIsLatin1BothWaysAndPeerCloseComesAfterTheData) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    SocketControl sock;
+    Recorder rec(sock);
+    sock.Connect("localhost", server.serverPort());
+    ASSERT_TRUE(spinUntil([&] { return sock.State() == 7 && server.hasPendingConnections(); }, 5s));
+    QTcpSocket *peer = server.nextPendingConnection();
+
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    sock.SendData(QString::fromLatin1(all));
+    ASSERT_TRUE(spinUntil([&] { return peer->bytesAvailable() >= 256; }, 5s));
+    EXPECT_EQ(peer->readAll(), all);
+
+    peer->write(all);
+    peer->flush();
+    peer->disconnectFromHost();
+    ASSERT_TRUE(spinUntil([&] { return sock.State() == 8; }, 5s));
+    // Connect, then the data (in one or more pieces), then the peer's Close.
+    ASSERT_GE(rec.events.size(), 3);
+    EXPECT_EQ(rec.events.first(), "Connect");
+    EXPECT_EQ(rec.events.last(), "Close");
+    for (const QString &e : rec.events.mid(1, rec.events.size() - 2)) {
+        EXPECT_TRUE(e.startsWith(QLatin1String("DataArrival"))) << e.toStdString();
+    }
+    EXPECT_EQ(rec.events[rec.events.size() - 2], "DataArrival 256");
+    EXPECT_EQ(sock.GetData(), QString::fromLatin1(all));
+    EXPECT_EQ(sock.GetData(), QString());
+    sock.Close();
+    EXPECT_EQ(sock.State(), 0);
+}
+
+TEST(SocketControl, SendWithoutConnectionIsAnError) {
+    SocketControl sock;
+    Recorder rec(sock);
+    sock.SendData(QStringLiteral("x"));
+    EXPECT_EQ(rec.events, QStringList{"Error 10057"});
+    EXPECT_EQ(sock.State(), 0);
+}
+
+TEST(SocketControl, UdpDatagramsArriveOneEventEach) {
+    QUdpSocket echo;
+    ASSERT_TRUE(echo.bind(QHostAddress::LocalHost, 0));
+    QObject::connect(&echo, &QUdpSocket::readyRead, [&] {
+        while (echo.hasPendingDatagrams()) {
+            const QNetworkDatagram d = echo.receiveDatagram();
+            echo.writeDatagram(d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()));
+        }
+    });
+    for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+        SocketControl sock(SocketControl::ProtocolKind::Udp);
+        Recorder rec(sock);
+        sock.setRemoteHost(host);
+        sock.setRemotePort(echo.localPort());
+        sock.SendData(QByteArray("first\xff", 6));
+        sock.SendData(QByteArray("second"));
+        EXPECT_EQ(sock.State(), 1);
+        ASSERT_TRUE(spinUntil([&] { return rec.events.size() >= 2; }, 5s)) << host.toStdString();
+        spinUntil([] { return false; }, 50ms);
+        EXPECT_EQ(rec.events, (QStringList{"DataArrival 6", "DataArrival 6"})) << host.toStdString();
+        EXPECT_EQ(sock.GetData(), QString::fromLatin1("first\xff", 6));
+        EXPECT_EQ(sock.GetData(), "second");
+        sock.Close();
+        EXPECT_EQ(sock.State(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace kox

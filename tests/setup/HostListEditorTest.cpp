@@ -1,0 +1,190 @@
+#include "setup/HostListEditor.h"
+
+#include "SetupFixture.h"
+#include "setup/HostPathText.h"
+
+#include <QFile>
+
+namespace kox {
+namespace {
+
+using test::SetupFixture;
+using Add = HostListEditor::AddResult;
+using Move = HostListEditor::MoveResult;
+
+class HostListEditorTest : public SetupFixture {
+protected:
+    void writeFour() {
+        writeHosts({{"one", "first"}, {"two", "second"}, {"three", "third"}, {"four", "fourth"}});
+    }
+    QByteArray hostBytes() const { return readBytes(settings.HostFile); }
+};
+
+TEST_F(HostListEditorTest, AddAppendsWithADotForAnEmptyDescription) {
+    writeHosts({{"gw", "router"}});
+    HostListEditor editor(settings);
+    EXPECT_EQ(editor.add(QStringLiteral("10.0.0.5"), QString()).result, Add::Added);
+    EXPECT_EQ(editor.add(QStringLiteral("GW"), QStringLiteral("same, other case")).result, Add::Added);
+    EXPECT_EQ(hostBytes(),
+              QByteArray("\"gw\",\"router\"\r\n\"10.0.0.5\",\".\"\r\n\"GW\",\"same, other case\"\r\n"));
+    EXPECT_EQ(editor.list().items, QStringList({"gw <> router", "10.0.0.5 <> .", "GW <> same, other case"}));
+}
+
+TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
+    writeHosts({{"gw", "router"}});
+    const QByteArray before = hostBytes();
+    struct Case {
+        const char *host;
+        const char *description;
+        Add result;
+        QString message;
+        QString title;
+    };
+    const QString korvane = QStringLiteral("Korvane");
+    const Case cases[] = {
+        {"", "x", Add::NoHost, QStringLiteral("*** Please enter a Host Name or IP Address ***"), korvane},
+        {"   ", "x", Add::NoHost, QStringLiteral("*** Please enter a Host Name or IP Address ***"), korvane},
+        {"gw", "another router", Add::Duplicate,
+         QStringLiteral("ERROR: This Host is already listed in the 'Host List'."), settings.HostFile},
+        {"a\"b", "", Add::HostNotStorable, {}, korvane},
+        {"ab\r", "", Add::HostNotStorable, {}, korvane},
+        {"ab", "two\nlines", Add::DescriptionNotStorable, {}, korvane},
+        {"ab", "say \"hi\"", Add::DescriptionNotStorable, {}, korvane},
+    };
+    HostListEditor editor(settings);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.host);
+        const auto outcome = editor.add(QString::fromLatin1(c.host), QString::fromLatin1(c.description));
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_EQ(outcome.title, c.title);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(outcome.message, c.message);
+        } else {
+            EXPECT_TRUE(outcome.message.contains(QStringLiteral("double quotation mark")))
+                << outcome.message.toStdString();
+        }
+    }
+    EXPECT_EQ(hostBytes(), before);
+}
+
+TEST_F(HostListEditorTest, AddToAMissingFileCreatesIt) {
+    settings.HostFile = path(QStringLiteral("new.dat"));
+    EXPECT_EQ(HostListEditor(settings).add(QStringLiteral("gw"), QStringLiteral("router")).result,
+              Add::Added);
+    EXPECT_EQ(hostBytes(), QByteArray("\"gw\",\"router\"\r\n"));
+}
+
+TEST_F(HostListEditorTest, DeleteDropsEveryEqualEntry) {
+    writeHosts({{"gw", "router"}, {"nas", "disk"}, {"gw", "router"}, {"gw", "spare"}});
+    HostListEditor editor(settings);
+    EXPECT_TRUE(editor.remove(QStringLiteral("gw <> router")));
+    EXPECT_EQ(hostBytes(), QByteArray("\"nas\",\"disk\"\r\n\"gw\",\"spare\"\r\n"));
+}
+
+TEST_F(HostListEditorTest, DeletingTheOnlyHostLeavesAnEmptyFile) {
+    writeHosts({{"gw", "router"}});
+    HostListEditor editor(settings);
+    EXPECT_TRUE(editor.remove(QStringLiteral("gw <> router")));
+    EXPECT_TRUE(QFile::exists(settings.HostFile));
+    EXPECT_EQ(hostBytes(), QByteArray());
+    const HostListing listing = editor.list();
+    EXPECT_TRUE(listing.opened);
+    EXPECT_EQ(listing.count(), 0);
+}
+
+TEST_F(HostListEditorTest, MoveUpAndDownExchangeNeighbours) {
+    writeFour();
+    HostListEditor editor(settings);
+    EXPECT_EQ(editor.moveUp(2), Move::Moved);
+    EXPECT_EQ(hostBytes(), QByteArray("\"one\",\"first\"\r\n\"three\",\"third\"\r\n\"two\",\"second\"\r\n"
+                                      "\"four\",\"fourth\"\r\n"));
+    EXPECT_EQ(editor.moveDown(0, 4), Move::Moved);
+    EXPECT_EQ(editor.list().items.mid(0, 2), QStringList({"three <> third", "one <> first"}));
+}
+
+TEST_F(HostListEditorTest, MovesAtTheEndsOrWithoutSelection) {
+    writeFour();
+    const QByteArray before = hostBytes();
+    HostListEditor editor(settings);
+    EXPECT_EQ(editor.moveUp(0), Move::Nothing);
+    EXPECT_EQ(editor.moveDown(3, 4), Move::Nothing);
+    EXPECT_EQ(editor.moveDown(-1, 0), Move::Nothing);
+    EXPECT_EQ(editor.moveUp(-1), Move::RefreshOnly);
+    EXPECT_EQ(editor.moveDown(-1, 4), Move::RefreshOnly);
+    // The list shown is older than the file: a hand edit removed hosts meanwhile.
+    writeHosts({{"one", "first"}});
+    EXPECT_EQ(editor.moveDown(1, 4), Move::Nothing);
+    EXPECT_EQ(hostBytes(), QByteArray("\"one\",\"first\"\r\n"));
+    writeBytes(settings.HostFile, before);
+    settings.HostFile = path(QStringLiteral("gone.dat"));
+    EXPECT_EQ(editor.moveUp(2), Move::Nothing);
+    EXPECT_FALSE(QFile::exists(settings.HostFile));
+}
+
+TEST_F(HostListEditorTest, SaveAsRefusesTheCurrentFileUnderAnySpelling) {
+    writeFour();
+    const QByteArray before = hostBytes();
+    const QString current = settings.HostFile;
+    HostListEditor editor(settings);
+    const QString spellings[] = {current, dir.path() + QStringLiteral("/./Host.dat")};
+    for (const QString &spelling : spellings) {
+        const auto outcome = editor.saveAs(spelling);
+        EXPECT_FALSE(outcome.copied);
+        EXPECT_EQ(outcome.message,
+                  spelling + QStringLiteral(" is your current Hostfile. Please select a different name"));
+    }
+    ASSERT_TRUE(QFile::link(current, path(QStringLiteral("link.dat"))));
+    EXPECT_FALSE(editor.saveAs(path(QStringLiteral("link.dat"))).copied);
+    EXPECT_EQ(hostBytes(), before);
+
+    const QString copy = path(QStringLiteral("copy.dat"));
+    writeBytes(copy, "\"old\",\"content\"\r\n");
+    EXPECT_TRUE(editor.saveAs(copy).copied);
+    EXPECT_EQ(readBytes(copy), before);
+    EXPECT_EQ(settings.HostFile, current);
+    EXPECT_FALSE(editor.saveAs(path(QStringLiteral("no-such-folder/copy.dat"))).copied);
+}
+
+TEST_F(HostListEditorTest, CreateNewKeepsAnExistingFileAndSelectsIt) {
+    const QString existing = path(QStringLiteral("kept.dat"));
+    writeBytes(existing, "\"nas\",\"disk\"\r\n");
+    HostListEditor editor(settings);
+    editor.createNew(existing);
+    EXPECT_EQ(readBytes(existing), QByteArray("\"nas\",\"disk\"\r\n"));
+    EXPECT_EQ(settings.HostFile, existing);
+    EXPECT_TRUE(readBytes(iniPath()).contains(("HostFile=" + existing).toUtf8()));
+
+    const QString fresh = path(QStringLiteral("fresh.dat"));
+    EXPECT_TRUE(editor.createNew(fresh).isEmpty());
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_EQ(editor.list().count(), 0);
+
+    EXPECT_FALSE(editor.createNew(path(QStringLiteral("no-such-folder/x.dat"))).isEmpty());
+    EXPECT_EQ(settings.HostFile, fresh);
+}
+
+TEST(HostPathText, ShortensLongPathsAtAFolderBoundary) {
+    struct Case {
+        QString path;
+        QString shown;
+    };
+    const QString forty = QStringLiteral("/home/admin/korvane/lists/office/abc.dat");  // 40 characters
+    const QString sixty = QStringLiteral("/home/administrator/monitoring/branch-office/hosts/main1.dat");
+    const Case cases[] = {
+        {forty, forty},
+        {QStringLiteral("/home/admin/korvane/lists/office/abcd.dat"),
+         QStringLiteral(".../korvane/lists/office/abcd.dat")},
+        {sixty, QStringLiteral(".../branch-office/hosts/main1.dat")},
+        {QStringLiteral("/x/") + QString(40, QLatin1Char('h')),
+         QString(35, QLatin1Char('h')).prepend(QStringLiteral(".../"))},
+        {QString(), QString()},
+    };
+    ASSERT_EQ(forty.size(), 40);
+    ASSERT_EQ(sixty.size(), 60);
+    for (const Case &c : cases) {
+        EXPECT_EQ(shortHostPath(c.path), c.shown) << c.path.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace kox

@@ -1,0 +1,210 @@
+#include "setup/SetupCommands.h"
+
+#include "SetupFixture.h"
+#include "setup/SetupRules.h"
+
+#include <functional>
+
+namespace kox {
+namespace {
+
+using test::SetupFixture;
+
+const char *const kApplied = "New Configuration Applied but not Saved";
+const char *const kSaved = "New Configuration Applied and Saved";
+const char *const kLargest = "The largest 'Run Loop' Interval possible is 1440 minutes (1 day)";
+const char *const kSmallest = "The Smallest 'Run Loop' Interval possible is 1 minute";
+
+// A settings file as another session left it; Save rewrites its keys in place.
+const QByteArray kSeedIni =
+    "[Setup]\r\nMyName=ops@example.org\r\nRunInt=7\r\nComP=2\r\nNTFY=4\r\nPing=False\r\n"
+    "PortA=8080\r\nPortB=22\r\nLog=True\r\n";
+
+class SetupCommandsTest : public SetupFixture {
+protected:
+    void SetUp() override {
+        SetupFixture::SetUp();
+        writeHosts({{QStringLiteral("gw"), QStringLiteral("router")}});
+        writeBytes(iniPath(), kSeedIni);
+        HostListing listing = SetupCommands(settings).refresh(values);
+        ASSERT_TRUE(listing.opened);
+    }
+    SetupValues values;
+};
+
+enum class Command { Apply, Save };
+
+struct StoreCase {
+    const char *name;
+    Command command;
+    std::function<void(SetupValues &)> edit;
+    const char *message;
+    bool focus;
+    std::function<void(const MonitorSettings &)> check;
+    const char *writtenLine;  // a line the saved file holds, or nullptr when nothing is written
+};
+
+TEST_F(SetupCommandsTest, ApplyAndSaveStoreTheControls) {
+    const StoreCase cases[] = {
+        {"1441 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("1441"); }, kLargest,
+         true, [](auto &s) { EXPECT_EQ(s.RunInt, 1441); }, nullptr},
+        {"1441 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("1441"); }, kLargest, false,
+         [](auto &s) { EXPECT_EQ(s.RunInt, 1441); }, nullptr},
+        {"0 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("0"); }, kSmallest, true,
+         [](auto &s) { EXPECT_EQ(s.RunInt, 0); }, nullptr},
+        {"0 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("0"); }, kSmallest, false,
+         [](auto &s) { EXPECT_EQ(s.RunInt, 0); }, nullptr},
+        {"empty apply", Command::Apply, [](auto &v) { v.runInterval.clear(); }, kSmallest, true,
+         [](auto &s) { EXPECT_EQ(s.RunInt, 0); }, nullptr},
+        {"empty save", Command::Save, [](auto &v) { v.runInterval.clear(); }, kSmallest, false,
+         [](auto &s) { EXPECT_EQ(s.RunInt, 0); }, nullptr},
+        // Too large for the settings field: refused like 1441, the running interval stays.
+        {"40000 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("40000"); }, kLargest,
+         false, [](auto &s) { EXPECT_EQ(s.RunInt, 7); }, nullptr},
+        {"12.5 apply", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("12.5"); }, kApplied,
+         false, [](auto &s) { EXPECT_EQ(s.RunInt, 12); }, nullptr},
+        {"12.5 save", Command::Save, [](auto &v) { v.runInterval = QStringLiteral("12.5"); }, kSaved, false,
+         [](auto &s) { EXPECT_EQ(s.RunInt, 12); }, "RunInt=12.5\r\n"},
+        {"13.5 rounds to even", Command::Apply, [](auto &v) { v.runInterval = QStringLiteral("13.5"); },
+         kApplied, false, [](auto &s) { EXPECT_EQ(s.RunInt, 14); }, nullptr},
+        {"port 80x apply", Command::Apply, [](auto &v) { v.portA = QStringLiteral("80x"); }, kApplied, false,
+         [](auto &s) { EXPECT_EQ(s.PortA, 8080); }, nullptr},
+        {"port 80x save", Command::Save, [](auto &v) { v.portA = QStringLiteral("80x"); }, kSaved, false,
+         [](auto &s) { EXPECT_EQ(s.PortA, 80); }, "PortA=80\r\n"},
+        {"port B letters save", Command::Save, [](auto &v) { v.portB = QStringLiteral("x"); }, kSaved, false,
+         [](auto &s) { EXPECT_EQ(s.PortB, 0); }, "PortB=0\r\n"},
+        {"COM letters apply", Command::Apply, [](auto &v) { v.comPort = QStringLiteral("ab"); }, kApplied,
+         false, [](auto &s) { EXPECT_EQ(s.ComP, 2); }, nullptr},
+        {"COM letters save", Command::Save, [](auto &v) { v.comPort = QStringLiteral("ab"); }, kSaved, false,
+         [](auto &s) { EXPECT_EQ(s.ComP, 2); }, "ComP=ab\r\n"},
+        {"NTFY 2.5 apply", Command::Apply, [](auto &v) { v.notifyAfter = QStringLiteral("2.5"); }, kApplied,
+         false, [](auto &s) { EXPECT_EQ(s.NTFY, 2); }, nullptr},
+        {"SMTP port too large", Command::Apply, [](auto &v) { v.smtpPort = QStringLiteral("70000"); },
+         kApplied, false, [](auto &s) { EXPECT_EQ(s.SMTPml, 25); }, nullptr},
+    };
+    const MonitorSettings loaded = settings;
+    const SetupValues shown = values;
+    for (const StoreCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings = loaded;
+        values = shown;
+        writeBytes(iniPath(), kSeedIni);
+        c.edit(values);
+        SetupCommands commands(settings);
+        const SetupOutcome outcome =
+            c.command == Command::Apply ? commands.apply(values) : commands.save(values);
+        EXPECT_EQ(outcome.message, QString::fromLatin1(c.message));
+        EXPECT_EQ(outcome.focusRunInterval, c.focus);
+        c.check(settings);
+        const QByteArray written = readBytes(iniPath());
+        if (c.writtenLine) {
+            EXPECT_TRUE(outcome.written);
+            EXPECT_TRUE(written.contains(c.writtenLine)) << written.constData();
+        } else {
+            EXPECT_FALSE(outcome.written);
+            EXPECT_EQ(written, kSeedIni);
+        }
+    }
+}
+
+TEST_F(SetupCommandsTest, OptionPairsWithNothingSelectedFallBackToTheSecondOption) {
+    values.scanIcmp = values.scanTcp = false;
+    values.logAll = values.logErrorsOnly = false;
+    SetupCommands(settings).apply(values);
+    EXPECT_TRUE(values.scanTcp);
+    EXPECT_TRUE(values.logErrorsOnly);
+    EXPECT_EQ(settings.Ping, QStringLiteral("False"));
+    EXPECT_EQ(settings.Log, QStringLiteral("False"));
+}
+
+TEST_F(SetupCommandsTest, RefreshAfterApplyBringsTheSavedValuesBack) {
+    EXPECT_EQ(values.runInterval, QStringLiteral("7"));
+    EXPECT_TRUE(values.scanTcp);
+    values.runInterval = QStringLiteral("30");
+    values.scanIcmp = true;
+    values.scanTcp = false;
+    values.emailAddress = QStringLiteral("night@example.org");
+    SetupCommands(settings).apply(values);
+    ASSERT_EQ(settings.RunInt, 30);
+    ASSERT_EQ(settings.Ping, QStringLiteral("True"));
+
+    SetupCommands(settings).refresh(values);
+    EXPECT_EQ(settings.RunInt, 7);
+    EXPECT_EQ(settings.Ping, QStringLiteral("False"));
+    EXPECT_EQ(settings.MyName, QStringLiteral("ops@example.org"));
+    EXPECT_EQ(values.runInterval, QStringLiteral("7"));
+    EXPECT_TRUE(values.scanTcp);
+    EXPECT_FALSE(values.scanIcmp);
+    EXPECT_EQ(values.emailAddress, QStringLiteral("ops@example.org"));
+    EXPECT_EQ(readBytes(iniPath()), kSeedIni);
+}
+
+TEST_F(SetupCommandsTest, RefreshWithoutAHostFileLoadsNoSetting) {
+    values.runInterval = QStringLiteral("99");
+    settings.HostFile = path(QStringLiteral("missing/Host.dat"));
+    const HostListing listing = SetupCommands(settings).refresh(values);
+    EXPECT_FALSE(listing.opened);
+    EXPECT_EQ(listing.count(), 0);
+    EXPECT_EQ(values.runInterval, QStringLiteral("99"));
+}
+
+TEST_F(SetupCommandsTest, LoadShowsStoredTextsAsTheirOptions) {
+    // Only the exact text "True" selects ICMP and logging of every event.
+    writeBytes(iniPath(), "[Setup]\r\nPing=true\r\nLog=False\r\nSchedule=2\r\nEmail=1\r\n");
+    SetupCommands(settings).refresh(values);
+    EXPECT_TRUE(values.scanTcp);
+    EXPECT_FALSE(values.scanIcmp);
+    EXPECT_TRUE(values.logErrorsOnly);
+    EXPECT_TRUE(values.runOnStart);
+    EXPECT_TRUE(values.emailAlert);
+}
+
+class SaveFileTest : public SetupFixture {};
+
+TEST_F(SaveFileTest, SaveWritesEveryKeyInItsOrder) {
+    writeHosts({});
+    SetupValues v;
+    v.runOnStart = true;
+    v.runInterval = QStringLiteral("15.0");
+    v.logAll = false;
+    v.logErrorsOnly = true;
+    v.scanIcmp = false;
+    v.scanTcp = true;
+    v.portA = QStringLiteral("443");
+    v.portB = QStringLiteral("8o");
+    v.emailAlert = true;
+    v.emailAddress = QStringLiteral("noc@example.net");
+    v.smtpServer = QStringLiteral("smtp.example.net");
+    v.smtpPort = QStringLiteral("587");
+    v.pageAlert = false;
+    v.pagerNumber = QStringLiteral("5550100");
+    v.comPort = QStringLiteral("3");
+    v.notifyAfter = QStringLiteral("05");
+    v.firstAlertOnly = true;
+    const SetupOutcome outcome = SetupCommands(settings).save(v);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(readBytes(iniPath()), QByteArray("[Setup]\r\n"
+                                               "MyName=noc@example.net\r\n"
+                                               "RunInt=15.0\r\n"
+                                               "Schedule=2\r\n"
+                                               "Email=1\r\n"
+                                               "Page=0\r\n"
+                                               "Dial#=5550100\r\n"
+                                               "ComP=3\r\n"
+                                               "NTFY=05\r\n"
+                                               "oneMail=1\r\n"
+                                               "Ping=False\r\n"
+                                               "PortA=443\r\n"
+                                               "PortB=8\r\n"
+                                               "Log=False\r\n"
+                                               "SMTPml=587\r\n"
+                                               "SMTPserv=smtp.example.net\r\n"));
+    EXPECT_EQ(settings.RunInt, 15);
+    EXPECT_EQ(settings.NTFY, 5);
+    EXPECT_EQ(settings.Schedule, 2);
+    EXPECT_EQ(settings.PortB, 8);
+    EXPECT_EQ(settings.SMTPml, 587);
+}
+
+}  // namespace
+}  // namespace kox
