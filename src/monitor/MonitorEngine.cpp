@@ -130,22 +130,18 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
                 failed = result.Status != kSuccessful;
             }
 
-            HostListModel &rows = m_panel.hostList();
+            // The row is updated on a copy: a row unticked while its host was being
+            // checked keeps its look, but the event log still learns which host it was.
+            ScanResult shown = result;
+            const bool updated = UpdateHostRow(shown, n, failed ? RowColour::Red : RowColour::Green);
+            if (icmp && updated) {
+                m_panel.hostList().setIcon(n - 1, failed ? 1 : 2);
+            }
             if (failed) {
-                UpdateHostRow(result, n, RowColour::Red);
-                if (icmp && rows.hasRow(n - 1)) {
-                    rows.setIcon(n - 1, 1);
-                }
                 m_passFailed = true;
                 m_log.Errorlog(result);
-            } else {
-                UpdateHostRow(result, n, RowColour::Green);
-                if (icmp && rows.hasRow(n - 1)) {
-                    rows.setIcon(n - 1, 2);
-                }
-                if (m_settings.Log == kTrue) {
-                    m_log.Errorlog(result);
-                }
+            } else if (m_settings.Log == kTrue) {
+                m_log.Errorlog(result);
             }
         }
 
@@ -170,19 +166,20 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     co_return PassOutcome::Completed;
 }
 
-void MonitorEngine::UpdateHostRow(ScanResult &result, int n, RowColour colour) {
+bool MonitorEngine::UpdateHostRow(ScanResult &result, int n, RowColour colour) {
     HostListModel &rows = m_panel.hostList();
     const int row = n - 1;
     if (!rows.hasRow(row)) {
         // An entry beyond the list's last row is tested all the same; only its
         // row update is skipped.
-        return;
+        return false;
     }
     if (!rows.isTicked(row)) {
         result.Host.clear();
-        return;
+        return false;
     }
     rows.setResult(row, result.Delay, dateTimeText(m_clock.now()), colour);
+    return true;
 }
 
 QCoro::Task<> MonitorEngine::waitForSocket(Millis timeout) {

@@ -76,7 +76,9 @@ private:
     // whose serial no longer matches has been stopped.
     bool stopped(quint64 pass) const { return pass != m_passSerial; }
 
-    void UpdateHostRow(ScanResult &result, int n, RowColour colour);
+    // Writes the result into row n; an unticked row is left alone and clears
+    // result.Host, so that its host is skipped. True when the row was written.
+    bool UpdateHostRow(ScanResult &result, int n, RowColour colour);
     QCoro::Task<int> onerun(ScanResult &result, int n, qint16 &portAttempts, quint64 pass);
     QCoro::Task<> PingCheck(ScanResult &result, int n, quint64 pass);
     // Waits until Winsock1 changes state, the pass is stopped, or `timeout` passes.

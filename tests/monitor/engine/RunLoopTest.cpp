@@ -210,7 +210,7 @@ TEST_F(RunLoopTest, ResetStopsTheLoopAndAPassUnderWay) {
     rig.panel.waittime = QStringLiteral("2000");
     runMonitor();
     // In the middle of host 1's first attempt.
-    ASSERT_TRUE(until(500ms));
+    clock.advance(500ms);
     ASSERT_TRUE(rig.engine->passRunning());
     rig.panel.Reset();
     const Millis resetAt = clock.monotonic();
@@ -245,7 +245,7 @@ TEST_F(RunLoopTest, PassOutlivedByItsEngineEndsQuietly) {
     rig.hosts({{QStringLiteral("127.0.0.1"), QStringLiteral("a")},
                {QStringLiteral("127.0.0.1"), QStringLiteral("b")}});
     runMonitor();
-    ASSERT_TRUE(until(50ms));
+    clock.advance(50ms);
     ASSERT_TRUE(rig.engine->passRunning());
     rig.panel.loop = nullptr;
     rig.panel.engine = nullptr;

@@ -192,6 +192,32 @@ TEST(ScanPass, UntickedAndEmptyHostsAreNotTestedAndExtraEntriesStillAre) {
     EXPECT_EQ(rig.log.at(1).Description, QStringLiteral("first"));
 }
 
+// A row unticked while its host is being checked is not written again, but the
+// failure still reaches the event log under the host's name.
+TEST(ScanPass, RowUntickedDuringItsCheckKeepsItsLookAndTheLogKeepsTheHost) {
+    SimClock clock;
+    EngineRig rig(clock);
+    rig.settings.Ping = QStringLiteral("False");
+    rig.settings.PortA = 0;  // refused at the call
+    rig.settings.PortB = 0;
+    rig.hosts({{kLoopback, QStringLiteral("box")}});
+    rig.startPass();
+    clock.advance(500ms);
+    ASSERT_FALSE(rig.outcome.has_value());
+    const HostRow before = rig.panel.rows.at(0);
+    EXPECT_EQ(before.colour, RowColour::Amber);
+    rig.panel.rows.setTicked(0, false);
+    ASSERT_TRUE(fastForwardUntil(clock, [&] { return rig.outcome.has_value(); }, 10s));
+
+    const HostRow &after = rig.panel.rows.at(0);
+    EXPECT_EQ(after.colour, before.colour);
+    EXPECT_EQ(after.Delay, before.Delay);
+    EXPECT_EQ(after.Time, before.Time);
+    ASSERT_EQ(rig.log.size(), 1);
+    EXPECT_EQ(rig.log.at(0).Host, kLoopback);
+    EXPECT_EQ(rig.log.at(0).Delay, QStringLiteral(">2000"));
+}
+
 // Without a host the pass ends at once; the run commands come back unless Run
 // Monitor is on, the menu items stay for the command that started the pass.
 TEST(ScanPass, EmptyHostFileEndsAtOnceAndRestoresTheCommands) {
