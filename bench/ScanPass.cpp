@@ -97,9 +97,10 @@ QCoro::Task<int> run(QString silentA, QString silentB) {
             green += rig.panel.rows.at(row).colour == kox::RowColour::Green ? 1 : 0;
         }
         const bool ok = ms <= 1.3 * 200.0 && green == 200;
-        std::printf("Run Once over 200 loopback hosts: %.0f ms, %d answered (target <= 260 ms = 1.3 x 200 x 1 ms, "
-                    "all answering) %s\n",
-                    ms, green, ok ? "OK" : "FAIL");
+        std::printf(
+            "Run Once over 200 loopback hosts: %.0f ms, %d answered (target <= 260 ms = 1.3 x 200 x 1 ms, "
+            "all answering) %s\n",
+            ms, green, ok ? "OK" : "FAIL");
         status |= ok ? 0 : 1;
     }
 
@@ -117,9 +118,10 @@ QCoro::Task<int> run(QString silentA, QString silentB) {
         const double ms = static_cast<double>(wall.elapsed());
         const double percent = (cpuSeconds() - cpu0) * 1000.0 / ms * 100.0;
         const bool ok = percent < 5.0 && ms >= 4000.0;
-        std::printf("TCP pass over 2 silent hosts (4 attempts of 1000 ms): %.0f ms, CPU %.2f %% of one core "
-                    "(target < 5 %%) %s\n",
-                    ms, percent, ok ? "OK" : "FAIL");
+        std::printf(
+            "TCP pass over 2 silent hosts (4 attempts of 1000 ms): %.0f ms, CPU %.2f %% of one core "
+            "(target < 5 %%) %s\n",
+            ms, percent, ok ? "OK" : "FAIL");
         status |= ok ? 0 : 1;
     }
     co_return status;

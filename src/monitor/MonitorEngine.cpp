@@ -25,11 +25,13 @@ const QString kSuccessful = QStringLiteral(". Successful     ");
 
 // A number as the decimal text the delay column shows: whole numbers without a
 // fraction, others with as many digits as they need.
-QString decimalText(double value) { return QString::number(value, 'g', 15); }
+QString decimalText(double value) {
+    return QString::number(value, 'g', 15);
+}
 
 qint32 toInt32(qint64 value) {
-    return static_cast<qint32>(std::clamp<qint64>(value, std::numeric_limits<qint32>::min(),
-                                                  std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(
+        std::clamp<qint64>(value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 }  // namespace
@@ -44,7 +46,9 @@ MonitorEngine::MonitorEngine(MonitorPanel &panel, MonitorSettings &settings, Eve
       m_dialogs(dialogs),
       m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {}
 
-MonitorEngine::~MonitorEngine() { *m_alive = false; }
+MonitorEngine::~MonitorEngine() {
+    *m_alive = false;
+}
 
 void MonitorEngine::setCommands(std::initializer_list<MonitorCommand> commands, bool enabled) {
     for (MonitorCommand command : commands) {
@@ -190,7 +194,8 @@ QCoro::Task<> MonitorEngine::waitForSocket(Millis timeout) {
     connect(m_winsock, &SocketControl::stateChanged, &guard, [trigger](int) { trigger(); });
     // Queued, so that a stop resumes the pass from the event loop rather than from
     // inside the window's Reset.
-    connect(this, &MonitorEngine::stopRequested, &guard, [trigger] { trigger(); }, Qt::QueuedConnection);
+    connect(
+        this, &MonitorEngine::stopRequested, &guard, [trigger] { trigger(); }, Qt::QueuedConnection);
     const Clock::TimerId timer = clock.callAfter(timeout, trigger);
     co_await wake.wait();
     clock.cancel(timer);

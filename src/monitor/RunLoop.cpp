@@ -12,7 +12,9 @@ namespace kox {
 
 namespace {
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 }  // namespace
 
@@ -27,7 +29,12 @@ qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to) {
 
 RunLoop::RunLoop(MonitorEngine &engine, MonitorPanel &panel, MonitorSettings &settings, AlertActions &alerts,
                  Clock &clock, QObject *parent)
-    : QObject(parent), m_engine(engine), m_panel(panel), m_settings(settings), m_alerts(alerts), m_clock(clock) {
+    : QObject(parent),
+      m_engine(engine),
+      m_panel(panel),
+      m_settings(settings),
+      m_alerts(alerts),
+      m_clock(clock) {
     m_engine.setPassEvaluation([this] { return EvaluatePass(); });
 }
 
@@ -37,7 +44,9 @@ RunLoop::~RunLoop() {
     m_engine.setPassEvaluation({});
 }
 
-QString RunLoop::LastPassEnd() const { return m_lastPassEnd.isValid() ? dateTimeText(m_lastPassEnd) : QString(); }
+QString RunLoop::LastPassEnd() const {
+    return m_lastPassEnd.isValid() ? dateTimeText(m_lastPassEnd) : QString();
+}
 
 void RunLoop::markPassEnd() {
     m_lastPassEnd = m_clock.now();
@@ -102,7 +111,9 @@ QCoro::Task<> RunLoop::StartRunLoop() {
     }
 }
 
-QCoro::Task<> RunLoop::Timer1Timer() { return tick(false); }
+QCoro::Task<> RunLoop::Timer1Timer() {
+    return tick(false);
+}
 
 QCoro::Task<> RunLoop::tick(bool mayRunPass) {
     const std::shared_ptr<bool> alive = m_alive;

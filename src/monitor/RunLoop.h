@@ -86,7 +86,7 @@ private:
     // Bumped by Reset: a loop whose serial no longer matches has been stopped.
     quint64 m_loopSerial = 0;
 
-    QDateTime m_lastPassEnd;     // wall time, for the texts
+    QDateTime m_lastPassEnd;      // wall time, for the texts
     Millis m_lastPassEndMono{0};  // the same moment on the monotonic clock, for the interval
     qint32 m_timerPasses = 0;
     qint16 m_failStreak = 0;

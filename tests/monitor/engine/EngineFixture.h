@@ -65,8 +65,9 @@ public:
         if (loop) {
             loop->Reset();
         }
-        for (auto c : {MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
-                       MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem}) {
+        for (auto c :
+             {MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
+              MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem}) {
             enabled[c] = true;
         }
         if (engine) {
@@ -143,9 +144,7 @@ struct EngineRig {
     // Starts a pass and notes its outcome when it ends.
     void startPass() {
         outcome.reset();
-        [](EngineRig *rig) -> QCoro::Task<> {
-            rig->outcome = co_await rig->engine->NetRun();
-        }(this);
+        [](EngineRig *rig) -> QCoro::Task<> { rig->outcome = co_await rig->engine->NetRun(); }(this);
     }
 
     Clock &clock;

@@ -25,8 +25,8 @@ TEST(MinuteBoundaries, CountsMinutesAfterDroppingTheSeconds) {
         {QDateTime(d, QTime(23, 59, 30)), QDateTime(d.addDays(1), QTime(0, 0, 10)), 1},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(minuteBoundaries(c.from, c.to), c.minutes) << c.from.toString().toStdString() << " to "
-                                                              << c.to.toString().toStdString();
+        EXPECT_EQ(minuteBoundaries(c.from, c.to), c.minutes)
+            << c.from.toString().toStdString() << " to " << c.to.toString().toStdString();
     }
 }
 
@@ -64,10 +64,12 @@ protected:
         rig.loop->StartRunLoop();
     }
     bool untilCompleted(int passes) {
-        return fastForwardUntil(clock, [&] { return ends.size() >= passes; }, passes * 10min);
+        return fastForwardUntil(
+            clock, [&] { return ends.size() >= passes; }, passes * 10min);
     }
     bool until(Millis t) {
-        return fastForwardUntil(clock, [&] { return clock.monotonic() >= t; }, 1h);
+        return fastForwardUntil(
+            clock, [&] { return clock.monotonic() >= t; }, 1h);
     }
 
     SimClock clock;
@@ -155,14 +157,15 @@ TEST_P(AlertTrigger, AlertsAfterPersistentFailures) {
 
 INSTANTIATE_TEST_SUITE_P(
     RunMonitor, AlertTrigger,
-    ::testing::Values(AlertCase{"EveryThirdFailingPass", 3, 0, 1, 1, false, "FFFFFFFFF", {3, 6, 9}, {3, 6, 9}, {3, 6, 9}},
-                      AlertCase{"OnlyFirstUntilACleanPass", 3, 1, 1, 0, false, "FFFFFFFFFCFFF", {3, 13}, {3, 13}, {}},
-                      AlertCase{"CleanPassRestartsTheCount", 2, 0, 1, 0, false, "FCFFF", {4}, {4}, {}},
-                      AlertCase{"EveryFailingPass", 1, 0, 0, 1, false, "FFCF", {1, 2, 4}, {}, {1, 2, 4}},
-                      AlertCase{"Never", 0, 0, 1, 1, false, "FFFF", {}, {}, {}},
-                      AlertCase{"NothingEnabledStillShowsTheStatus", 3, 0, 0, 0, false, "FFF", {3}, {}, {}},
-                      AlertCase{"FailedPagerCallLetsTheNextOccasionSend", 1, 1, 0, 1, true, "FFF", {1, 2, 3}, {},
-                                {1, 2, 3}}),
+    ::testing::Values(
+        AlertCase{"EveryThirdFailingPass", 3, 0, 1, 1, false, "FFFFFFFFF", {3, 6, 9}, {3, 6, 9}, {3, 6, 9}},
+        AlertCase{"OnlyFirstUntilACleanPass", 3, 1, 1, 0, false, "FFFFFFFFFCFFF", {3, 13}, {3, 13}, {}},
+        AlertCase{"CleanPassRestartsTheCount", 2, 0, 1, 0, false, "FCFFF", {4}, {4}, {}},
+        AlertCase{"EveryFailingPass", 1, 0, 0, 1, false, "FFCF", {1, 2, 4}, {}, {1, 2, 4}},
+        AlertCase{"Never", 0, 0, 1, 1, false, "FFFF", {}, {}, {}},
+        AlertCase{"NothingEnabledStillShowsTheStatus", 3, 0, 0, 0, false, "FFF", {3}, {}, {}},
+        AlertCase{
+            "FailedPagerCallLetsTheNextOccasionSend", 1, 1, 0, 1, true, "FFF", {1, 2, 3}, {}, {1, 2, 3}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(RunLoopTest, RunOnceNeverAlertsAndClearsTheCounters) {
@@ -214,7 +217,8 @@ TEST_F(RunLoopTest, ResetStopsTheLoopAndAPassUnderWay) {
     ASSERT_TRUE(rig.engine->passRunning());
     rig.panel.Reset();
     const Millis resetAt = clock.monotonic();
-    ASSERT_TRUE(fastForwardUntil(clock, [&] { return !rig.engine->passRunning(); }, 10s));
+    ASSERT_TRUE(fastForwardUntil(
+        clock, [&] { return !rig.engine->passRunning(); }, 10s));
     // Ended by the stop, not by the attempt's timeout.
     EXPECT_LT(clock.monotonic(), resetAt + 100ms);
 

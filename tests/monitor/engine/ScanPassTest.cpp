@@ -68,8 +68,7 @@ TEST(ScanPass, IcmpCheckOfAnsweringUnresolvableAndSilentHosts) {
     EngineRig rig(clock);
     rig.settings.Ping = QStringLiteral("True");
     rig.settings.Log = QStringLiteral("True");
-    const QString unresolvable =
-        QStringLiteral("korvane-%1.invalid").arg(QCoreApplication::applicationPid());
+    const QString unresolvable = QStringLiteral("korvane-%1.invalid").arg(QCoreApplication::applicationPid());
     rig.hosts({{kLoopback, QStringLiteral("loopback")},
                {unresolvable, QStringLiteral("nowhere")},
                {silent.address, QStringLiteral("silent")}});
@@ -153,7 +152,8 @@ TEST_P(TcpCheck, TriesTheSecondPortOnlyAfterTheFirstFailed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, TcpCheck,
-                         ::testing::Values(TcpCase{"FirstClosedSecondListening", false, true, RowColour::Green, true},
+                         ::testing::Values(TcpCase{"FirstClosedSecondListening", false, true,
+                                                   RowColour::Green, true},
                                            TcpCase{"FirstListening", true, true, RowColour::Green, false},
                                            TcpCase{"BothClosed", false, false, RowColour::Red, false}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -207,7 +207,8 @@ TEST(ScanPass, RowUntickedDuringItsCheckKeepsItsLookAndTheLogKeepsTheHost) {
     const HostRow before = rig.panel.rows.at(0);
     EXPECT_EQ(before.colour, RowColour::Amber);
     rig.panel.rows.setTicked(0, false);
-    ASSERT_TRUE(fastForwardUntil(clock, [&] { return rig.outcome.has_value(); }, 10s));
+    ASSERT_TRUE(fastForwardUntil(
+        clock, [&] { return rig.outcome.has_value(); }, 10s));
 
     const HostRow &after = rig.panel.rows.at(0);
     EXPECT_EQ(after.colour, before.colour);
@@ -250,7 +251,8 @@ TEST(ScanPass, MissingHostFileIsReportedAndResetsTheWindow) {
     rig.settings.RunInt = 5;
     rig.loop->setFailStreak(2);
     rig.loop->StartRunLoop();
-    ASSERT_TRUE(fastForwardUntil(clock, [&] { return rig.panel.resets == 1; }, 1s));
+    ASSERT_TRUE(fastForwardUntil(
+        clock, [&] { return rig.panel.resets == 1; }, 1s));
     EXPECT_EQ(rig.dialogs.texts(),
               QStringList{"Error opening host files,  Please check that you have created one"});
     EXPECT_TRUE(rig.panel.enabled.value(MonitorCommand::MenuMenu));
