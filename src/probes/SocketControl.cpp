@@ -1,6 +1,7 @@
 #include "probes/SocketControl.h"
 
 #include <QHostInfo>
+#include <QNetworkProxy>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -82,6 +83,8 @@ void SocketControl::releaseSocket() {
 }
 
 void SocketControl::watch(QAbstractSocket *socket) {
+    // A probe must reach the host itself, never a proxy set for the application.
+    socket->setProxy(QNetworkProxy::NoProxy);
     connect(socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState s) { post([this, s] { onSocketState(s); }); });
     connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {

@@ -62,7 +62,8 @@ public:
     // UDP: binds LocalPort (state 1).
     void Connect();
     void Connect(const QString &host, int port);
-    // Ends any connection or attempt; state 0. Emits nothing.
+    // Ends any connection or attempt; state 0. No event follows (only
+    // stateChanged(0)), and nothing of the ended attempt is reported later.
     void Close();
 
     // TCP: sends on the connection (not connected: errorOccurred() 10057 at

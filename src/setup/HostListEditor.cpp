@@ -2,6 +2,7 @@
 
 #include "monitor/SettingsStore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
@@ -116,9 +117,12 @@ void HostListEditor::select(const QString &path) {
     WriteHostFileSetting(m_settings, path);
 }
 
-void HostListEditor::createNew(const QString &path) {
-    CreateEmptyHostFile(path);
+QString HostListEditor::createNew(const QString &path) {
+    if (!CreateEmptyHostFile(path)) {
+        return QStringLiteral("The Host file %1 could not be created.").arg(path);
+    }
     WriteHostFileSetting(m_settings, path);
+    return {};
 }
 
 HostListEditor::CopyOutcome HostListEditor::saveAs(const QString &path) {
@@ -127,12 +131,16 @@ HostListEditor::CopyOutcome HostListEditor::saveAs(const QString &path) {
     std::error_code error;
     const bool same =
         path == m_settings.HostFile ||
-        QFileInfo(path).absoluteFilePath() == QFileInfo(m_settings.HostFile).absoluteFilePath() ||
+        QDir::cleanPath(QFileInfo(path).absoluteFilePath()) ==
+            QDir::cleanPath(QFileInfo(m_settings.HostFile).absoluteFilePath()) ||
         std::filesystem::equivalent(path.toStdString(), m_settings.HostFile.toStdString(), error);
     if (same) {
         return {false, path + QStringLiteral(" is your current Hostfile. Please select a different name")};
     }
-    return {CopyHostFile(m_settings.HostFile, path), {}};
+    if (!CopyHostFile(m_settings.HostFile, path)) {
+        return {false, QStringLiteral("The Host file could not be copied to %1.").arg(path)};
+    }
+    return {true, {}};
 }
 
 }  // namespace kox

@@ -52,12 +52,13 @@ public:
 
     // Makes `path` the current host file and writes it to the settings file.
     void select(const QString &path);
-    // Creates `path` when missing (an existing file keeps its content), then selects it.
-    void createNew(const QString &path);
+    // Creates `path` when missing (an existing file keeps its content), then
+    // selects it. A file that cannot be created is not selected; the message says so.
+    QString createNew(const QString &path);
 
     struct CopyOutcome {
         bool copied = false;
-        QString message;  // the refusal, when `path` is the current host file
+        QString message;  // why nothing was copied
     };
     // Copies the current host file to `path`; the current file stays selected.
     CopyOutcome saveAs(const QString &path);

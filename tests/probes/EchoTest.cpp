@@ -120,6 +120,8 @@ TEST_P(Echo, TimeToLiveExpiresAtEachRouter) {
 }
 
 TEST_P(Echo, UnreachableDestinationsGiveTheirCodes) {
+    // Each case builds a router next to the origin and a destination subnet
+    // routed through it; the setup decides what stops the echo.
     using Setup = std::function<void(const NetNs::Peer &router, const QString &subnet)>;
     const auto routeType = [this](const char *type) {
         return Setup(
@@ -130,17 +132,26 @@ TEST_P(Echo, UnreachableDestinationsGiveTheirCodes) {
             net.nftRule(r.ns, "forward", {"reject", "with", "icmp", "type", icmpType});
         });
     };
+    // Refused by the origin's own routing table before anything is sent.
+    const auto localRouteType = [this](const char *type) {
+        return Setup([this, type](const NetNs::Peer &, const QString &s) {
+            net.exec(origin, {"ip", "route", "replace", type, s});
+        });
+    };
     const struct {
         const char *name;
         Setup setup;
         qint32 status;
+        bool fromRouter;
     } cases[] = {
-        {"unreachable route", routeType("unreachable"), 11003},
-        {"prohibit route", routeType("prohibit"), 11003},  // administratively prohibited
-        {"net-unreachable", reject("net-unreachable"), 11002},
-        {"host-unreachable", reject("host-unreachable"), 11003},
-        {"prot-unreachable", reject("prot-unreachable"), 11004},
-        {"port-unreachable", reject("port-unreachable"), 11005},
+        {"unreachable route", routeType("unreachable"), 11003, true},
+        {"prohibit route", routeType("prohibit"), 11003, true},  // administratively prohibited
+        {"net-unreachable", reject("net-unreachable"), 11002, true},
+        {"host-unreachable", reject("host-unreachable"), 11003, true},
+        {"prot-unreachable", reject("prot-unreachable"), 11004, true},
+        {"port-unreachable", reject("port-unreachable"), 11005, true},
+        {"local unreachable route", localRouteType("unreachable"), 11003, false},
+        {"local prohibit route", localRouteType("prohibit"), 11003, false},
     };
     for (const auto &c : cases) {
         const auto router = net.addPeer(origin);
@@ -151,7 +162,7 @@ TEST_P(Echo, UnreachableDestinationsGiveTheirCodes) {
         c.setup(router, subnet);
         EchoReply reply;
         EXPECT_EQ(pingNow(subnet.section('/', 0, 0).chopped(1) + "9", 2000, reply), c.status) << c.name;
-        EXPECT_EQ(AddressText(reply.Address), router.address) << c.name;
+        EXPECT_EQ(AddressText(reply.Address), c.fromRouter ? router.address : "0.0.0.0") << c.name;
     }
 }
 

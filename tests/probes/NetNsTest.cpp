@@ -1,6 +1,7 @@
 #include "support/NetNs.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,20 @@ TEST(NetNs, RouterChainForwardsToTheTarget) {
     EXPECT_TRUE(out.contains(QLatin1String("1 received"))) << out.toStdString();
     const qint64 pid = net.spawn(chain.targetNs, {"sleep", "30"});
     net.stop(pid);
+}
+
+TEST(NetNs, NamespacesOfDeadProcessesAreRemoved) {
+    qint64 deadPid = 0;
+    {
+        NetNs net;
+        deadPid = net.spawn(NetNs::Self, {"true"});
+        net.stop(deadPid);  // reaped: the PID names no process now
+    }
+    const QString orphan = QStringLiteral("kx%1n0").arg(deadPid);
+    QProcess::execute("ip", {"netns", "add", orphan});
+    ASSERT_TRUE(QFile::exists("/run/netns/" + orphan));
+    NetNs net;
+    EXPECT_FALSE(QFile::exists("/run/netns/" + orphan));
 }
 
 }  // namespace

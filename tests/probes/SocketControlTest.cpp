@@ -81,6 +81,25 @@ TEST(SocketControl, FailedAttemptsEndInErrorState) {
     }
 }
 
+// The port scanner reuses one control: what the previous attempt had in
+// flight when it was closed must not leak into the next one.
+TEST(SocketControl, ClosedAttemptLeavesNoEventsForTheNext) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    SocketControl sock;
+    Recorder rec(sock);
+    sock.Connect("127.0.0.1", server.serverPort());
+    std::this_thread::sleep_for(20ms);  // connected in the kernel, not yet reported
+    sock.Close();
+    rec.events.clear();
+    rec.states.clear();
+    sock.Connect("127.0.0.1", freePort());
+    ASSERT_TRUE(spinUntil([&] { return sock.State() == 9; }, 5s));
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(rec.events, QStringList{"Error 10061"});
+    EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 9}));
+}
+
 TEST(SocketControl, InvalidPortIsRefusedAtTheCall) {
     for (int port : {0, -1, 65536}) {
         SocketControl sock;

@@ -226,10 +226,14 @@ TEST_F(FrmSetupTest, HostFileChoosersSwitchCopyAndCreate) {
 
 TEST_F(FrmSetupTest, ExitClosesAndAsksForTheMonitorReset) {
     QSignalSpy exited(form.get(), &FrmSetup::exited);
+    form->general->TxtRunI->setText(QStringLiteral("33"));
+    form->showSetup();
+    EXPECT_EQ(form->general->TxtRunI->text(), QStringLiteral("33"));
     click(form->cmdExit);
     EXPECT_EQ(exited.count(), 1);
     EXPECT_FALSE(form->isVisible());
     form->showSetup();
+    EXPECT_EQ(form->general->TxtRunI->text(), QStringLiteral("9"));
     form->close();
     EXPECT_EQ(exited.count(), 2);
 }

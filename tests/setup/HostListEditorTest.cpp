@@ -142,6 +142,7 @@ TEST_F(HostListEditorTest, SaveAsRefusesTheCurrentFileUnderAnySpelling) {
     EXPECT_TRUE(editor.saveAs(copy).copied);
     EXPECT_EQ(readBytes(copy), before);
     EXPECT_EQ(settings.HostFile, current);
+    EXPECT_FALSE(editor.saveAs(path(QStringLiteral("no-such-folder/copy.dat"))).copied);
 }
 
 TEST_F(HostListEditorTest, CreateNewKeepsAnExistingFileAndSelectsIt) {
@@ -154,9 +155,12 @@ TEST_F(HostListEditorTest, CreateNewKeepsAnExistingFileAndSelectsIt) {
     EXPECT_TRUE(readBytes(iniPath()).contains(("HostFile=" + existing).toUtf8()));
 
     const QString fresh = path(QStringLiteral("fresh.dat"));
-    editor.createNew(fresh);
+    EXPECT_TRUE(editor.createNew(fresh).isEmpty());
     EXPECT_TRUE(QFile::exists(fresh));
     EXPECT_EQ(editor.list().count(), 0);
+
+    EXPECT_FALSE(editor.createNew(path(QStringLiteral("no-such-folder/x.dat"))).isEmpty());
+    EXPECT_EQ(settings.HostFile, fresh);
 }
 
 TEST(HostPathText, ShortensLongPathsAtAFolderBoundary) {

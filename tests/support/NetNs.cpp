@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -59,6 +61,25 @@ NetNs::NetNs() {
     const QString out = run({"ip", "route", "add", "unreachable", "10.77.0.0/16"}, true);
     if (!out.isEmpty() && !out.contains(QLatin1String("File exists"))) {
         throw std::runtime_error("NetNs: cannot add the safety route: " + out.toStdString());
+    }
+    removeNamespacesOfDeadProcesses();
+}
+
+// A test process killed by a timeout leaves its namespaces behind; their names
+// carry its PID, so any process can tell they are orphans.
+void NetNs::removeNamespacesOfDeadProcesses() {
+    static const QRegularExpression name(QStringLiteral("^kx(\\d+)n\\d+$"));
+    const QStringList entries =
+        QDir(QStringLiteral("/run/netns")).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (!m.hasMatch()) {
+            continue;
+        }
+        const auto pid = static_cast<pid_t>(m.captured(1).toLongLong());
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) {
+            run({"ip", "netns", "del", entry}, true);
+        }
     }
 }
 

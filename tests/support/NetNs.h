@@ -7,7 +7,8 @@
 // The subnet k is held through an flock on /tmp/korvane-netns/<k>.lock for the
 // lifetime of the NetNs object, so concurrent test processes (ctest -j) never
 // share a subnet. Names of namespaces and links contain the process id, so they
-// never collide either. The constructor makes sure the safety route
+// never collide either; namespaces left by a test process that died are
+// removed by the next fixture. The constructor makes sure the safety route
 // `unreachable 10.77.0.0/16` exists on the host: no test address leaves by the
 // default route; the links' own connected routes are more specific.
 //
@@ -129,6 +130,7 @@ private:
     int allocateSubnet();
     QString run(const QStringList &argv, bool mayFail);
     void ensureTable(const QString &ns);
+    void removeNamespacesOfDeadProcesses();
 
     std::vector<int> m_lockFds;
     std::vector<int> m_subnets;

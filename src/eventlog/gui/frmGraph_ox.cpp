@@ -39,7 +39,7 @@ QString axisLabel(const QString &testTime) {
     return label;
 }
 
-// The smallest of 1, 2 or 5 times a power of ten at or above `v`.
+// The smallest of 1, 2, 2.5 or 5 times a power of ten at or above `v`, at least 10.
 double niceCeiling(double v) {
     if (v <= 10) {
         return 10;
@@ -104,12 +104,10 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
     m_xAxis = new QCategoryAxis;
     m_xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_xAxis->setLabelsAngle(0);
-    m_xAxis->setTitleText(QStringLiteral("Test Time"));
     m_chart->addAxis(m_xAxis, Qt::AlignBottom);
     m_series->attachAxis(m_xAxis);
     m_yAxis = new QValueAxis;
     m_yAxis->setLabelFormat(QStringLiteral("%g"));
-    m_yAxis->setTitleText(QStringLiteral("ms"));
     m_chart->addAxis(m_yAxis, Qt::AlignLeft);
     m_series->attachAxis(m_yAxis);
 
@@ -178,7 +176,7 @@ void frmGraph_ox::addPoint(const GraphPoint &point) {
     updateAxes();
 }
 
-// The x axis numbers the points and labels about ten of them with their test
+// The x axis numbers the points and labels a few of them with their test
 // times; every point's time shows in its tooltip.
 void frmGraph_ox::updateAxes() {
     const auto n = m_points.size();

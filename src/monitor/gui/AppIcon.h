@@ -4,8 +4,8 @@
 
 namespace kox {
 
-// The program's icon: the application's window icon when one is set, else a
-// small drawn emblem, so the tray and the About box never show an empty icon.
+// The program's icon: the application's window icon when one is set, else the
+// Monitor window's own, so the tray and the About box never show an empty icon.
 QIcon applicationIcon();
 
 }  // namespace kox

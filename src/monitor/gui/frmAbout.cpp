@@ -42,7 +42,8 @@ frmAbout::frmAbout(Dialogs &dialogs, QWidget *owner, const QString &version)
 
     auto *picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    picIcon->setPixmap(applicationIcon().pixmap(32, 32));
+    const QIcon ownerIcon = owner ? owner->windowIcon() : QIcon();
+    picIcon->setPixmap((ownerIcon.isNull() ? applicationIcon() : ownerIcon).pixmap(32, 32));
     picIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     QLabel *title = label(QStringLiteral("Label1"), AboutTexts::kProductName,

@@ -94,9 +94,12 @@ FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &a
 }
 
 void FrmSetup::showSetup() {
-    TabStrip1->setCurrentIndex(GeneralTab);
-    refresh();
-    show();
+    // A dialog already open keeps what the user typed; it only comes to the front.
+    if (!isVisible()) {
+        TabStrip1->setCurrentIndex(GeneralTab);
+        refresh();
+        show();
+    }
     raise();
     activateWindow();
 }
@@ -236,7 +239,11 @@ QCoro::Task<> FrmSetup::createHostFile() {
     if (!self || path.isEmpty()) {
         co_return;
     }
-    HostListEditor(m_settings).createNew(path);
+    const QString failure = HostListEditor(m_settings).createNew(path);
+    if (!failure.isEmpty()) {
+        co_await m_services.dialogs.message(this, failure);
+        co_return;
+    }
     reinitialiseOnHostTab();
     hostFile->Label3->setText(path);
 }

@@ -26,7 +26,7 @@ public:
     FrmSetup(MonitorSettings &settings, Services services, AlertActions &alerts, QWidget *parent = nullptr);
 
     // Opening: the General tab in front, the settings and host list loaded from
-    // their files, the dialog shown and raised.
+    // their files, the dialog shown and raised. An open dialog is only raised.
     void showSetup();
 
     SetupValues values() const;
