@@ -47,7 +47,10 @@ std::optional<quint32> lookupFirstAddress(const QString &name) {
 }
 
 QCoro::Task<std::optional<quint32>> lookupOffThread(QString name) {
-    co_return co_await runOffThread<std::optional<quint32>>([name] { return lookupFirstAddress(name); });
+    // The task is made before it is awaited: this compiler destroys a closure
+    // built inside a co_await expression twice, and this one holds a QString.
+    auto lookup = runOffThread<std::optional<quint32>>([name] { return lookupFirstAddress(name); });
+    co_return co_await std::move(lookup);
 }
 
 // The neighbour table entry of an address: the hardware address once the entry
