@@ -50,7 +50,7 @@ class NoDialogs final : public kox::Dialogs {
 public:
     QCoro::Task<Answer> message(QWidget *, QString, QString, Icon, Buttons) override { co_return Answer::Ok; }
     QCoro::Task<QString> openFileName(QWidget *, QString, QString, QString) override { co_return QString(); }
-    QCoro::Task<QString> saveFileName(QWidget *, QString, QString, QString) override { co_return QString(); }
+    QCoro::Task<QString> saveFileName(QWidget *, QString, QString, QString, bool) override { co_return QString(); }
     QCoro::Task<bool> printSetup(QWidget *, QPrinter &) override { co_return false; }
 };
 

@@ -25,7 +25,7 @@ std::optional<quint32> lookupFirstAddress(const QString &name) {
         return dotted;  // a dotted address stands for itself, without a lookup
     }
     const QByteArray host = name.toUtf8();
-    if (host.isEmpty() || host.contains('\0')) {
+    if (host.isEmpty() || host.contains('\0') || isReservedInvalidName(name)) {
         return std::nullopt;
     }
     addrinfo hints{};

@@ -501,9 +501,11 @@ QCoro::Task<> NetView::Reset() {
     const QString hostFile = m_settings.HostFile;
     const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile);
     if (!entries) {
-        co_await m_services.dialogs.message(
-            this, QStringLiteral("No Host file has been specified. Please select setup and "
-                                 "create or select a Host file"));
+        // Texts go to awaited calls as named values: this compiler can destroy
+        // temporaries of a co_await expression twice.
+        const QString text = QStringLiteral(
+            "No Host file has been specified. Please select setup and create or select a Host file");
+        co_await m_services.dialogs.message(this, text);
         if (self) {
             CreateEmptyHostFile(hostFile);
         }
@@ -524,7 +526,8 @@ QCoro::Task<bool> NetView::validateWaittime() {
     if (WaittimeRule::isValid(m_waittime->text())) {
         co_return true;
     }
-    co_await m_services.dialogs.message(this, WaittimeRule::invalidMessage());
+    const QString text = WaittimeRule::invalidMessage();
+    co_await m_services.dialogs.message(this, text);
     if (self) {
         m_waittime->setText(WaittimeRule::defaultText());
     }
@@ -604,8 +607,9 @@ QCoro::Task<> NetView::SelectHostFile() {
     QPointer<NetView> self(this);
     const QFileInfo current(m_settings.HostFile);
     const QString start = current.exists() ? current.absoluteFilePath() : current.absolutePath();
-    const QString chosen = co_await m_services.dialogs.openFileName(
-        this, QStringLiteral("Select Host File"), start, QStringLiteral("Dat Files (*.dat *.DAT)"));
+    const QString title = QStringLiteral("Select Host File");
+    const QString filter = QStringLiteral("Dat Files (*.dat *.DAT)");
+    const QString chosen = co_await m_services.dialogs.openFileName(this, title, start, filter);
     if (!self || chosen.isEmpty()) {
         co_return;
     }
