@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Finds lambda and braced-aggregate temporaries written inside co_await expressions.
+"""Finds temporaries that GCC 12 mishandles inside co_await expressions.
 
-GCC 12 destroys such a temporary twice when the awaited coroutine suspends
-(a double free at run time, no warning at compile time). Name the lambda or
-the aggregate in a statement of its own and pass the name instead.
+GCC 12 destroys a lambda or braced-aggregate temporary written inside a
+co_await expression twice when the awaited coroutine suspends, and loses a
+reference count on the copy a conditional expression makes (`c ? a : s`):
+a double free at run time, no warning at compile time. Name the value in a
+statement of its own and pass the name instead.
 Exits 1 and lists the places when it finds any.
 """
 import os
@@ -71,7 +73,8 @@ def main(roots):
                 for m in re.finditer(r'\bco_await\b', text):
                     expr = expression_after(text, m.end())
                     braced = [b for b in BRACED.finditer(expr) if not TRIVIAL.match(b.group(0))]
-                    if LAMBDA.search(expr) or braced:
+                    conditional = re.search(r'[^?:]\?[^?:]', expr.replace('::', '  '))
+                    if LAMBDA.search(expr) or braced or conditional:
                         line = text.count('\n', 0, m.start()) + 1
                         found.append(f'{path}:{line}: temporary inside co_await: {" ".join(expr.split())[:100]}')
     for f in found:
