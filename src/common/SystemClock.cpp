@@ -16,8 +16,8 @@ Clock::TimerId SystemClock::callAfter(Millis delay, std::function<void()> fn) {
     const TimerId id = m_next++;
     auto *timer = new QTimer;
     timer->setSingleShot(true);
-    // Short pauses must not be stretched to the coarse timer's 5 % slack.
-    timer->setTimerType(delay.count() < 2000 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    // Timeouts must end on time: the coarse timer may fire 5 % late.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, this, [this, id, fn = std::move(fn)]() {
         if (QTimer *t = m_timers.take(id)) {
             t->deleteLater();
