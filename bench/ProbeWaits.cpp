@@ -46,24 +46,26 @@ QCoro::Task<Wait> measure(Body body) {
 
 QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
     int state = -1;
-    const Wait tcp = co_await measure([&]() -> QCoro::Task<> {
+    // Named, not written inside the co_await: GCC 12 destroys a lambda temporary
+    // there twice.
+    const auto tcpWait = [&]() -> QCoro::Task<> {
         kox::SocketControl sock;
         sock.Connect(silent, 80);
-        co_await kox::waitUntil(
-            clock, &sock, &kox::SocketControl::stateChanged,
-            [&] {
-                return sock.State() == kox::SocketControl::StateConnected ||
-                       sock.State() == kox::SocketControl::StateError;
-            },
-            kox::Millis{kTimeoutMs});
+        const auto settled = [&] {
+            return sock.State() == kox::SocketControl::StateConnected ||
+                   sock.State() == kox::SocketControl::StateError;
+        };
+        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled, kox::Millis{kTimeoutMs});
         state = sock.State();
         sock.Close();
-    });
+    };
+    const Wait tcp = co_await measure(tcpWait);
     qint32 echo = 0;
-    const Wait ping = co_await measure([&]() -> QCoro::Task<> {
+    const auto echoWait = [&]() -> QCoro::Task<> {
         kox::EchoReply reply;
         echo = co_await kox::PingHost(clock, silent, kTimeoutMs, reply);
-    });
+    };
+    const Wait ping = co_await measure(echoWait);
 
     bool ok = true;
     // A wait that ended early (a refused connection, an echo that failed at once)

@@ -5,6 +5,7 @@
 #include "common/gui/QtDialogs.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
+#include "eventlog/gui/LogWindowHost.h"
 #include "monitor/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
@@ -96,6 +97,10 @@ int main(int argc, char **argv) {
 
     kox::NetView netView(services, settings, eventLog, sort);
     kox::linkSetupDialog(netView, netView.alerts());
+    kox::LogWindowHost logWindow(services, eventLog, sort, appPath,
+                                 [&netView] { return netView.waittimeText(); });
+    netView.links().showLog = [&logWindow] { logWindow.showLog(); };
+    netView.links().closeLog = [&logWindow] { logWindow.closeLog(); };
     netView.Load(appPath);
     return QApplication::exec();
 }

@@ -138,13 +138,14 @@ QCoro::Task<int> PagerCall::placeCall() {
 
     QString buffer;
     const Millis okStart = m_clock.monotonic();
-    const bool ok = co_await m_wait->until(
-        [&] {
-            buffer += std::exchange(m_incoming, {});
-            return broken() || buffer.contains(OkLine);
-        },
-        m_timeouts.ok, CounterTick,
-        [&] { setCounter(static_cast<int>((m_clock.monotonic() - okStart) / CounterTick)); });
+    const std::function<bool()> okSeen = [&] {
+        buffer += std::exchange(m_incoming, {});
+        return broken() || buffer.contains(OkLine);
+    };
+    const std::function<void()> okCounter = [&] {
+        setCounter(static_cast<int>((m_clock.monotonic() - okStart) / CounterTick));
+    };
+    const bool ok = co_await m_wait->until(okSeen, m_timeouts.ok, CounterTick, okCounter);
     if (!ok || broken()) {
         co_return PortError;
     }
@@ -159,15 +160,16 @@ QCoro::Task<int> PagerCall::placeCall() {
 QCoro::Task<int> PagerCall::WaitForCallResult() {
     // A modem that keeps talking without a result still ends the call in time.
     const Deadline overall(m_clock, m_timeouts.overall);
-    const auto hasInput = [this] { return broken() || !m_incoming.isEmpty(); };
+    const std::function<bool()> hasInput = [this] { return broken() || !m_incoming.isEmpty(); };
     while (true) {
         // A fresh wait for each report: the echo of the dial command or any
         // other answer starts the wait again.
         const Millis start = m_clock.monotonic();
         setCounter(0);
-        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick, [&] {
+        const std::function<void()> counter = [&] {
             setCounter(static_cast<int>((m_clock.monotonic() - start) / CounterTick));
-        });
+        };
+        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick, counter);
         if (broken()) {
             co_return PortError;
         }

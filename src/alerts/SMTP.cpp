@@ -125,12 +125,11 @@ QCoro::Task<bool> SMTP::ConnectToServer() {
     m_sock->setRemoteHost(m_server);
     m_sock->setRemotePort(portNumber(m_port));
     m_sock->Connect();
-    const bool settled = co_await m_wait->until(
-        [this] {
-            const int state = m_sock->State();
-            return state == SocketControl::StateConnected || state == SocketControl::StateError;
-        },
-        m_connectTimeout);
+    const auto settledState = [this] {
+        const int state = m_sock->State();
+        return state == SocketControl::StateConnected || state == SocketControl::StateError;
+    };
+    const bool settled = co_await m_wait->until(settledState, m_connectTimeout);
     if (!settled) {
         m_sock->Close();
         report(QStringLiteral("Connection timed out"));
@@ -152,9 +151,10 @@ QCoro::Task<bool> SMTP::WaitForReply(const QString &awaited) {
     if (awaited.isEmpty()) {
         co_return true;
     }
-    co_await m_wait->until(
-        [this] { return !m_lastReplyCode.isEmpty() || m_sock->State() != SocketControl::StateConnected; },
-        m_replyTimeout);
+    const auto replied = [this] {
+        return !m_lastReplyCode.isEmpty() || m_sock->State() != SocketControl::StateConnected;
+    };
+    co_await m_wait->until(replied, m_replyTimeout);
     if (m_lastReplyCode.isEmpty()) {
         m_noReply = true;
         const int state = m_sock->State();

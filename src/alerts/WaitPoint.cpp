@@ -17,8 +17,8 @@ WaitPoint::~WaitPoint() {
     }
 }
 
-QCoro::Task<bool> WaitPoint::until(std::function<bool()> done, Millis timeout, Millis tick,
-                                   std::function<void()> onTick) {
+QCoro::Task<bool> WaitPoint::until(const std::function<bool()> &done, Millis timeout, Millis tick,
+                                   const std::function<void()> &onTick) {
     const Deadline deadline(m_clock, timeout);
     Millis nextTick = m_clock.monotonic() + tick;
     while (!done()) {

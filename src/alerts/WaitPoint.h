@@ -24,8 +24,8 @@ public:
 
     // True when done() held before `timeout` passed. With `tick`, onTick() is
     // called every tick meanwhile (progress displays).
-    QCoro::Task<bool> until(std::function<bool()> done, Millis timeout, Millis tick = Millis{0},
-                            std::function<void()> onTick = {});
+    QCoro::Task<bool> until(const std::function<bool()> &done, Millis timeout, Millis tick = Millis{0},
+                            const std::function<void()> &onTick = {});
     void wake();
 
 private:

@@ -29,8 +29,10 @@ public:
     // means the user cancelled.
     virtual QCoro::Task<QString> openFileName(QWidget *parent, QString title, QString startPath,
                                               QString filter) = 0;
+    // `confirmReplace` asks before an existing file is chosen; off where the
+    // chosen file is appended to or kept as it is.
     virtual QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath,
-                                              QString filter) = 0;
+                                              QString filter, bool confirmReplace = true) = 0;
 
     // Lets the user set up `printer` (printer, orientation, copies); false when cancelled.
     virtual QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) = 0;

@@ -81,8 +81,13 @@ QCoro::Task<bool> waitForSignal(Clock &clock, Sender *sender, Signal signal, Mil
 
 // Waits until `ready()` holds, re-checking whenever `sender` emits `signal`,
 // or until `timeout` has passed. Returns ready() at the end.
+//
+// `ready` is taken by reference and must outlive the wait. Name it before the
+// co_await: GCC 12 destroys a lambda or braced aggregate temporary written
+// inside a co_await expression twice (scripts/check-coawait.py keeps such
+// temporaries out of the tree).
 template <typename Sender, typename Signal, typename Pred>
-QCoro::Task<bool> waitUntil(Clock &clock, Sender *sender, Signal signal, Pred ready, Millis timeout) {
+QCoro::Task<bool> waitUntil(Clock &clock, Sender *sender, Signal signal, const Pred &ready, Millis timeout) {
     const Deadline deadline(clock, timeout);
     QPointer<QObject> alive(sender);
     while (!ready() && !deadline.expired() && alive) {

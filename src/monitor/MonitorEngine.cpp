@@ -83,9 +83,9 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
 
     const std::optional<QList<HostEntry>> entries = ReadHostFile(m_settings.HostFile);
     if (!entries) {
-        co_await m_dialogs.message(m_dialogParent,
-                                   QStringLiteral("Error opening host files,  Please check that you have "
-                                                  "created one"));
+        const QString text =
+            QStringLiteral("Error opening host files,  Please check that you have created one");
+        co_await m_dialogs.message(m_dialogParent, text);
         if (!*alive) {
             co_return PassOutcome::Stopped;
         }
@@ -269,9 +269,10 @@ QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, quint64 pass) 
     }
 
     EchoReply reply{};
+    // An unresolved name goes out as "0", which the echo refuses without sending.
+    const QString target = address.isEmpty() ? QStringLiteral("0") : address;
     // A negative timeout would mean an endless wait to the echo service.
-    const qint32 code =
-        co_await PingHost(clock, address.isEmpty() ? QStringLiteral("0") : address, std::max(timeout, 0), reply);
+    const qint32 code = co_await PingHost(clock, target, std::max(timeout, 0), reply);
     if (!*alive || stopped(pass)) {
         SocketsCleanup();
         co_return;

@@ -16,4 +16,12 @@ std::optional<quint32> parseDottedAddress(const QString &text) {
     return addr.s_addr;
 }
 
+bool isReservedInvalidName(const QString &name) {
+    QString n = name.trimmed().toLower();
+    if (n.endsWith(QLatin1Char('.'))) {
+        n.chop(1);
+    }
+    return n == QLatin1String("invalid") || n.endsWith(QLatin1String(".invalid"));
+}
+
 }  // namespace kox

@@ -13,4 +13,9 @@ namespace kox {
 // refused, since users never mean them.
 std::optional<quint32> parseDottedAddress(const QString &text);
 
+// True for names under the reserved top-level domain "invalid" (RFC 6761,
+// 6.4): they never exist, so they fail at once, without a query leaving the
+// host.
+bool isReservedInvalidName(const QString &name);
+
 }  // namespace kox

@@ -25,7 +25,7 @@ std::optional<quint32> lookupFirstAddress(const QString &name) {
         return dotted;  // a dotted address stands for itself, without a lookup
     }
     const QByteArray host = name.toUtf8();
-    if (host.isEmpty() || host.contains('\0')) {
+    if (host.isEmpty() || host.contains('\0') || isReservedInvalidName(name)) {
         return std::nullopt;
     }
     addrinfo hints{};
@@ -47,7 +47,8 @@ std::optional<quint32> lookupFirstAddress(const QString &name) {
 }
 
 QCoro::Task<std::optional<quint32>> lookupOffThread(QString name) {
-    co_return co_await runOffThread<std::optional<quint32>>([name] { return lookupFirstAddress(name); });
+    const auto lookup = [name] { return lookupFirstAddress(name); };
+    co_return co_await runOffThread<std::optional<quint32>>(lookup);
 }
 
 // The neighbour table entry of an address: the hardware address once the entry
@@ -161,7 +162,7 @@ QCoro::Task<QString> GetHostNameFromIP(QString address) {
         co_return QString();
     }
     const quint32 value = *a;
-    co_return co_await runOffThread<QString>([value] {
+    const auto reverseLookup = [value] {
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_addr.s_addr = value;
@@ -171,7 +172,8 @@ QCoro::Task<QString> GetHostNameFromIP(QString address) {
             return QString();
         }
         return QString::fromUtf8(host);
-    });
+    };
+    co_return co_await runOffThread<QString>(reverseLookup);
 }
 
 QString AddressText(quint32 networkOrderAddress) {

@@ -1,5 +1,7 @@
 #include "probes/SocketControl.h"
 
+#include "probes/DottedAddress.h"
+
 #include <QHostInfo>
 #include <QNetworkProxy>
 #include <QNetworkDatagram>
@@ -109,6 +111,14 @@ void SocketControl::Connect() {
     if (!validPort(m_remotePort)) {
         setState(StateError);
         raise(10022, tr("Invalid argument: the port must be a number from 1 to 65535"));
+        return;
+    }
+    if (isReservedInvalidName(m_remoteHost)) {
+        setState(StateResolvingHost);
+        post([this] {
+            setState(StateError);
+            raise(11001, tr("Host not found"));
+        });
         return;
     }
     auto *tcp = new QTcpSocket(this);
@@ -273,6 +283,11 @@ void SocketControl::flushUdp() {
     }
     if (m_udpName != m_remoteHost || m_udpTarget.isNull()) {
         if (m_udpLookup) {
+            return;
+        }
+        if (isReservedInvalidName(m_remoteHost)) {
+            m_udpWaiting.clear();
+            post([this] { raise(11001, tr("Host not found")); });
             return;
         }
         m_udpLookup = true;

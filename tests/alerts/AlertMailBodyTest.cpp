@@ -1,4 +1,4 @@
-#include "QtPrint.h"
+#include "support/QtPrinters.h"
 
 #include "alerts/AlertMailBody.h"
 #include "eventlog/EventLog.h"

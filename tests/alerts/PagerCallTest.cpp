@@ -1,7 +1,7 @@
 #include "FakeModem.h"
 #include "Pacing.h"
-#include "QtPrint.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 
 #include "alerts/PagerCall.h"
 #include "common/SimClock.h"

@@ -1,9 +1,9 @@
 #include "Pacing.h"
-#include "QtPrint.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
+#include "support/QtPrinters.h"
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"

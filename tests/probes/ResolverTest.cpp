@@ -1,6 +1,7 @@
 #include "Await.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
+#include "probes/DottedAddress.h"
 #include "probes/Resolver.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
@@ -93,6 +94,26 @@ TEST(MacAddress, SilentAddressOnTheLinkFailsWhenTheWaitEnds) {
     ASSERT_TRUE(test::runSimUntil(
         clock, [&] { return result.has_value(); }, 20ms, 10ms));
     EXPECT_FALSE(*result);
+}
+
+}  // namespace
+}  // namespace kox
+
+namespace kox {
+namespace {
+
+TEST(Resolver, ReservedInvalidNamesFailWithoutAQuery) {
+    const struct {
+        const char *name;
+        bool reserved;
+    } cases[] = {
+        {"invalid", true},          {"x.invalid", true},   {"No-Such.Host.INVALID", true},
+        {"host.invalid.", true},    {"invalid.example", false}, {"myinvalid", false},
+        {"localhost", false},       {"", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isReservedInvalidName(QString::fromLatin1(c.name)), c.reserved) << c.name;
+    }
 }
 
 }  // namespace

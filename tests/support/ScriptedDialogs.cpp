@@ -27,7 +27,8 @@ QCoro::Task<QString> ScriptedDialogs::openFileName(QWidget *, QString title, QSt
 }
 
 QCoro::Task<QString> ScriptedDialogs::saveFileName(QWidget *, QString title, QString startPath,
-                                                   QString) {
+                                                   QString, bool confirmReplace) {
+    saveConfirmsReplace << confirmReplace;
     fileDialogTitles << title;
     fileDialogStartPaths << startPath;
     co_return fileNames.isEmpty() ? QString() : fileNames.dequeue();

@@ -30,6 +30,7 @@ public:
     QList<Shown> shown;
     QStringList fileDialogTitles;
     QStringList fileDialogStartPaths;
+    QList<bool> saveConfirmsReplace;  // one per save chooser shown
     int printDialogs = 0;
 
     QStringList texts() const;
@@ -39,7 +40,7 @@ public:
     QCoro::Task<QString> openFileName(QWidget *parent, QString title, QString startPath,
                                       QString filter) override;
     QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath,
-                                      QString filter) override;
+                                      QString filter, bool confirmReplace) override;
     QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) override;
 };
 

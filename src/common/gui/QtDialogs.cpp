@@ -84,9 +84,10 @@ QCoro::Task<QString> QtDialogs::openFileName(QWidget *parent, QString title, QSt
 }
 
 QCoro::Task<QString> QtDialogs::saveFileName(QWidget *parent, QString title, QString startPath,
-                                             QString filter) {
+                                             QString filter, bool confirmReplace) {
     auto *dialog = new QFileDialog(parent, titleOr(title), startPath, filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, !confirmReplace);
     dialog->setFileMode(QFileDialog::AnyFile);
     QPointer<QFileDialog> guard(dialog);
     const int r = co_await runDialog(dialog);

@@ -13,7 +13,7 @@ public:
     QCoro::Task<QString> openFileName(QWidget *parent, QString title, QString startPath,
                                       QString filter) override;
     QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath,
-                                      QString filter) override;
+                                      QString filter, bool confirmReplace) override;
     QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) override;
 };
 

@@ -205,7 +205,8 @@ QCoro::Task<> FrmLog::saveToFile() {
     const QString start =
         m_appPath.isEmpty() ? QStringLiteral("Korvane.log") : m_appPath + QStringLiteral("/Korvane.log");
     const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
-                                                                  start, QStringLiteral("Log Files (*.log)"));
+                                                                  start, QStringLiteral("Log Files (*.log)"),
+                                                                  /*confirmReplace=*/false);
     if (!self || path.isEmpty()) {
         co_return;
     }

@@ -5,8 +5,6 @@
 #include "alerts/gui/TestDialer.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/gui/FrmLog.h"
 #include "monitor/HostCommands.h"
 #include "monitor/HostFile.h"
 #include "monitor/MonitorEngine.h"
@@ -128,10 +126,6 @@ void NetView::wireNeighbours() {
     m_links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
     m_links.trayChanged = [this](bool on) { m_tray->showInTray(on); };
     m_links.closeTray = [this] { m_tray->remove(); };
-    m_links.showLog = [this] { ensureLogWindow()->showLog(); };
-    m_links.closeLog = [this] { delete m_logWindow.data(); };
-    // The log window exists, hidden, from the first row on.
-    connect(&m_eventLog, &QAbstractItemModel::rowsInserted, this, [this] { ensureLogWindow(); });
     m_links.showAbout = [this] { frmAbout::showAbout(m_services.dialogs, this); };
     m_links.hostCommand = [this](HostCommand command, QString host, bool rowSelected) {
         return RunHostCommand(m_services.dialogs, this, HostMenu::Monitor, command, host, rowSelected);
@@ -456,18 +450,6 @@ void NetView::showFromTray() {
     activateWindow();
 }
 
-FrmLog *NetView::logWindow() const {
-    return m_logWindow;
-}
-
-FrmLog *NetView::ensureLogWindow() {
-    if (!m_logWindow) {
-        m_logWindow = new FrmLog(m_services, m_eventLog, m_sort, m_settings.AppPath, this);
-        m_logWindow->setTimeoutSource([this] { return waittimeText(); });
-    }
-    return m_logWindow;
-}
-
 QString NetView::waittimeText() const {
     return m_waittime->text();
 }
@@ -519,9 +501,11 @@ QCoro::Task<> NetView::Reset() {
     const QString hostFile = m_settings.HostFile;
     const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile);
     if (!entries) {
-        co_await m_services.dialogs.message(
-            this, QStringLiteral("No Host file has been specified. Please select setup and "
-                                 "create or select a Host file"));
+        // Texts go to awaited calls as named values: this compiler can destroy
+        // temporaries of a co_await expression twice.
+        const QString text = QStringLiteral(
+            "No Host file has been specified. Please select setup and create or select a Host file");
+        co_await m_services.dialogs.message(this, text);
         if (self) {
             CreateEmptyHostFile(hostFile);
         }
@@ -542,7 +526,8 @@ QCoro::Task<bool> NetView::validateWaittime() {
     if (WaittimeRule::isValid(m_waittime->text())) {
         co_return true;
     }
-    co_await m_services.dialogs.message(this, WaittimeRule::invalidMessage());
+    const QString text = WaittimeRule::invalidMessage();
+    co_await m_services.dialogs.message(this, text);
     if (self) {
         m_waittime->setText(WaittimeRule::defaultText());
     }
@@ -622,8 +607,9 @@ QCoro::Task<> NetView::SelectHostFile() {
     QPointer<NetView> self(this);
     const QFileInfo current(m_settings.HostFile);
     const QString start = current.exists() ? current.absoluteFilePath() : current.absolutePath();
-    const QString chosen = co_await m_services.dialogs.openFileName(
-        this, QStringLiteral("Select Host File"), start, QStringLiteral("Dat Files (*.dat *.DAT)"));
+    const QString title = QStringLiteral("Select Host File");
+    const QString filter = QStringLiteral("Dat Files (*.dat *.DAT)");
+    const QString chosen = co_await m_services.dialogs.openFileName(this, title, start, filter);
     if (!self || chosen.isEmpty()) {
         co_return;
     }

@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPersistentModelIndex>
-#include <QPointer>
 #include <QSize>
 
 #include <optional>
@@ -24,7 +23,6 @@ namespace kox {
 
 class Alerts;
 class EventLog;
-class FrmLog;
 class HostListStyle;
 class MonitorEngine;
 class MonitorTray;
@@ -55,8 +53,6 @@ public:
     RunLoop &runLoop() { return *m_runLoop; }
     Alerts &alerts() { return *m_alerts; }
     MonitorTray &tray() { return *m_tray; }
-    // The event log window, created hidden by the first logged row or by View Log.
-    FrmLog *logWindow() const;
     MonitorSettings &settings() { return m_settings; }
     EventLog &eventLog() { return m_eventLog; }
     SortSettings &sortSettings() { return m_sort; }
@@ -106,7 +102,6 @@ private:
     void buildToolbar();
     void buildMenus();
     void wireNeighbours();
-    FrmLog *ensureLogWindow();
     void placeControls();
     void applyOuterSizeTwips(QSize twips);
     void fitStoredSize();
@@ -131,7 +126,6 @@ private:
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<RunLoop> m_runLoop;
     std::unique_ptr<MonitorTray> m_tray;
-    QPointer<FrmLog> m_logWindow;
     QString m_appPath;
 
     HostListModel m_hosts;

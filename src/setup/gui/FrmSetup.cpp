@@ -235,7 +235,8 @@ QCoro::Task<> FrmSetup::createHostFile() {
     // A save-mode chooser, because the user types the name of a file that need
     // not exist yet.
     const QString path = co_await m_services.dialogs.saveFileName(
-        this, QStringLiteral("Create New Host File"), m_settings.AppPath, kHostFileFilter);
+        this, QStringLiteral("Create New Host File"), m_settings.AppPath, kHostFileFilter,
+        /*confirmReplace=*/false);
     if (!self || path.isEmpty()) {
         co_return;
     }

@@ -1,8 +1,8 @@
 #include "../FakeModem.h"
 #include "../Pacing.h"
-#include "../QtPrint.h"
 #include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 
 #include "alerts/PagerCall.h"

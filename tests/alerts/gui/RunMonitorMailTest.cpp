@@ -1,7 +1,7 @@
 #include "../Pacing.h"
-#include "../QtPrint.h"
 #include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 
 #include "alerts/gui/Alerts.h"

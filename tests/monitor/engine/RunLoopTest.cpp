@@ -131,6 +131,7 @@ struct AlertCase {
     bool pagerResets;  // the pager call fails and resets the alert count
     const char *sequence;
     QList<int> sending, mails, calls;
+    friend void PrintTo(const AlertCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class AlertTrigger : public RunLoopTest, public ::testing::WithParamInterface<AlertCase> {};
@@ -234,6 +235,27 @@ TEST_F(RunLoopTest, ResetStopsTheLoopAndAPassUnderWay) {
     EXPECT_EQ(rig.panel.passesStarted, 1);
     EXPECT_FALSE(rig.loop->timerEnabled());
     EXPECT_FALSE(rig.panel.nextScanVisible);
+}
+
+// Closing the window in the middle of a pass destroys the run loop and the
+// engine while the pass waits; the pass must end quietly when it wakes.
+TEST_F(RunLoopTest, PassOutlivedByItsEngineEndsQuietly) {
+    rig.settings.RunInt = 5;
+    rig.settings.NTFY = 1;
+    rig.hosts({{QStringLiteral("127.0.0.1"), QStringLiteral("a")},
+               {QStringLiteral("127.0.0.1"), QStringLiteral("b")}});
+    runMonitor();
+    ASSERT_TRUE(until(50ms));
+    ASSERT_TRUE(rig.engine->passRunning());
+    rig.panel.loop = nullptr;
+    rig.panel.engine = nullptr;
+    rig.loop.reset();
+    rig.engine.reset();
+    const QStringList before = rig.panel.statuses;
+    until(clock.monotonic() + 1h);
+    EXPECT_EQ(rig.panel.statuses, before);
+    EXPECT_EQ(rig.log.size(), 0);
+    EXPECT_TRUE(rig.alerts.mails.isEmpty());
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ struct TcpCase {
     bool aListens, bListens;
     RowColour colour;
     bool bContacted;
+    friend void PrintTo(const TcpCase &c, std::ostream *os) { *os << c.name; }
 };
 
 class TcpCheck : public ::testing::TestWithParam<TcpCase> {};

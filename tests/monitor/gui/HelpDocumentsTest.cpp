@@ -65,6 +65,10 @@ TEST(HelpDocuments, TheBuildShipsAllThreeBesideTheProgramAndTheGuidesLinksResolv
     for (const auto &m : QRegularExpression(QStringLiteral(R"(href="#([^"]+)\")")).globalMatch(html)) {
         EXPECT_TRUE(ids.contains(m.captured(1))) << m.captured(1).toStdString();
     }
+    for (const auto &m : QRegularExpression(QStringLiteral(R"(src="([^"]+)\")")).globalMatch(html)) {
+        EXPECT_TRUE(QFileInfo::exists(QStringLiteral(KOX_BINARY_DIR "/docs/") + m.captured(1)))
+            << m.captured(1).toStdString();
+    }
 }
 
 }  // namespace

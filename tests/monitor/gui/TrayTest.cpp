@@ -267,8 +267,11 @@ TEST(TrayUnderXvfb, IconAppearsInARealTrayAndItsMenuWorks) {
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));  // the X tray, not a D-Bus one
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // The display search starts at a number of our own, so that parallel runs
+    // rarely race for the same free display.
+    const QString firstDisplay = QString::number(200 + QCoreApplication::applicationPid() % 700);
     child.start(QStringLiteral("xvfb-run"),
-                {"-a", "-s", "-screen 0 800x600x24", "/bin/sh", "-c", script,
+                {"-a", "-n", firstDisplay, "-s", "-screen 0 800x600x24", "/bin/sh", "-c", script,
                  QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(child.waitForStarted());
     ASSERT_TRUE(test::spinUntil([&] { return child.state() == QProcess::NotRunning; },

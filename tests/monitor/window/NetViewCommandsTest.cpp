@@ -1,5 +1,7 @@
 #include "NetViewFixture.h"
 
+#include "monitor/gui/frmAbout.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,10 +49,14 @@ TEST_F(NetViewCommands, RunCommandsCheckTheTimeoutBeforeAnythingRuns) {
         {"1", true},  {"5000", true},  {"2000", true},
     };
     const QString message = QStringLiteral("Timeout must be between 0 and 5 seconds.");
-    for (const char *command : {"run1", "RunS", "Runl", "RunL"}) {
+    // The toolbar buttons and the menu items; Run Once runs a pass, Run Monitor the loop.
+    const struct {
+        const char *name;
+        bool once;
+    } commands[] = {{"run1", true}, {"RunS", true}, {"Runl", false}, {"RunL", false}};
+    for (const auto &[command, once] : commands) {
         for (const TimeoutCase &c : cases) {
             SCOPED_TRACE(std::string(command) + " \"" + c.text + "\"");
-            const bool once = QByteArray(command).toLower() == "run1" || QByteArray(command) == "RunS";
             dialogs.shown.clear();
             passes = loops = 0;
             waittime()->setText(QString::fromLatin1(c.text));
@@ -226,6 +232,14 @@ TEST_F(NetViewCommands, ToolsResetsThenHandsOverToTheToolsWindow) {
     trigger(QStringLiteral("Tool"));
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(NetViewCommands, AboutOpensTheAboutBoxBesideTheWindow) {
+    trigger(QStringLiteral("About"));
+    const frmAbout *about = view->findChild<frmAbout *>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
 }
 
 }  // namespace

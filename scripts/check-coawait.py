@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Finds lambda and braced-aggregate temporaries written inside co_await expressions.
+
+GCC 12 destroys such a temporary twice when the awaited coroutine suspends
+(a double free at run time, no warning at compile time). Name the lambda or
+the aggregate in a statement of its own and pass the name instead.
+Exits 1 and lists the places when it finds any.
+"""
+import os
+import re
+import sys
+
+LAMBDA = re.compile(r'\[[^\]\[]*\]\s*(\([^)]*\))?\s*(mutable\s*)?(->\s*[\w:<>, ]+\s*)?\{')
+BRACED = re.compile(r'\b[A-Z][\w:]*(<[^<>]*>)?\s*\{')
+TRIVIAL = re.compile(r'^(Millis|std::chrono)')
+
+
+def strip_comments_and_strings(text):
+    out = []
+    i = 0
+    while i < len(text):
+        if text.startswith('//', i):
+            j = text.find('\n', i)
+            j = len(text) if j < 0 else j
+            out.append(' ' * (j - i))
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = len(text) if j < 0 else j + 2
+            out.append(re.sub(r'[^\n]', ' ', text[i:j]))
+            i = j
+        elif text[i] == '"':
+            j = i + 1
+            while j < len(text) and text[j] != '"':
+                j += 2 if text[j] == '\\' else 1
+            out.append('"' + ' ' * (j - i - 1) + '"')
+            i = j + 1
+        else:
+            out.append(text[i])
+            i += 1
+    return ''.join(out)
+
+
+def expression_after(text, start):
+    depth = 0
+    j = start
+    while j < len(text):
+        c = text[j]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if depth < 0:
+                break
+        elif c == ';' and depth == 0:
+            break
+        j += 1
+    return text[start:j]
+
+
+def main(roots):
+    found = []
+    for root in roots:
+        for folder, _, files in os.walk(root):
+            for name in sorted(files):
+                if not name.endswith(('.cpp', '.h')):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    text = strip_comments_and_strings(f.read())
+                for m in re.finditer(r'\bco_await\b', text):
+                    expr = expression_after(text, m.end())
+                    braced = [b for b in BRACED.finditer(expr) if not TRIVIAL.match(b.group(0))]
+                    if LAMBDA.search(expr) or braced:
+                        line = text.count('\n', 0, m.start()) + 1
+                        found.append(f'{path}:{line}: temporary inside co_await: {" ".join(expr.split())[:100]}')
+    for f in found:
+        print(f)
+    return 1 if found else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv[1:] or ['src', 'tests', 'bench']))
