@@ -22,7 +22,9 @@ public:
         co_return Answer::Cancel;
     }
     QCoro::Task<QString> openFileName(QWidget *, QString, QString, QString) override { co_return QString(); }
-    QCoro::Task<QString> saveFileName(QWidget *, QString, QString, QString, bool) override { co_return QString(); }
+    QCoro::Task<QString> saveFileName(QWidget *, QString, QString, QString, bool) override {
+        co_return QString();
+    }
     QCoro::Task<bool> printSetup(QWidget *, QPrinter &) override { co_return false; }
 };
 

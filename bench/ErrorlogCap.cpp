@@ -86,8 +86,8 @@ int main(int argc, char **argv) {
     ok &= capAndOrderKept(log);
 
     ok &= figure(bare <= kTargetMs, "errorlog-at-cap: %.4f ms per row (target <= %.1f ms)", bare, kTargetMs);
-    ok &= figure(shown <= kTargetMs, "errorlog-at-cap, log window shown: %.4f ms per row (target <= %.1f ms)", shown,
-                 kTargetMs);
+    ok &= figure(shown <= kTargetMs, "errorlog-at-cap, log window shown: %.4f ms per row (target <= %.1f ms)",
+                 shown, kTargetMs);
     figure(true, "errorlog-after-host-column-sort: %.4f ms per row (no target)", afterSort);
     return ok ? 0 : 1;
 }

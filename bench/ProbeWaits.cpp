@@ -55,7 +55,8 @@ QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
             return sock.State() == kox::SocketControl::StateConnected ||
                    sock.State() == kox::SocketControl::StateError;
         };
-        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled, kox::Millis{kTimeoutMs});
+        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled,
+                                kox::Millis{kTimeoutMs});
         state = sock.State();
         sock.Close();
     };
@@ -75,12 +76,12 @@ QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
                      tcp.wallMs, kTimeoutMs);
     } else {
         ok &= figure(tcp.cpuPercent < kTargetPercent,
-                     "tcp-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)", tcp.cpuPercent,
-                     tcp.wallMs, kTargetPercent);
+                     "tcp-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)",
+                     tcp.cpuPercent, tcp.wallMs, kTargetPercent);
     }
     if (echo != 11010 || ping.wallMs < kMinWallMs) {
-        ok = invalid("echo ended with status %d after %.0f ms (expected 11010 after %d ms)", echo, ping.wallMs,
-                     kTimeoutMs);
+        ok = invalid("echo ended with status %d after %.0f ms (expected 11010 after %d ms)", echo,
+                     ping.wallMs, kTimeoutMs);
     } else {
         ok &= figure(ping.cpuPercent < kTargetPercent,
                      "echo-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)",

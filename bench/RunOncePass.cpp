@@ -81,7 +81,8 @@ QCoro::Task<bool> run() {
     co_return figure(median <= kTargetFactor * kFloorMs,
                      "run-once-pass 200 loopback hosts: %.0f ms = %.2f x the %.0f ms floor, median of %d "
                      "(fastest %.0f ms, slowest %.0f ms; target <= %.1f x)",
-                     median, median / kFloorMs, kFloorMs, kPasses, wallMs.front(), wallMs.back(), kTargetFactor);
+                     median, median / kFloorMs, kFloorMs, kPasses, wallMs.front(), wallMs.back(),
+                     kTargetFactor);
 }
 
 }  // namespace

@@ -77,10 +77,11 @@ QCoro::Task<bool> run(QStringList silent) {
                           kSilentHosts, kSilentHosts * 2 * kTimeoutMs);
     }
     const double percent = kox::bench::percentOfOneCore(cpu, wallMs);
-    co_return figure(percent < kTargetPercent,
-                     "tcp-silent-pass cpu: %.2f %% of one core over %.0f ms, %d silent hosts x 2 ports x %d ms "
-                     "(target < %.0f %%)",
-                     percent, wallMs, kSilentHosts, kTimeoutMs, kTargetPercent);
+    co_return figure(
+        percent < kTargetPercent,
+        "tcp-silent-pass cpu: %.2f %% of one core over %.0f ms, %d silent hosts x 2 ports x %d ms "
+        "(target < %.0f %%)",
+        percent, wallMs, kSilentHosts, kTimeoutMs, kTargetPercent);
 }
 
 }  // namespace
