@@ -1,5 +1,5 @@
 #include "FakeModem.h"
-#include "Pacing.h"
+#include "support/EventLoop.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "Pacing.h"
+#include "support/EventLoop.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "support/EventLoop.h"

@@ -27,8 +27,10 @@ inline bool spinUntil(const std::function<bool()> &pred, std::chrono::millisecon
 // Runs the event loop and moves the simulated clock forward in `step`s until
 // pred() holds or `simLimit` of simulated time has passed. Real socket events are
 // delivered between steps, so a test mixes real peers with simulated waits.
+// `realPause` lets that much real time pass per step as well.
 inline bool runSimUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit,
-                        std::chrono::milliseconds step = std::chrono::milliseconds(1)) {
+                        std::chrono::milliseconds step = std::chrono::milliseconds(1),
+                        std::chrono::milliseconds realPause = std::chrono::milliseconds(0)) {
     const auto end = clock.monotonic() + simLimit;
     QCoreApplication::processEvents();
     while (!pred()) {
@@ -37,8 +39,21 @@ inline bool runSimUntil(SimClock &clock, const std::function<bool()> &pred, std:
         }
         clock.advance(step);
         QCoreApplication::processEvents();
+        if (realPause.count() > 0) {
+            QThread::msleep(static_cast<unsigned long>(realPause.count()));
+            QCoreApplication::processEvents();
+        }
     }
     return true;
+}
+
+// runSimUntil for tests against a real peer that must get to answer long before
+// a simulated time limit of the program runs out (a Python mail server on a busy
+// machine): with 10 ms steps and 1 ms of real time each, a 60 s limit is at
+// least 6 s of real time.
+inline bool pacedSimUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit,
+                          std::chrono::milliseconds step = std::chrono::milliseconds(10)) {
+    return runSimUntil(clock, pred, simLimit, step, std::chrono::milliseconds(1));
 }
 
 // Advances the simulated clock as fast as possible through pending calls until
