@@ -1,9 +1,12 @@
-// Cost of one event log row at the 2001-row cap, where every report re-sorts the
-// whole log newest first and trims it: target at most 0.2 ms per row, with and
-// without the log window's list attached. A report after a user's column sort
-// (the log then really needs sorting) is measured too, for information.
+// Cost of one event log row at the 2001-row cap, where every report restores
+// newest-first order and trims the oldest rows: target at most 0.2 ms per row,
+// with and without the log window's list attached. A report right after a
+// user's column sort (the log then really needs re-sorting) is measured too,
+// for information.
 
-#include "common/Dialogs.h"
+#include "BenchPanel.h"
+#include "BenchReport.h"
+
 #include "common/Services.h"
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
@@ -16,18 +19,10 @@
 
 namespace {
 
-constexpr double kTargetMs = 0.2;
+using kox::bench::figure;
 
-// No dialog is ever shown here.
-class NoDialogs final : public kox::Dialogs {
-public:
-    QCoro::Task<Answer> message(QWidget *, QString, QString, Icon, Buttons) override {
-        co_return Answer::Cancel;
-    }
-    QCoro::Task<QString> openFileName(QWidget *, QString, QString, QString) override { co_return QString(); }
-    QCoro::Task<QString> saveFileName(QWidget *, QString, QString, QString, bool) override { co_return QString(); }
-    QCoro::Task<bool> printSetup(QWidget *, QPrinter &) override { co_return false; }
-};
+constexpr double kTargetMs = 0.2;
+constexpr int kRows = 5000;
 
 void report(kox::SimClock &clock, kox::EventLog &log, int i) {
     // Some rows share a second, as the checks of a fast pass do.
@@ -53,6 +48,19 @@ double msPerRow(kox::SimClock &clock, kox::EventLog &log, int rows, bool userSor
     return static_cast<double>(spent) / 1e6 / rows;
 }
 
+// The figures only count if the log kept its cap and its order meanwhile.
+bool capAndOrderKept(const kox::EventLog &log) {
+    if (log.size() < kox::EventLog::kTrimAbove || log.size() > kox::EventLog::kTrimAbove + 1) {
+        return kox::bench::invalid("the log holds %d rows (expected 2000 or 2001)", log.size());
+    }
+    for (int r = 1; r < log.size(); ++r) {
+        if (log.at(r - 1).TimeKey < log.at(r).TimeKey) {
+            return kox::bench::invalid("row %d is newer than row %d", r, r - 1);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -60,23 +68,26 @@ int main(int argc, char **argv) {
     kox::SimClock clock;
     kox::SortSettings sort;
     kox::EventLog log(clock, sort);
-    for (int i = 0; i < 2001; ++i) {
+    for (int i = 0; i < kox::EventLog::kTrimAbove; ++i) {
         report(clock, log, i);
     }
 
-    const double bare = msPerRow(clock, log, 5000, false);
-    NoDialogs dialogs;
+    bool ok = true;
+    const double bare = msPerRow(clock, log, kRows, false);
+    ok &= capAndOrderKept(log);
+    kox::bench::NoDialogs dialogs;
     kox::Services services{clock, dialogs};
     kox::FrmLog window(services, log, sort);
     window.show();
     QCoreApplication::processEvents();
-    const double shown = msPerRow(clock, log, 5000, false);
+    const double shown = msPerRow(clock, log, kRows, false);
+    ok &= capAndOrderKept(log);
     const double afterSort = msPerRow(clock, log, 200, true);
+    ok &= capAndOrderKept(log);
 
-    std::printf("Errorlog at the 2001-row cap:               %.4f ms per row (target <= %.1f ms)\n", bare,
-                kTargetMs);
-    std::printf("Errorlog at the cap, log window shown:      %.4f ms per row (target <= %.1f ms)\n", shown,
-                kTargetMs);
-    std::printf("Errorlog right after a Host column sort:    %.4f ms per row (no target)\n", afterSort);
-    return bare <= kTargetMs && shown <= kTargetMs ? 0 : 1;
+    ok &= figure(bare <= kTargetMs, "errorlog-at-cap: %.4f ms per row (target <= %.1f ms)", bare, kTargetMs);
+    ok &= figure(shown <= kTargetMs, "errorlog-at-cap, log window shown: %.4f ms per row (target <= %.1f ms)",
+                 shown, kTargetMs);
+    figure(true, "errorlog-after-host-column-sort: %.4f ms per row (no target)", afterSort);
+    return ok ? 0 : 1;
 }

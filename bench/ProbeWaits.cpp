@@ -1,6 +1,9 @@
 // CPU cost of the two long probe waits against a silent host: a TCP connection
 // attempt waited out for 2000 ms, and a 2000 ms echo timeout. Both must sleep on
-// the event loop, not spin: target under 2 % of one core. Needs root.
+// the event loop, not poll: target under 2 % of one core each. Needs root (the
+// silent host lives in a network namespace).
+
+#include "BenchReport.h"
 
 #include "common/SystemClock.h"
 #include "common/Wakeup.h"
@@ -8,85 +11,105 @@
 #include "probes/SocketControl.h"
 #include "support/NetNs.h"
 
-// The namespace fixture is a test-support source; the benchmark builds it in.
-#include "support/NetNs.cpp"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using kox::bench::figure;
+using kox::bench::invalid;
 
-struct Figure {
+constexpr int kTimeoutMs = 2000;
+constexpr double kTargetPercent = 2.0;
+// Long waits run on coarse timers, which may fire a little early.
+constexpr double kMinWallMs = kTimeoutMs * 0.95;
+
+struct Wait {
     double wallMs = 0;
     double cpuPercent = 0;
 };
 
 template <typename Body>
-QCoro::Task<Figure> measure(Body body) {
+QCoro::Task<Wait> measure(Body body) {
     QElapsedTimer wall;
     wall.start();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = kox::bench::cpuSeconds();
     co_await body();
-    Figure f;
-    f.wallMs = static_cast<double>(wall.elapsed());
-    f.cpuPercent = (cpuSeconds() - cpu0) * 1000.0 / f.wallMs * 100.0;
-    co_return f;
+    Wait w;
+    w.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
+    w.cpuPercent = kox::bench::percentOfOneCore(kox::bench::cpuSeconds() - cpu0, w.wallMs);
+    co_return w;
 }
 
-QCoro::Task<int> run(kox::Clock &clock, QString silent) {
-    int status = 0;
+QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
+    int state = -1;
+    // Named, not written inside the co_await: GCC 12 destroys a lambda temporary
+    // there twice.
     const auto tcpWait = [&]() -> QCoro::Task<> {
         kox::SocketControl sock;
         sock.Connect(silent, 80);
-        const auto settled = [&] { return sock.State() == 7 || sock.State() == 9; };
-        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled, kox::Millis{2000});
-        std::printf("tcp state after wait: %d (expected 6)\n", sock.State());
+        const auto settled = [&] {
+            return sock.State() == kox::SocketControl::StateConnected ||
+                   sock.State() == kox::SocketControl::StateError;
+        };
+        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled,
+                                kox::Millis{kTimeoutMs});
+        state = sock.State();
         sock.Close();
     };
-    const Figure tcp = co_await measure(tcpWait);
+    const Wait tcp = co_await measure(tcpWait);
+    qint32 echo = 0;
     const auto echoWait = [&]() -> QCoro::Task<> {
         kox::EchoReply reply;
-        const qint32 result = co_await kox::PingHost(clock, silent, 2000, reply);
-        std::printf("echo status: %d (expected 11010)\n", result);
+        echo = co_await kox::PingHost(clock, silent, kTimeoutMs, reply);
     };
-    const Figure echo = co_await measure(echoWait);
-    for (const auto &[name, f] :
-         {std::pair{"tcp connect wait 2000 ms", tcp}, std::pair{"echo timeout 2000 ms", echo}}) {
-        const bool ok = f.cpuPercent < 2.0;
-        std::printf("%-26s wall %6.0f ms  cpu %5.2f %% of one core  (target < 2 %%) %s\n", name, f.wallMs,
-                    f.cpuPercent, ok ? "ok" : "OVER");
-        status |= ok ? 0 : 1;
+    const Wait ping = co_await measure(echoWait);
+
+    bool ok = true;
+    // A wait that ended early (a refused connection, an echo that failed at once)
+    // costs nothing and proves nothing.
+    if (state != kox::SocketControl::StateConnecting || tcp.wallMs < kMinWallMs) {
+        ok = invalid("tcp attempt ended in state %d after %.0f ms (expected state 6 for %d ms)", state,
+                     tcp.wallMs, kTimeoutMs);
+    } else {
+        ok &= figure(tcp.cpuPercent < kTargetPercent,
+                     "tcp-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)",
+                     tcp.cpuPercent, tcp.wallMs, kTargetPercent);
     }
-    co_return status;
+    if (echo != 11010 || ping.wallMs < kMinWallMs) {
+        ok = invalid("echo ended with status %d after %.0f ms (expected 11010 after %d ms)", echo,
+                     ping.wallMs, kTimeoutMs);
+    } else {
+        ok &= figure(ping.cpuPercent < kTargetPercent,
+                     "echo-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)",
+                     ping.cpuPercent, ping.wallMs, kTargetPercent);
+    }
+    co_return ok;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
-    kox::test::NetNs net;
-    const auto peer = net.addPeer();
-    net.makeSilent(peer.ns);
-    kox::SystemClock clock;
-    int status = 2;
-    // The coroutine lambda lives in a variable: its captures must outlast the wait.
-    auto body = [&]() -> QCoro::Task<> {
-        status = co_await run(clock, peer.address);
-        QCoreApplication::exit(0);
-    };
-    auto task = body();
-    app.exec();
-    return status;
+    try {
+        kox::test::NetNs net;
+        const auto peer = net.addPeer();
+        net.makeSilent(peer.ns);
+        kox::SystemClock clock;
+        bool ok = false;
+        // The coroutine lambda lives in a variable: its captures must outlast the wait.
+        auto body = [&]() -> QCoro::Task<> {
+            ok = co_await run(clock, peer.address);
+            QCoreApplication::exit(0);
+        };
+        auto task = body();
+        app.exec();
+        return ok ? 0 : 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "cannot set up the silent host: %s\n", e.what());
+        return 2;
+    }
 }
