@@ -15,12 +15,12 @@
 #include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/MonitorTray.h"
+#include "monitor/gui/NetViewMenus.h"
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -29,11 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
-#include <QToolBar>
 #include <QTreeView>
+
+#include <functional>
 
 namespace kox {
 
@@ -99,10 +99,70 @@ NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLo
         QCoreApplication::quit();
     };
     buildControls();
-    buildToolbar();
-    buildMenus();
+    m_menus = std::make_unique<NetViewMenus>(*this);
     placeControls();
+    wireCommands();
     wireNeighbours();
+}
+
+void NetView::wireCommands() {
+    const NetViewMenus::Buttons &button = m_menus->buttons();
+    const NetViewMenus::Items &item = m_menus->items();
+    const std::pair<QAction *, std::function<void()>> commands[] = {
+        {button.runOnce, [this] { RunOnce(); }},
+        {button.runMonitor, [this] { RunMonitor(); }},
+        {button.stop, [this] { Stop(); }},
+        {button.selectAll, [this] { SelectAll(); }},
+        {button.clearAll, [this] { ClearAll(); }},
+        {button.viewLog, [this] { ViewLog(); }},
+        {button.tools, [this] { Tools(); }},
+        {button.exit, [this] { Exit(); }},
+        {item.runOnce, [this] { RunOnce(); }},
+        {item.runMonitor, [this] { RunMonitor(); }},
+        {item.reset, [this] { Reset(); }},
+        {item.selectAll, [this] { SelectAll(); }},
+        {item.clearAll, [this] { ClearAll(); }},
+        {item.viewLog, [this] { ViewLog(); }},
+        {item.tools, [this] { Tools(); }},
+        {item.exit, [this] { Exit(); }},
+        {item.selectHostFile, [this] { SelectHostFile(); }},
+        {item.setup, [this] { Setup(); }},
+        {item.about,
+         [this] {
+             if (m_links.showAbout) {
+                 m_links.showAbout();
+             }
+         }},
+        {item.notes,
+         [this] {
+             if (m_links.openDocument) {
+                 m_links.openDocument(QStringLiteral("Help.txt"));
+             }
+         }},
+        {item.usersGuide,
+         [this] {
+             if (m_links.openDocument) {
+                 m_links.openDocument(QStringLiteral("Korvane.htm"));
+             }
+         }},
+    };
+    for (const auto &[action, run] : commands) {
+        connect(action, &QAction::triggered, this, run);
+    }
+    // triggered, not toggled: only the user's click creates or removes the icon.
+    connect(item.showInTray, &QAction::triggered, this, [this](bool on) {
+        if (m_links.trayChanged) {
+            m_links.trayChanged(on);
+        }
+    });
+    for (const NetViewMenus::FontItem &font : m_menus->fontItems()) {
+        const int points = font.points;
+        connect(font.action, &QAction::triggered, this, [this, points] { setListFontSize(points); });
+    }
+    for (const NetViewMenus::HostItem &host : m_menus->hostItems()) {
+        const HostCommand command = host.command;
+        connect(host.action, &QAction::triggered, this, [this, command] { runHostCommand(command); });
+    }
 }
 
 void NetView::wireNeighbours() {
@@ -178,154 +238,6 @@ void NetView::buildControls() {
     nextScanFont.setPointSizeF(10.5);
     m_label35 = yellowLine(QStringLiteral("Label35"), nextScanFont, area);
     m_label35->hide();
-}
-
-void NetView::buildToolbar() {
-    m_toolbar = new QToolBar(QStringLiteral("Toolbar1"), this);
-    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolbar->setFixedHeight(WindowSizeRule::toPixels(630, logicalDpiY()));
-    m_toolbar->setIconSize(QSize(32, 32));
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
-
-    struct Button {
-        const char *key;
-        const char *tooltip;
-        const char *description;
-        std::function<void()> run;
-        std::optional<MonitorCommand> command;
-    };
-    const Button buttons[] = {
-        {"run1", "Scan Host once", "Scan1", [this] { RunOnce(); }, MonitorCommand::RunOnceButton},
-        {"Runl", "Monitor Host at Set Interval ", "runall", [this] { RunMonitor(); },
-         MonitorCommand::RunMonitorButton},
-        {"Stop", " Reset Viewer ", "Stop All", [this] { Stop(); }, MonitorCommand::StopButton},
-        {"SelAll", " Select All Host ", "Select All", [this] { SelectAll(); }, std::nullopt},
-        {"ClAll", " Unselect All Host ", "Clear All", [this] { ClearAll(); }, std::nullopt},
-        {"Log", " View Log File ", "Open Log", [this] { ViewLog(); }, std::nullopt},
-        {"Tools", " Go to Tools ", "Open Setup", [this] { Tools(); }, MonitorCommand::ToolsButton},
-        {"Exit1", " Exit Korvane-OX ", "Exit Korvane-OX", [this] { Exit(); }, std::nullopt},
-    };
-    int image = 1;
-    for (const Button &b : buttons) {
-        m_toolbar->addSeparator();
-        // The description is the button's name; the toolbar shows the image only.
-        QAction *action =
-            m_toolbar->addAction(MonitorIcons::toolbar(image++), QString::fromLatin1(b.description));
-        action->setObjectName(QString::fromLatin1(b.key));
-        action->setToolTip(QString::fromLatin1(b.tooltip));
-        connect(action, &QAction::triggered, this, b.run);
-        if (b.command) {
-            m_commandActions.insert(*b.command, action);
-        }
-    }
-    m_toolbar->addSeparator();
-}
-
-QAction *NetView::addCommand(QMenu *menu, const QString &name, const QString &caption) {
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    return action;
-}
-
-void NetView::buildMenus() {
-    QMenuBar *bar = menuBar();
-
-    m_menuMenu = bar->addMenu(QStringLiteral("&Menu"));
-    m_menuMenu->setObjectName(QStringLiteral("Menu"));
-    QAction *runS = addCommand(m_menuMenu, QStringLiteral("RunS"), QStringLiteral("Run &Once"));
-    QAction *runL = addCommand(m_menuMenu, QStringLiteral("RunL"), QStringLiteral("Run &Monitor"));
-    QAction *rest = addCommand(m_menuMenu, QStringLiteral("Rest"), QStringLiteral("&Reset"));
-    QAction *selA = addCommand(m_menuMenu, QStringLiteral("SelectA"), QStringLiteral("&Select All"));
-    QAction *clrA = addCommand(m_menuMenu, QStringLiteral("ClearA"), QStringLiteral("&Clear All"));
-    QAction *view = addCommand(m_menuMenu, QStringLiteral("ViewL"), QStringLiteral("&View Log"));
-    QAction *tool = addCommand(m_menuMenu, QStringLiteral("Tool"), QStringLiteral("&Tools"));
-    QAction *exit = addCommand(m_menuMenu, QStringLiteral("Exit"), QStringLiteral("&Exit"));
-    m_mnHide = addCommand(m_menuMenu, QStringLiteral("MnHide"), QStringLiteral("Show in &Tray"));
-    m_mnHide->setCheckable(true);
-    connect(runS, &QAction::triggered, this, [this] { RunOnce(); });
-    connect(runL, &QAction::triggered, this, [this] { RunMonitor(); });
-    connect(rest, &QAction::triggered, this, [this] { Reset(); });
-    connect(selA, &QAction::triggered, this, [this] { SelectAll(); });
-    connect(clrA, &QAction::triggered, this, [this] { ClearAll(); });
-    connect(view, &QAction::triggered, this, [this] { ViewLog(); });
-    connect(tool, &QAction::triggered, this, [this] { Tools(); });
-    connect(exit, &QAction::triggered, this, [this] { Exit(); });
-    // triggered, not toggled: only the user's click creates or removes the icon.
-    connect(m_mnHide, &QAction::triggered, this, [this](bool on) {
-        if (m_links.trayChanged) {
-            m_links.trayChanged(on);
-        }
-    });
-    m_commandActions.insert(MonitorCommand::RunOnceItem, runS);
-    m_commandActions.insert(MonitorCommand::RunMonitorItem, runL);
-
-    QMenu *options = bar->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("Options"));
-    QAction *selHost = addCommand(options, QStringLiteral("SelHostF"), QStringLiteral("Select &Host File"));
-    QAction *setup = addCommand(options, QStringLiteral("Setup"), QStringLiteral("&Setup"));
-    connect(selHost, &QAction::triggered, this, [this] { SelectHostFile(); });
-    connect(setup, &QAction::triggered, this, [this] { Setup(); });
-    m_commandActions.insert(MonitorCommand::SetupItem, setup);
-
-    QMenu *font = bar->addMenu(QStringLiteral("&Font"));
-    font->setObjectName(QStringLiteral("font"));
-    auto *sizes = new QActionGroup(this);
-    sizes->setExclusive(true);
-    const struct {
-        const char *name;
-        const char *caption;
-        int points;
-    } fontItems[] = {{"Sml", "&Small", 9}, {"Med", "&Medium", 10}, {"Lrg", "&Large", 11}};
-    for (const auto &item : fontItems) {
-        QAction *action = addCommand(font, QString::fromLatin1(item.name), QString::fromLatin1(item.caption));
-        action->setCheckable(true);
-        action->setChecked(item.points == 10);
-        sizes->addAction(action);
-        const int points = item.points;
-        connect(action, &QAction::triggered, this, [this, points] { setListFontSize(points); });
-    }
-
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help"));
-    QAction *about = addCommand(help, QStringLiteral("About"), QStringLiteral("&About"));
-    QAction *notes = addCommand(help, QStringLiteral("Notes"), QStringLiteral("&Notes"));
-    QAction *guide = addCommand(help, QStringLiteral("Instructions"), QStringLiteral("&Users Guide"));
-    connect(about, &QAction::triggered, this, [this] {
-        if (m_links.showAbout) {
-            m_links.showAbout();
-        }
-    });
-    connect(notes, &QAction::triggered, this, [this] {
-        if (m_links.openDocument) {
-            m_links.openDocument(QStringLiteral("Help.txt"));
-        }
-    });
-    connect(guide, &QAction::triggered, this, [this] {
-        if (m_links.openDocument) {
-            m_links.openDocument(QStringLiteral("Korvane.htm"));
-        }
-    });
-
-    // The host list's pop-up, never on the menu bar.
-    m_rcMenu = new QMenu(QStringLiteral("RCMenu"), this);
-    m_rcMenu->setObjectName(QStringLiteral("RCMenu"));
-    const struct {
-        const char *name;
-        const char *caption;
-        HostCommand command;
-    } rcItems[] = {{"RPing", "Ping", HostCommand::Ping},
-                   {"RTrace", "Trace", HostCommand::Trace},
-                   {"RTelnet", "Telent", HostCommand::Telnet},
-                   {"RARP", "ARP", HostCommand::Arp}};
-    for (const auto &item : rcItems) {
-        QAction *action =
-            addCommand(m_rcMenu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption));
-        const HostCommand command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { runHostCommand(command); });
-    }
 }
 
 QRect NetView::twipsRect(int x, int y, int w, int h) const {
@@ -431,7 +343,7 @@ QCoro::Task<> NetView::Load(QString appPath) {
     m_hosts.setAllTicked(true);
     // No icon at the first start. A window opened afresh from the tray keeps
     // the mark of the icon that brought it back.
-    m_mnHide->setChecked(m_tray->active());
+    setShowInTrayChecked(m_tray->active());
     // The reset above has set the pass count to 0.
     if (m_settings.Schedule == 2 && m_links.startRunLoop) {
         co_await m_links.startRunLoop();
@@ -467,13 +379,7 @@ void NetView::setNextScanVisible(bool visible) {
 }
 
 void NetView::setCommandEnabled(MonitorCommand command, bool enabled) {
-    if (command == MonitorCommand::MenuMenu) {
-        m_menuMenu->menuAction()->setEnabled(enabled);
-        return;
-    }
-    if (QAction *action = m_commandActions.value(command)) {
-        action->setEnabled(enabled);
-    }
+    m_menus->setCommandEnabled(command, enabled);
 }
 
 void NetView::resetState() {
@@ -655,18 +561,15 @@ void NetView::setListFontSize(int points) {
     QFont font = m_list->font();
     font.setPointSizeF(points);
     m_list->setFont(font);
-    const char *name = points == 9 ? "Sml" : points == 11 ? "Lrg" : "Med";
-    if (auto *item = findChild<QAction *>(QString::fromLatin1(name))) {
-        item->setChecked(true);
-    }
+    m_menus->checkFontItem(points);
 }
 
 bool NetView::showInTray() const {
-    return m_mnHide->isChecked();
+    return m_menus->items().showInTray->isChecked();
 }
 
 void NetView::setShowInTrayChecked(bool checked) {
-    m_mnHide->setChecked(checked);
+    m_menus->items().showInTray->setChecked(checked);
 }
 
 int NetView::selectedRow() const {
@@ -684,7 +587,7 @@ void NetView::onListDoubleClicked() {
 void NetView::onListRightClicked(const QPoint &pos) {
     const int row = selectedRow();
     ContextItem = row >= 0 ? QPersistentModelIndex(m_hosts.index(row, 0)) : QPersistentModelIndex();
-    m_rcMenu->popup(m_list->viewport()->mapToGlobal(pos));
+    m_menus->hostPopup()->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
 void NetView::runHostCommand(HostCommand command) {

@@ -6,17 +6,14 @@
 #include "monitor/gui/NetViewLinks.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QPersistentModelIndex>
 #include <QSize>
 
+#include <memory>
 #include <optional>
 
-class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QToolBar;
 class QTreeView;
 
 namespace kox {
@@ -26,6 +23,7 @@ class EventLog;
 class HostListStyle;
 class MonitorEngine;
 class MonitorTray;
+class NetViewMenus;
 class RunLoop;
 struct MonitorSettings;
 struct SortSettings;
@@ -99,8 +97,7 @@ protected:
 
 private:
     void buildControls();
-    void buildToolbar();
-    void buildMenus();
+    void wireCommands();
     void wireNeighbours();
     void placeControls();
     void applyOuterSizeTwips(QSize twips);
@@ -113,7 +110,6 @@ private:
     void runHostCommand(HostCommand command);
     QCoro::Task<bool> validateWaittime();
     QRect twipsRect(int x, int y, int w, int h) const;
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption);
 
     Services m_services;
     MonitorSettings &m_settings;
@@ -131,7 +127,6 @@ private:
     HostListModel m_hosts;
     HostListStyle *m_style = nullptr;
 
-    QToolBar *m_toolbar = nullptr;
     QLabel *m_label33 = nullptr;
     QLineEdit *m_waittime = nullptr;
     QLabel *m_label1 = nullptr;
@@ -140,10 +135,7 @@ private:
     QTreeView *m_list = nullptr;
     QLabel *m_label35 = nullptr;
 
-    QMap<MonitorCommand, QAction *> m_commandActions;
-    QMenu *m_menuMenu = nullptr;
-    QMenu *m_rcMenu = nullptr;
-    QAction *m_mnHide = nullptr;
+    std::unique_ptr<NetViewMenus> m_menus;
 
     QSize m_listTwips;
     // The stored size until the window frame is known: the frame is only
