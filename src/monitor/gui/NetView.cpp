@@ -12,9 +12,9 @@
 #include "monitor/RunLoop.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/gui/HelpDocuments.h"
-#include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/MonitorTray.h"
+#include "monitor/gui/NetViewLayout.h"
 #include "monitor/gui/NetViewMenus.h"
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,58 +36,9 @@
 
 namespace kox {
 
-namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kYellow(255, 255, 0);
-
-// Design geometry of the controls, in twips of the area below the toolbar.
-constexpr int kListLeft = 150;
-constexpr int kListTop = 560;
-constexpr QSize kListDesign(7692, 3740);
-constexpr int kLabel35Height = 285;
-
-QFont arialBold(double points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QLabel *whiteLabel(const QString &text, const QString &name, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
-    return label;
-}
-
-QLabel *yellowLine(const QString &name, const QFont &font, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setLineWidth(1);
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, kYellow);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
-    return label;
-}
-
-}  // namespace
-
 NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
                  QWidget *parent)
-    : QMainWindow(parent),
-      m_services(services),
-      m_settings(settings),
-      m_eventLog(eventLog),
-      m_sort(sort),
-      m_listTwips(kListDesign) {
+    : QMainWindow(parent), m_services(services), m_settings(settings), m_eventLog(eventLog), m_sort(sort) {
     setObjectName(QStringLiteral("NetView"));
     setWindowTitle(QStringLiteral("Korvane-OX Monitor"));
     setWindowIcon(MonitorIcons::window());
@@ -98,9 +48,8 @@ NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLo
         QApplication::closeAllWindows();
         QCoreApplication::quit();
     };
-    buildControls();
+    m_layout = std::make_unique<NetViewLayout>(*this, m_hosts);
     m_menus = std::make_unique<NetViewMenus>(*this);
-    placeControls();
     wireCommands();
     wireNeighbours();
 }
@@ -163,6 +112,11 @@ void NetView::wireCommands() {
         const HostCommand command = host.command;
         connect(host.action, &QAction::triggered, this, [this, command] { runHostCommand(command); });
     }
+
+    QTreeView *list = m_layout->list();
+    connect(list, &QTreeView::doubleClicked, this, [this] { onListDoubleClicked(); });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { onListRightClicked(pos); });
 }
 
 void NetView::wireNeighbours() {
@@ -194,77 +148,6 @@ void NetView::wireNeighbours() {
 }
 
 NetView::~NetView() = default;
-
-void NetView::buildControls() {
-    auto *area = new QWidget(this);
-    area->setObjectName(QStringLiteral("NetViewArea"));
-    area->setAutoFillBackground(true);
-    QPalette pal = area->palette();
-    pal.setColor(QPalette::Window, kNavy);
-    area->setPalette(pal);
-    setCentralWidget(area);
-
-    m_label33 = whiteLabel(QStringLiteral("Timeout after:"), QStringLiteral("Label33"), area);
-    m_waittime = new QLineEdit(QStringLiteral("2000"), area);
-    m_waittime->setObjectName(QStringLiteral("Waittime"));
-    m_waittime->setAlignment(Qt::AlignCenter);
-    m_waittime->setMaxLength(4);
-    m_waittime->setFont(arialBold(10.5));
-    m_label1 = whiteLabel(QStringLiteral("milliseconds"), QStringLiteral("Label1"), area);
-    m_label34 = whiteLabel(QStringLiteral("Status:"), QStringLiteral("Label34"), area);
-    m_text2 = yellowLine(QStringLiteral("Text2"), arialBold(10.5), area);
-
-    m_style = new HostListStyle(this);
-    m_style->setSourceModel(&m_hosts);
-    m_list = new QTreeView(area);
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setModel(m_style);
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFont(arialBold(10.5));
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionsMovable(false);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QTreeView::doubleClicked, this, [this] { onListDoubleClicked(); });
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { onListRightClicked(pos); });
-
-    QFont nextScanFont(QStringLiteral("Arial"));
-    nextScanFont.setPointSizeF(10.5);
-    m_label35 = yellowLine(QStringLiteral("Label35"), nextScanFont, area);
-    m_label35->hide();
-}
-
-QRect NetView::twipsRect(int x, int y, int w, int h) const {
-    const double dx = logicalDpiX();
-    const double dy = logicalDpiY();
-    return QRect(WindowSizeRule::toPixels(x, dx), WindowSizeRule::toPixels(y, dy),
-                 WindowSizeRule::toPixels(w, dx), WindowSizeRule::toPixels(h, dy));
-}
-
-void NetView::placeControls() {
-    m_label33->setGeometry(twipsRect(150, 180, 1380, 255));
-    m_waittime->setGeometry(twipsRect(1560, 120, 660, 360));
-    m_label1->setGeometry(twipsRect(2280, 180, 1260, 255));
-    m_label34->setGeometry(twipsRect(3570, 180, 720, 255));
-    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + m_listTwips.width() - 4320, 360));
-
-    m_list->setGeometry(twipsRect(kListLeft, kListTop, m_listTwips.width(), m_listTwips.height()));
-    m_label35->setGeometry(twipsRect(kListLeft,
-                                     kListTop + m_listTwips.height() + WindowSizeRule::kNextScanGap,
-                                     m_listTwips.width(), kLabel35Height));
-    // Shared out over the list's inside, so that the columns fit without a
-    // horizontal scroll bar.
-    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
-    for (int column = 0; column < widths.size(); ++column) {
-        m_list->header()->resizeSection(column, widths.at(column));
-    }
-}
 
 QSize NetView::outerSizeTwips() const {
     const QSize outer = frameGeometry().size();
@@ -313,10 +196,7 @@ void NetView::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     fitStoredSize();
     const QSize twips = outerSizeTwips();
-    if (const auto list = WindowSizeRule::listSize(twips)) {
-        m_listTwips = *list;
-        placeControls();
-    }
+    m_layout->fitToWindow(twips);
     // Before the settings are loaded there is no file to write to.
     if (!m_settings.IniFile.isEmpty()) {
         WriteWindowSize(m_settings, twips.width(), twips.height());
@@ -362,20 +242,24 @@ void NetView::showFromTray() {
     activateWindow();
 }
 
+QSize NetView::listSizeTwips() const {
+    return m_layout->listTwips();
+}
+
 QString NetView::waittimeText() const {
-    return m_waittime->text();
+    return m_layout->waittime()->text();
 }
 
 void NetView::setStatus(const QString &text) {
-    m_text2->setText(text);
+    m_layout->status()->setText(text);
 }
 
 void NetView::setNextScanText(const QString &text) {
-    m_label35->setText(text);
+    m_layout->nextScan()->setText(text);
 }
 
 void NetView::setNextScanVisible(bool visible) {
-    m_label35->setVisible(visible);
+    m_layout->nextScan()->setVisible(visible);
 }
 
 void NetView::setCommandEnabled(MonitorCommand command, bool enabled) {
@@ -429,13 +313,13 @@ QCoro::Task<> NetView::Reset() {
 
 QCoro::Task<bool> NetView::validateWaittime() {
     QPointer<NetView> self(this);
-    if (WaittimeRule::isValid(m_waittime->text())) {
+    if (WaittimeRule::isValid(m_layout->waittime()->text())) {
         co_return true;
     }
     const QString text = WaittimeRule::invalidMessage();
     co_await m_services.dialogs.message(this, text);
     if (self) {
-        m_waittime->setText(WaittimeRule::defaultText());
+        m_layout->waittime()->setText(WaittimeRule::defaultText());
     }
     co_return false;
 }
@@ -443,7 +327,7 @@ QCoro::Task<bool> NetView::validateWaittime() {
 QCoro::Task<> NetView::RunOnce() {
     QPointer<NetView> self(this);
     m_settings.Schedule = 1;
-    m_waittime->setFocus();
+    m_layout->waittime()->setFocus();
     if (!co_await validateWaittime() || !self) {
         co_return;
     }
@@ -463,7 +347,7 @@ QCoro::Task<> NetView::RunMonitor() {
         m_links.beginRunMonitor();
     }
     m_settings.Schedule = 2;
-    m_waittime->setFocus();
+    m_layout->waittime()->setFocus();
     if (!co_await validateWaittime() || !self) {
         co_return;
     }
@@ -473,7 +357,7 @@ QCoro::Task<> NetView::RunMonitor() {
 }
 
 QCoro::Task<> NetView::Stop() {
-    m_waittime->setFocus();
+    m_layout->waittime()->setFocus();
     co_await Reset();
 }
 
@@ -558,9 +442,10 @@ void NetView::closeEvent(QCloseEvent *event) {
 }
 
 void NetView::setListFontSize(int points) {
-    QFont font = m_list->font();
+    QTreeView *list = m_layout->list();
+    QFont font = list->font();
     font.setPointSizeF(points);
-    m_list->setFont(font);
+    list->setFont(font);
     m_menus->checkFontItem(points);
 }
 
@@ -573,7 +458,7 @@ void NetView::setShowInTrayChecked(bool checked) {
 }
 
 int NetView::selectedRow() const {
-    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    const QModelIndexList rows = m_layout->list()->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
@@ -587,7 +472,7 @@ void NetView::onListDoubleClicked() {
 void NetView::onListRightClicked(const QPoint &pos) {
     const int row = selectedRow();
     ContextItem = row >= 0 ? QPersistentModelIndex(m_hosts.index(row, 0)) : QPersistentModelIndex();
-    m_menus->hostPopup()->popup(m_list->viewport()->mapToGlobal(pos));
+    m_menus->hostPopup()->popup(m_layout->list()->viewport()->mapToGlobal(pos));
 }
 
 void NetView::runHostCommand(HostCommand command) {

@@ -12,17 +12,13 @@
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QTreeView;
-
 namespace kox {
 
 class Alerts;
 class EventLog;
-class HostListStyle;
 class MonitorEngine;
 class MonitorTray;
+class NetViewLayout;
 class NetViewMenus;
 class RunLoop;
 struct MonitorSettings;
@@ -88,7 +84,7 @@ public:
     // The window's outer size in twips.
     QSize outerSizeTwips() const;
     // The list's current size in twips.
-    QSize listSizeTwips() const { return m_listTwips; }
+    QSize listSizeTwips() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -96,10 +92,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildControls();
     void wireCommands();
     void wireNeighbours();
-    void placeControls();
     void applyOuterSizeTwips(QSize twips);
     void fitStoredSize();
     void centreOnScreen();
@@ -109,7 +103,6 @@ private:
     void onListRightClicked(const QPoint &pos);
     void runHostCommand(HostCommand command);
     QCoro::Task<bool> validateWaittime();
-    QRect twipsRect(int x, int y, int w, int h) const;
 
     Services m_services;
     MonitorSettings &m_settings;
@@ -125,19 +118,9 @@ private:
     QString m_appPath;
 
     HostListModel m_hosts;
-    HostListStyle *m_style = nullptr;
-
-    QLabel *m_label33 = nullptr;
-    QLineEdit *m_waittime = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label34 = nullptr;
-    QLabel *m_text2 = nullptr;
-    QTreeView *m_list = nullptr;
-    QLabel *m_label35 = nullptr;
-
+    std::unique_ptr<NetViewLayout> m_layout;
     std::unique_ptr<NetViewMenus> m_menus;
 
-    QSize m_listTwips;
     // The stored size until the window frame is known: the frame is only
     // reported once the window is shown, and the stored size includes it.
     std::optional<QSize> m_storedTwips;
