@@ -17,7 +17,6 @@
 #include "monitor/gui/NetViewLayout.h"
 #include "monitor/gui/NetViewMenus.h"
 #include "monitor/gui/WaittimeRule.h"
-#include "monitor/gui/WindowSizeRule.h"
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 
@@ -29,7 +28,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QScreen>
 #include <QTreeView>
 
 #include <functional>
@@ -149,52 +147,14 @@ void NetView::wireNeighbours() {
 
 NetView::~NetView() = default;
 
-QSize NetView::outerSizeTwips() const {
-    const QSize outer = frameGeometry().size();
-    return QSize(WindowSizeRule::toTwips(outer.width(), logicalDpiX()),
-                 WindowSizeRule::toTwips(outer.height(), logicalDpiY()));
-}
-
-void NetView::applyOuterSizeTwips(QSize twips) {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    m_frameUsed = frame;
-    const QSize outer(WindowSizeRule::toPixels(twips.width(), logicalDpiX()),
-                      WindowSizeRule::toPixels(twips.height(), logicalDpiY()));
-    resize((outer - frame).expandedTo(QSize(1, 1)));
-}
-
-void NetView::fitStoredSize() {
-    if (!m_storedTwips || !isVisible()) {
-        return;
-    }
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame == m_frameUsed) {
-        return;
-    }
-    const QSize twips = *m_storedTwips;
-    m_storedTwips.reset();
-    applyOuterSizeTwips(twips);
-    centreOnScreen();
-}
-
 void NetView::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
-    fitStoredSize();
-}
-
-void NetView::centreOnScreen() {
-    const QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!display) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(display->availableGeometry().center());
-    move(frame.topLeft());
+    m_placement.fitStoredSize();
 }
 
 void NetView::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    fitStoredSize();
+    m_placement.fitStoredSize();
     const QSize twips = outerSizeTwips();
     m_layout->fitToWindow(twips);
     // Before the settings are loaded there is no file to write to.
@@ -210,11 +170,9 @@ QCoro::Task<> NetView::Load(QString appPath) {
         m_links.clearPassFailed();
     }
     const WindowSizeTwips size = LoadSettings(m_settings, appPath);
-    m_storedTwips = QSize(size.width, size.height);
-    applyOuterSizeTwips(*m_storedTwips);
-    centreOnScreen();
+    m_placement.applyStoredSize(QSize(size.width, size.height));
     show();
-    fitStoredSize();
+    m_placement.fitStoredSize();
 
     co_await Reset();
     if (!self) {

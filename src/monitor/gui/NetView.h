@@ -4,13 +4,13 @@
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
 #include "monitor/gui/NetViewLinks.h"
+#include "monitor/gui/NetViewPlacement.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QSize>
 
 #include <memory>
-#include <optional>
 
 namespace kox {
 
@@ -82,7 +82,7 @@ public:
     QPersistentModelIndex ContextItem;
 
     // The window's outer size in twips.
-    QSize outerSizeTwips() const;
+    QSize outerSizeTwips() const { return m_placement.outerSizeTwips(); }
     // The list's current size in twips.
     QSize listSizeTwips() const;
 
@@ -94,9 +94,6 @@ protected:
 private:
     void wireCommands();
     void wireNeighbours();
-    void applyOuterSizeTwips(QSize twips);
-    void fitStoredSize();
-    void centreOnScreen();
     void resetState();
     int selectedRow() const;
     void onListDoubleClicked();
@@ -120,11 +117,8 @@ private:
     HostListModel m_hosts;
     std::unique_ptr<NetViewLayout> m_layout;
     std::unique_ptr<NetViewMenus> m_menus;
+    NetViewPlacement m_placement{*this};
 
-    // The stored size until the window frame is known: the frame is only
-    // reported once the window is shown, and the stored size includes it.
-    std::optional<QSize> m_storedTwips;
-    QSize m_frameUsed;
     quint64 m_resetGeneration = 0;
     bool m_closedToTray = false;
     bool m_ending = false;
