@@ -83,13 +83,13 @@ void NetView::wireCommands() {
         {item.notes,
          [this] {
              if (m_links.openDocument) {
-                 m_links.openDocument(QStringLiteral("Help.txt"));
+                 m_links.openDocument(kNotesDocument);
              }
          }},
         {item.usersGuide,
          [this] {
              if (m_links.openDocument) {
-                 m_links.openDocument(QStringLiteral("Korvane.htm"));
+                 m_links.openDocument(kUsersGuideDocument);
              }
          }},
     };

@@ -2,6 +2,7 @@
 
 #include "monitor/HostListModel.h"
 #include "monitor/gui/HostListStyle.h"
+#include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
 
 #include <QHeaderView>
@@ -72,7 +73,7 @@ void NetViewLayout::build(HostListModel &hosts) {
     m_window.setCentralWidget(area);
 
     m_label33 = whiteLabel(QStringLiteral("Timeout after:"), QStringLiteral("Label33"), area);
-    m_waittime = new QLineEdit(QStringLiteral("2000"), area);
+    m_waittime = new QLineEdit(WaittimeRule::defaultText(), area);
     m_waittime->setObjectName(QStringLiteral("Waittime"));
     m_waittime->setAlignment(Qt::AlignCenter);
     m_waittime->setMaxLength(4);
