@@ -269,6 +269,13 @@ QCoro::Task<> NetView::Reset() {
     m_hosts.setAllTicked(true);
 }
 
+QCoro::Task<bool> NetView::takeRunMode(qint16 schedule) {
+    // The run mode is taken even when the timeout is then refused.
+    m_settings.Schedule = schedule;
+    m_layout->waittime()->setFocus();
+    return validateWaittime();
+}
+
 QCoro::Task<bool> NetView::validateWaittime() {
     QPointer<NetView> self(this);
     if (WaittimeRule::isValid(m_layout->waittime()->text())) {
@@ -284,9 +291,7 @@ QCoro::Task<bool> NetView::validateWaittime() {
 
 QCoro::Task<> NetView::RunOnce() {
     QPointer<NetView> self(this);
-    m_settings.Schedule = 1;
-    m_layout->waittime()->setFocus();
-    if (!co_await validateWaittime() || !self) {
+    if (!co_await takeRunMode(1) || !self) {
         co_return;
     }
     if (m_links.netRun) {
@@ -304,9 +309,7 @@ QCoro::Task<> NetView::RunMonitor() {
     if (m_links.beginRunMonitor) {
         m_links.beginRunMonitor();
     }
-    m_settings.Schedule = 2;
-    m_layout->waittime()->setFocus();
-    if (!co_await validateWaittime() || !self) {
+    if (!co_await takeRunMode(2) || !self) {
         co_return;
     }
     if (m_links.startRunLoop) {

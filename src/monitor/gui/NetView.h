@@ -99,6 +99,8 @@ private:
     void onListDoubleClicked();
     void onListRightClicked(const QPoint &pos);
     void runHostCommand(HostCommand command);
+    // Takes the run mode and checks the timeout; false when the timeout was refused.
+    QCoro::Task<bool> takeRunMode(qint16 schedule);
     QCoro::Task<bool> validateWaittime();
 
     Services m_services;
