@@ -12,83 +12,31 @@
 #include "monitor/RunLoop.h"
 #include "monitor/SettingsStore.h"
 #include "monitor/gui/HelpDocuments.h"
-#include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/MonitorTray.h"
+#include "monitor/gui/NetViewLayout.h"
+#include "monitor/gui/NetViewMenus.h"
 #include "monitor/gui/WaittimeRule.h"
-#include "monitor/gui/WindowSizeRule.h"
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
-#include <QScreen>
-#include <QToolBar>
 #include <QTreeView>
+
+#include <functional>
 
 namespace kox {
 
-namespace {
-
-const QColor kNavy(0, 0, 128);
-const QColor kYellow(255, 255, 0);
-
-// Design geometry of the controls, in twips of the area below the toolbar.
-constexpr int kListLeft = 150;
-constexpr int kListTop = 560;
-constexpr QSize kListDesign(7692, 3740);
-constexpr int kLabel35Height = 285;
-
-QFont arialBold(double points) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
-QLabel *whiteLabel(const QString &text, const QString &name, QWidget *parent) {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(pal);
-    return label;
-}
-
-QLabel *yellowLine(const QString &name, const QFont &font, QWidget *parent) {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameStyle(QFrame::Box | QFrame::Plain);
-    label->setLineWidth(1);
-    label->setAutoFillBackground(true);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, kYellow);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(pal);
-    return label;
-}
-
-}  // namespace
-
 NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
                  QWidget *parent)
-    : QMainWindow(parent),
-      m_services(services),
-      m_settings(settings),
-      m_eventLog(eventLog),
-      m_sort(sort),
-      m_listTwips(kListDesign) {
+    : QMainWindow(parent), m_services(services), m_settings(settings), m_eventLog(eventLog), m_sort(sort) {
     setObjectName(QStringLiteral("NetView"));
     setWindowTitle(QStringLiteral("Korvane-OX Monitor"));
     setWindowIcon(MonitorIcons::window());
@@ -98,11 +46,75 @@ NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLo
         QApplication::closeAllWindows();
         QCoreApplication::quit();
     };
-    buildControls();
-    buildToolbar();
-    buildMenus();
-    placeControls();
+    m_layout = std::make_unique<NetViewLayout>(*this, m_hosts);
+    m_menus = std::make_unique<NetViewMenus>(*this);
+    wireCommands();
     wireNeighbours();
+}
+
+void NetView::wireCommands() {
+    const NetViewMenus::Buttons &button = m_menus->buttons();
+    const NetViewMenus::Items &item = m_menus->items();
+    const std::pair<QAction *, std::function<void()>> commands[] = {
+        {button.runOnce, [this] { RunOnce(); }},
+        {button.runMonitor, [this] { RunMonitor(); }},
+        {button.stop, [this] { Stop(); }},
+        {button.selectAll, [this] { SelectAll(); }},
+        {button.clearAll, [this] { ClearAll(); }},
+        {button.viewLog, [this] { ViewLog(); }},
+        {button.tools, [this] { Tools(); }},
+        {button.exit, [this] { Exit(); }},
+        {item.runOnce, [this] { RunOnce(); }},
+        {item.runMonitor, [this] { RunMonitor(); }},
+        {item.reset, [this] { Reset(); }},
+        {item.selectAll, [this] { SelectAll(); }},
+        {item.clearAll, [this] { ClearAll(); }},
+        {item.viewLog, [this] { ViewLog(); }},
+        {item.tools, [this] { Tools(); }},
+        {item.exit, [this] { Exit(); }},
+        {item.selectHostFile, [this] { SelectHostFile(); }},
+        {item.setup, [this] { Setup(); }},
+        {item.about,
+         [this] {
+             if (m_links.showAbout) {
+                 m_links.showAbout();
+             }
+         }},
+        {item.notes,
+         [this] {
+             if (m_links.openDocument) {
+                 m_links.openDocument(kNotesDocument);
+             }
+         }},
+        {item.usersGuide,
+         [this] {
+             if (m_links.openDocument) {
+                 m_links.openDocument(kUsersGuideDocument);
+             }
+         }},
+    };
+    for (const auto &[action, run] : commands) {
+        connect(action, &QAction::triggered, this, run);
+    }
+    // triggered, not toggled: only the user's click creates or removes the icon.
+    connect(item.showInTray, &QAction::triggered, this, [this](bool on) {
+        if (m_links.trayChanged) {
+            m_links.trayChanged(on);
+        }
+    });
+    for (const NetViewMenus::FontItem &font : m_menus->fontItems()) {
+        const int points = font.points;
+        connect(font.action, &QAction::triggered, this, [this, points] { setListFontSize(points); });
+    }
+    for (const NetViewMenus::HostItem &host : m_menus->hostItems()) {
+        const HostCommand command = host.command;
+        connect(host.action, &QAction::triggered, this, [this, command] { runHostCommand(command); });
+    }
+
+    QTreeView *list = m_layout->list();
+    connect(list, &QTreeView::doubleClicked, this, [this] { onListDoubleClicked(); });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { onListRightClicked(pos); });
 }
 
 void NetView::wireNeighbours() {
@@ -135,276 +147,16 @@ void NetView::wireNeighbours() {
 
 NetView::~NetView() = default;
 
-void NetView::buildControls() {
-    auto *area = new QWidget(this);
-    area->setObjectName(QStringLiteral("NetViewArea"));
-    area->setAutoFillBackground(true);
-    QPalette pal = area->palette();
-    pal.setColor(QPalette::Window, kNavy);
-    area->setPalette(pal);
-    setCentralWidget(area);
-
-    m_label33 = whiteLabel(QStringLiteral("Timeout after:"), QStringLiteral("Label33"), area);
-    m_waittime = new QLineEdit(QStringLiteral("2000"), area);
-    m_waittime->setObjectName(QStringLiteral("Waittime"));
-    m_waittime->setAlignment(Qt::AlignCenter);
-    m_waittime->setMaxLength(4);
-    m_waittime->setFont(arialBold(10.5));
-    m_label1 = whiteLabel(QStringLiteral("milliseconds"), QStringLiteral("Label1"), area);
-    m_label34 = whiteLabel(QStringLiteral("Status:"), QStringLiteral("Label34"), area);
-    m_text2 = yellowLine(QStringLiteral("Text2"), arialBold(10.5), area);
-
-    m_style = new HostListStyle(this);
-    m_style->setSourceModel(&m_hosts);
-    m_list = new QTreeView(area);
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setModel(m_style);
-    m_list->setRootIsDecorated(false);
-    m_list->setItemsExpandable(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setFont(arialBold(10.5));
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionsMovable(false);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QTreeView::doubleClicked, this, [this] { onListDoubleClicked(); });
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { onListRightClicked(pos); });
-
-    QFont nextScanFont(QStringLiteral("Arial"));
-    nextScanFont.setPointSizeF(10.5);
-    m_label35 = yellowLine(QStringLiteral("Label35"), nextScanFont, area);
-    m_label35->hide();
-}
-
-void NetView::buildToolbar() {
-    m_toolbar = new QToolBar(QStringLiteral("Toolbar1"), this);
-    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setMovable(false);
-    m_toolbar->setFloatable(false);
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_toolbar->setFixedHeight(WindowSizeRule::toPixels(630, logicalDpiY()));
-    m_toolbar->setIconSize(QSize(32, 32));
-    addToolBar(Qt::TopToolBarArea, m_toolbar);
-
-    struct Button {
-        const char *key;
-        const char *tooltip;
-        const char *description;
-        std::function<void()> run;
-        std::optional<MonitorCommand> command;
-    };
-    const Button buttons[] = {
-        {"run1", "Scan Host once", "Scan1", [this] { RunOnce(); }, MonitorCommand::RunOnceButton},
-        {"Runl", "Monitor Host at Set Interval ", "runall", [this] { RunMonitor(); },
-         MonitorCommand::RunMonitorButton},
-        {"Stop", " Reset Viewer ", "Stop All", [this] { Stop(); }, MonitorCommand::StopButton},
-        {"SelAll", " Select All Host ", "Select All", [this] { SelectAll(); }, std::nullopt},
-        {"ClAll", " Unselect All Host ", "Clear All", [this] { ClearAll(); }, std::nullopt},
-        {"Log", " View Log File ", "Open Log", [this] { ViewLog(); }, std::nullopt},
-        {"Tools", " Go to Tools ", "Open Setup", [this] { Tools(); }, MonitorCommand::ToolsButton},
-        {"Exit1", " Exit Korvane-OX ", "Exit Korvane-OX", [this] { Exit(); }, std::nullopt},
-    };
-    int image = 1;
-    for (const Button &b : buttons) {
-        m_toolbar->addSeparator();
-        // The description is the button's name; the toolbar shows the image only.
-        QAction *action =
-            m_toolbar->addAction(MonitorIcons::toolbar(image++), QString::fromLatin1(b.description));
-        action->setObjectName(QString::fromLatin1(b.key));
-        action->setToolTip(QString::fromLatin1(b.tooltip));
-        connect(action, &QAction::triggered, this, b.run);
-        if (b.command) {
-            m_commandActions.insert(*b.command, action);
-        }
-    }
-    m_toolbar->addSeparator();
-}
-
-QAction *NetView::addCommand(QMenu *menu, const QString &name, const QString &caption) {
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(name);
-    return action;
-}
-
-void NetView::buildMenus() {
-    QMenuBar *bar = menuBar();
-
-    m_menuMenu = bar->addMenu(QStringLiteral("&Menu"));
-    m_menuMenu->setObjectName(QStringLiteral("Menu"));
-    QAction *runS = addCommand(m_menuMenu, QStringLiteral("RunS"), QStringLiteral("Run &Once"));
-    QAction *runL = addCommand(m_menuMenu, QStringLiteral("RunL"), QStringLiteral("Run &Monitor"));
-    QAction *rest = addCommand(m_menuMenu, QStringLiteral("Rest"), QStringLiteral("&Reset"));
-    QAction *selA = addCommand(m_menuMenu, QStringLiteral("SelectA"), QStringLiteral("&Select All"));
-    QAction *clrA = addCommand(m_menuMenu, QStringLiteral("ClearA"), QStringLiteral("&Clear All"));
-    QAction *view = addCommand(m_menuMenu, QStringLiteral("ViewL"), QStringLiteral("&View Log"));
-    QAction *tool = addCommand(m_menuMenu, QStringLiteral("Tool"), QStringLiteral("&Tools"));
-    QAction *exit = addCommand(m_menuMenu, QStringLiteral("Exit"), QStringLiteral("&Exit"));
-    m_mnHide = addCommand(m_menuMenu, QStringLiteral("MnHide"), QStringLiteral("Show in &Tray"));
-    m_mnHide->setCheckable(true);
-    connect(runS, &QAction::triggered, this, [this] { RunOnce(); });
-    connect(runL, &QAction::triggered, this, [this] { RunMonitor(); });
-    connect(rest, &QAction::triggered, this, [this] { Reset(); });
-    connect(selA, &QAction::triggered, this, [this] { SelectAll(); });
-    connect(clrA, &QAction::triggered, this, [this] { ClearAll(); });
-    connect(view, &QAction::triggered, this, [this] { ViewLog(); });
-    connect(tool, &QAction::triggered, this, [this] { Tools(); });
-    connect(exit, &QAction::triggered, this, [this] { Exit(); });
-    // triggered, not toggled: only the user's click creates or removes the icon.
-    connect(m_mnHide, &QAction::triggered, this, [this](bool on) {
-        if (m_links.trayChanged) {
-            m_links.trayChanged(on);
-        }
-    });
-    m_commandActions.insert(MonitorCommand::RunOnceItem, runS);
-    m_commandActions.insert(MonitorCommand::RunMonitorItem, runL);
-
-    QMenu *options = bar->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("Options"));
-    QAction *selHost = addCommand(options, QStringLiteral("SelHostF"), QStringLiteral("Select &Host File"));
-    QAction *setup = addCommand(options, QStringLiteral("Setup"), QStringLiteral("&Setup"));
-    connect(selHost, &QAction::triggered, this, [this] { SelectHostFile(); });
-    connect(setup, &QAction::triggered, this, [this] { Setup(); });
-    m_commandActions.insert(MonitorCommand::SetupItem, setup);
-
-    QMenu *font = bar->addMenu(QStringLiteral("&Font"));
-    font->setObjectName(QStringLiteral("font"));
-    auto *sizes = new QActionGroup(this);
-    sizes->setExclusive(true);
-    const struct {
-        const char *name;
-        const char *caption;
-        int points;
-    } fontItems[] = {{"Sml", "&Small", 9}, {"Med", "&Medium", 10}, {"Lrg", "&Large", 11}};
-    for (const auto &item : fontItems) {
-        QAction *action = addCommand(font, QString::fromLatin1(item.name), QString::fromLatin1(item.caption));
-        action->setCheckable(true);
-        action->setChecked(item.points == 10);
-        sizes->addAction(action);
-        const int points = item.points;
-        connect(action, &QAction::triggered, this, [this, points] { setListFontSize(points); });
-    }
-
-    QMenu *help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help"));
-    QAction *about = addCommand(help, QStringLiteral("About"), QStringLiteral("&About"));
-    QAction *notes = addCommand(help, QStringLiteral("Notes"), QStringLiteral("&Notes"));
-    QAction *guide = addCommand(help, QStringLiteral("Instructions"), QStringLiteral("&Users Guide"));
-    connect(about, &QAction::triggered, this, [this] {
-        if (m_links.showAbout) {
-            m_links.showAbout();
-        }
-    });
-    connect(notes, &QAction::triggered, this, [this] {
-        if (m_links.openDocument) {
-            m_links.openDocument(QStringLiteral("Help.txt"));
-        }
-    });
-    connect(guide, &QAction::triggered, this, [this] {
-        if (m_links.openDocument) {
-            m_links.openDocument(QStringLiteral("Korvane.htm"));
-        }
-    });
-
-    // The host list's pop-up, never on the menu bar.
-    m_rcMenu = new QMenu(QStringLiteral("RCMenu"), this);
-    m_rcMenu->setObjectName(QStringLiteral("RCMenu"));
-    const struct {
-        const char *name;
-        const char *caption;
-        HostCommand command;
-    } rcItems[] = {{"RPing", "Ping", HostCommand::Ping},
-                   {"RTrace", "Trace", HostCommand::Trace},
-                   {"RTelnet", "Telent", HostCommand::Telnet},
-                   {"RARP", "ARP", HostCommand::Arp}};
-    for (const auto &item : rcItems) {
-        QAction *action =
-            addCommand(m_rcMenu, QString::fromLatin1(item.name), QString::fromLatin1(item.caption));
-        const HostCommand command = item.command;
-        connect(action, &QAction::triggered, this, [this, command] { runHostCommand(command); });
-    }
-}
-
-QRect NetView::twipsRect(int x, int y, int w, int h) const {
-    const double dx = logicalDpiX();
-    const double dy = logicalDpiY();
-    return QRect(WindowSizeRule::toPixels(x, dx), WindowSizeRule::toPixels(y, dy),
-                 WindowSizeRule::toPixels(w, dx), WindowSizeRule::toPixels(h, dy));
-}
-
-void NetView::placeControls() {
-    m_label33->setGeometry(twipsRect(150, 180, 1380, 255));
-    m_waittime->setGeometry(twipsRect(1560, 120, 660, 360));
-    m_label1->setGeometry(twipsRect(2280, 180, 1260, 255));
-    m_label34->setGeometry(twipsRect(3570, 180, 720, 255));
-    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + m_listTwips.width() - 4320, 360));
-
-    m_list->setGeometry(twipsRect(kListLeft, kListTop, m_listTwips.width(), m_listTwips.height()));
-    m_label35->setGeometry(twipsRect(kListLeft,
-                                     kListTop + m_listTwips.height() + WindowSizeRule::kNextScanGap,
-                                     m_listTwips.width(), kLabel35Height));
-    // Shared out over the list's inside, so that the columns fit without a
-    // horizontal scroll bar.
-    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
-    for (int column = 0; column < widths.size(); ++column) {
-        m_list->header()->resizeSection(column, widths.at(column));
-    }
-}
-
-QSize NetView::outerSizeTwips() const {
-    const QSize outer = frameGeometry().size();
-    return QSize(WindowSizeRule::toTwips(outer.width(), logicalDpiX()),
-                 WindowSizeRule::toTwips(outer.height(), logicalDpiY()));
-}
-
-void NetView::applyOuterSizeTwips(QSize twips) {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    m_frameUsed = frame;
-    const QSize outer(WindowSizeRule::toPixels(twips.width(), logicalDpiX()),
-                      WindowSizeRule::toPixels(twips.height(), logicalDpiY()));
-    resize((outer - frame).expandedTo(QSize(1, 1)));
-}
-
-void NetView::fitStoredSize() {
-    if (!m_storedTwips || !isVisible()) {
-        return;
-    }
-    const QSize frame = frameGeometry().size() - geometry().size();
-    if (frame == m_frameUsed) {
-        return;
-    }
-    const QSize twips = *m_storedTwips;
-    m_storedTwips.reset();
-    applyOuterSizeTwips(twips);
-    centreOnScreen();
-}
-
 void NetView::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
-    fitStoredSize();
-}
-
-void NetView::centreOnScreen() {
-    const QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!display) {
-        return;
-    }
-    QRect frame = frameGeometry();
-    frame.moveCenter(display->availableGeometry().center());
-    move(frame.topLeft());
+    m_placement.fitStoredSize();
 }
 
 void NetView::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    fitStoredSize();
+    m_placement.fitStoredSize();
     const QSize twips = outerSizeTwips();
-    if (const auto list = WindowSizeRule::listSize(twips)) {
-        m_listTwips = *list;
-        placeControls();
-    }
+    m_layout->fitToWindow(twips);
     // Before the settings are loaded there is no file to write to.
     if (!m_settings.IniFile.isEmpty()) {
         WriteWindowSize(m_settings, twips.width(), twips.height());
@@ -418,11 +170,9 @@ QCoro::Task<> NetView::Load(QString appPath) {
         m_links.clearPassFailed();
     }
     const WindowSizeTwips size = LoadSettings(m_settings, appPath);
-    m_storedTwips = QSize(size.width, size.height);
-    applyOuterSizeTwips(*m_storedTwips);
-    centreOnScreen();
+    m_placement.applyStoredSize(QSize(size.width, size.height));
     show();
-    fitStoredSize();
+    m_placement.fitStoredSize();
 
     co_await Reset();
     if (!self) {
@@ -431,7 +181,7 @@ QCoro::Task<> NetView::Load(QString appPath) {
     m_hosts.setAllTicked(true);
     // No icon at the first start. A window opened afresh from the tray keeps
     // the mark of the icon that brought it back.
-    m_mnHide->setChecked(m_tray->active());
+    setShowInTrayChecked(m_tray->active());
     // The reset above has set the pass count to 0.
     if (m_settings.Schedule == 2 && m_links.startRunLoop) {
         co_await m_links.startRunLoop();
@@ -450,30 +200,28 @@ void NetView::showFromTray() {
     activateWindow();
 }
 
+QSize NetView::listSizeTwips() const {
+    return m_layout->listTwips();
+}
+
 QString NetView::waittimeText() const {
-    return m_waittime->text();
+    return m_layout->waittime()->text();
 }
 
 void NetView::setStatus(const QString &text) {
-    m_text2->setText(text);
+    m_layout->status()->setText(text);
 }
 
 void NetView::setNextScanText(const QString &text) {
-    m_label35->setText(text);
+    m_layout->nextScan()->setText(text);
 }
 
 void NetView::setNextScanVisible(bool visible) {
-    m_label35->setVisible(visible);
+    m_layout->nextScan()->setVisible(visible);
 }
 
 void NetView::setCommandEnabled(MonitorCommand command, bool enabled) {
-    if (command == MonitorCommand::MenuMenu) {
-        m_menuMenu->menuAction()->setEnabled(enabled);
-        return;
-    }
-    if (QAction *action = m_commandActions.value(command)) {
-        action->setEnabled(enabled);
-    }
+    m_menus->setCommandEnabled(command, enabled);
 }
 
 void NetView::resetState() {
@@ -521,24 +269,29 @@ QCoro::Task<> NetView::Reset() {
     m_hosts.setAllTicked(true);
 }
 
+QCoro::Task<bool> NetView::takeRunMode(qint16 schedule) {
+    // The run mode is taken even when the timeout is then refused.
+    m_settings.Schedule = schedule;
+    m_layout->waittime()->setFocus();
+    return validateWaittime();
+}
+
 QCoro::Task<bool> NetView::validateWaittime() {
     QPointer<NetView> self(this);
-    if (WaittimeRule::isValid(m_waittime->text())) {
+    if (WaittimeRule::isValid(m_layout->waittime()->text())) {
         co_return true;
     }
     const QString text = WaittimeRule::invalidMessage();
     co_await m_services.dialogs.message(this, text);
     if (self) {
-        m_waittime->setText(WaittimeRule::defaultText());
+        m_layout->waittime()->setText(WaittimeRule::defaultText());
     }
     co_return false;
 }
 
 QCoro::Task<> NetView::RunOnce() {
     QPointer<NetView> self(this);
-    m_settings.Schedule = 1;
-    m_waittime->setFocus();
-    if (!co_await validateWaittime() || !self) {
+    if (!co_await takeRunMode(1) || !self) {
         co_return;
     }
     if (m_links.netRun) {
@@ -556,9 +309,7 @@ QCoro::Task<> NetView::RunMonitor() {
     if (m_links.beginRunMonitor) {
         m_links.beginRunMonitor();
     }
-    m_settings.Schedule = 2;
-    m_waittime->setFocus();
-    if (!co_await validateWaittime() || !self) {
+    if (!co_await takeRunMode(2) || !self) {
         co_return;
     }
     if (m_links.startRunLoop) {
@@ -567,7 +318,7 @@ QCoro::Task<> NetView::RunMonitor() {
 }
 
 QCoro::Task<> NetView::Stop() {
-    m_waittime->setFocus();
+    m_layout->waittime()->setFocus();
     co_await Reset();
 }
 
@@ -652,25 +403,23 @@ void NetView::closeEvent(QCloseEvent *event) {
 }
 
 void NetView::setListFontSize(int points) {
-    QFont font = m_list->font();
+    QTreeView *list = m_layout->list();
+    QFont font = list->font();
     font.setPointSizeF(points);
-    m_list->setFont(font);
-    const char *name = points == 9 ? "Sml" : points == 11 ? "Lrg" : "Med";
-    if (auto *item = findChild<QAction *>(QString::fromLatin1(name))) {
-        item->setChecked(true);
-    }
+    list->setFont(font);
+    m_menus->checkFontItem(points);
 }
 
 bool NetView::showInTray() const {
-    return m_mnHide->isChecked();
+    return m_menus->items().showInTray->isChecked();
 }
 
 void NetView::setShowInTrayChecked(bool checked) {
-    m_mnHide->setChecked(checked);
+    m_menus->items().showInTray->setChecked(checked);
 }
 
 int NetView::selectedRow() const {
-    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    const QModelIndexList rows = m_layout->list()->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
@@ -684,7 +433,7 @@ void NetView::onListDoubleClicked() {
 void NetView::onListRightClicked(const QPoint &pos) {
     const int row = selectedRow();
     ContextItem = row >= 0 ? QPersistentModelIndex(m_hosts.index(row, 0)) : QPersistentModelIndex();
-    m_rcMenu->popup(m_list->viewport()->mapToGlobal(pos));
+    m_menus->hostPopup()->popup(m_layout->list()->viewport()->mapToGlobal(pos));
 }
 
 void NetView::runHostCommand(HostCommand command) {

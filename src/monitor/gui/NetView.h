@@ -4,28 +4,22 @@
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
 #include "monitor/gui/NetViewLinks.h"
+#include "monitor/gui/NetViewPlacement.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QPersistentModelIndex>
 #include <QSize>
 
-#include <optional>
-
-class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QToolBar;
-class QTreeView;
+#include <memory>
 
 namespace kox {
 
 class Alerts;
 class EventLog;
-class HostListStyle;
 class MonitorEngine;
 class MonitorTray;
+class NetViewLayout;
+class NetViewMenus;
 class RunLoop;
 struct MonitorSettings;
 struct SortSettings;
@@ -88,9 +82,9 @@ public:
     QPersistentModelIndex ContextItem;
 
     // The window's outer size in twips.
-    QSize outerSizeTwips() const;
+    QSize outerSizeTwips() const { return m_placement.outerSizeTwips(); }
     // The list's current size in twips.
-    QSize listSizeTwips() const { return m_listTwips; }
+    QSize listSizeTwips() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -98,22 +92,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildControls();
-    void buildToolbar();
-    void buildMenus();
+    void wireCommands();
     void wireNeighbours();
-    void placeControls();
-    void applyOuterSizeTwips(QSize twips);
-    void fitStoredSize();
-    void centreOnScreen();
     void resetState();
     int selectedRow() const;
     void onListDoubleClicked();
     void onListRightClicked(const QPoint &pos);
     void runHostCommand(HostCommand command);
+    // Takes the run mode and checks the timeout; false when the timeout was refused.
+    QCoro::Task<bool> takeRunMode(qint16 schedule);
     QCoro::Task<bool> validateWaittime();
-    QRect twipsRect(int x, int y, int w, int h) const;
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption);
 
     Services m_services;
     MonitorSettings &m_settings;
@@ -129,27 +117,10 @@ private:
     QString m_appPath;
 
     HostListModel m_hosts;
-    HostListStyle *m_style = nullptr;
+    std::unique_ptr<NetViewLayout> m_layout;
+    std::unique_ptr<NetViewMenus> m_menus;
+    NetViewPlacement m_placement{*this};
 
-    QToolBar *m_toolbar = nullptr;
-    QLabel *m_label33 = nullptr;
-    QLineEdit *m_waittime = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label34 = nullptr;
-    QLabel *m_text2 = nullptr;
-    QTreeView *m_list = nullptr;
-    QLabel *m_label35 = nullptr;
-
-    QMap<MonitorCommand, QAction *> m_commandActions;
-    QMenu *m_menuMenu = nullptr;
-    QMenu *m_rcMenu = nullptr;
-    QAction *m_mnHide = nullptr;
-
-    QSize m_listTwips;
-    // The stored size until the window frame is known: the frame is only
-    // reported once the window is shown, and the stored size includes it.
-    std::optional<QSize> m_storedTwips;
-    QSize m_frameUsed;
     quint64 m_resetGeneration = 0;
     bool m_closedToTray = false;
     bool m_ending = false;

@@ -1,0 +1,141 @@
+#include "monitor/gui/NetViewLayout.h"
+
+#include "monitor/HostListModel.h"
+#include "monitor/gui/HostListStyle.h"
+#include "monitor/gui/WaittimeRule.h"
+#include "monitor/gui/WindowSizeRule.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTreeView>
+
+namespace kox {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+const QColor kYellow(255, 255, 0);
+
+// Design geometry of the controls, in twips of the area below the toolbar.
+constexpr int kListLeft = 150;
+constexpr int kListTop = 560;
+constexpr QSize kListDesign(7692, 3740);
+constexpr int kLabel35Height = 285;
+
+QFont arialBold(double points) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+QLabel *whiteLabel(const QString &text, const QString &name, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(pal);
+    return label;
+}
+
+QLabel *yellowLine(const QString &name, const QFont &font, QWidget *parent) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, kYellow);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    return label;
+}
+
+}  // namespace
+
+NetViewLayout::NetViewLayout(QMainWindow &window, HostListModel &hosts)
+    : m_window(window), m_listTwips(kListDesign) {
+    build(hosts);
+    place();
+}
+
+void NetViewLayout::build(HostListModel &hosts) {
+    auto *area = new QWidget(&m_window);
+    area->setObjectName(QStringLiteral("NetViewArea"));
+    area->setAutoFillBackground(true);
+    QPalette pal = area->palette();
+    pal.setColor(QPalette::Window, kNavy);
+    area->setPalette(pal);
+    m_window.setCentralWidget(area);
+
+    m_label33 = whiteLabel(QStringLiteral("Timeout after:"), QStringLiteral("Label33"), area);
+    m_waittime = new QLineEdit(WaittimeRule::defaultText(), area);
+    m_waittime->setObjectName(QStringLiteral("Waittime"));
+    m_waittime->setAlignment(Qt::AlignCenter);
+    m_waittime->setMaxLength(4);
+    m_waittime->setFont(arialBold(10.5));
+    m_label1 = whiteLabel(QStringLiteral("milliseconds"), QStringLiteral("Label1"), area);
+    m_label34 = whiteLabel(QStringLiteral("Status:"), QStringLiteral("Label34"), area);
+    m_text2 = yellowLine(QStringLiteral("Text2"), arialBold(10.5), area);
+
+    auto *style = new HostListStyle(&m_window);
+    style->setSourceModel(&hosts);
+    m_list = new QTreeView(area);
+    m_list->setObjectName(QStringLiteral("ListView1"));
+    m_list->setModel(style);
+    m_list->setRootIsDecorated(false);
+    m_list->setItemsExpandable(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setFont(arialBold(10.5));
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionsMovable(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QFont nextScanFont(QStringLiteral("Arial"));
+    nextScanFont.setPointSizeF(10.5);
+    m_label35 = yellowLine(QStringLiteral("Label35"), nextScanFont, area);
+    m_label35->hide();
+}
+
+QRect NetViewLayout::twipsRect(int x, int y, int w, int h) const {
+    const double dx = m_window.logicalDpiX();
+    const double dy = m_window.logicalDpiY();
+    return QRect(WindowSizeRule::toPixels(x, dx), WindowSizeRule::toPixels(y, dy),
+                 WindowSizeRule::toPixels(w, dx), WindowSizeRule::toPixels(h, dy));
+}
+
+void NetViewLayout::place() {
+    m_label33->setGeometry(twipsRect(150, 180, 1380, 255));
+    m_waittime->setGeometry(twipsRect(1560, 120, 660, 360));
+    m_label1->setGeometry(twipsRect(2280, 180, 1260, 255));
+    m_label34->setGeometry(twipsRect(3570, 180, 720, 255));
+    m_text2->setGeometry(twipsRect(4320, 120, kListLeft + m_listTwips.width() - 4320, 360));
+
+    m_list->setGeometry(twipsRect(kListLeft, kListTop, m_listTwips.width(), m_listTwips.height()));
+    m_label35->setGeometry(twipsRect(kListLeft,
+                                     kListTop + m_listTwips.height() + WindowSizeRule::kNextScanGap,
+                                     m_listTwips.width(), kLabel35Height));
+    // Shared out over the list's inside, so that the columns fit without a
+    // horizontal scroll bar.
+    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
+    for (int column = 0; column < widths.size(); ++column) {
+        m_list->header()->resizeSection(column, widths.at(column));
+    }
+}
+
+void NetViewLayout::fitToWindow(QSize outerTwips) {
+    if (const auto list = WindowSizeRule::listSize(outerTwips)) {
+        m_listTwips = *list;
+        place();
+    }
+}
+
+}  // namespace kox
