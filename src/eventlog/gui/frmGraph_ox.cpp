@@ -113,6 +113,9 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
 
     m_view = new QChartView(m_chart);
     m_view->setRenderHint(QPainter::Antialiasing);
+    // Points arrive one at a time and rescale the axes; partial repaints of the
+    // scene would leave specks of the old markers behind.
+    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     m_footnote = new QLabel;
     m_footnote->setObjectName(QStringLiteral("footnote"));
 
