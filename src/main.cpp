@@ -92,8 +92,11 @@ int main(int argc, char **argv) {
     kox::QtDialogs dialogs;
     kox::Services services{clock, dialogs};
     kox::MonitorSettings settings;
-    kox::EventLog eventLog(clock);
+    // One sort state for the event log and its window's column sort: every new
+    // row puts the log back to newest first and resets the direction the next
+    // column click starts from.
     kox::SortSettings sort;
+    kox::EventLog eventLog(clock, sort);
 
     kox::NetView netView(services, settings, eventLog, sort);
     kox::linkSetupDialog(netView, netView.alerts());

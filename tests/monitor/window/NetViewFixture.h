@@ -30,8 +30,8 @@ protected:
     ScriptedDialogs dialogs;
     Services services{clock, dialogs};
     MonitorSettings settings;
-    EventLog eventLog{clock};
     SortSettings sort;
+    EventLog eventLog{clock, sort};
     std::unique_ptr<NetView> view;
     bool programEnded = false;
 
