@@ -6,6 +6,10 @@ co_await expression twice when the awaited coroutine suspends, and loses a
 reference count on the copy a conditional expression makes (`c ? a : s`):
 a double free at run time, no warning at compile time. Name the value in a
 statement of its own and pass the name instead.
+
+Also finds coroutine lambdas called where they are written (`[&]() ->
+QCoro::Task<> {...}()` with captures): the closure dies at the end of the statement while
+the coroutine, still suspended, reads its captures through it.
 Exits 1 and lists the places when it finds any.
 """
 import os
@@ -15,6 +19,7 @@ import sys
 LAMBDA = re.compile(r'\[[^\]\[]*\]\s*(\([^)]*\))?\s*(mutable\s*)?(->\s*[\w:<>, ]+\s*)?\{')
 BRACED = re.compile(r'\b[A-Z][\w:]*(<[^<>]*>)?\s*\{')
 TRIVIAL = re.compile(r'^(Millis|std::chrono)')
+CORO_LAMBDA = re.compile(r'\[([^\]\[]*)\]\s*\([^)]*\)\s*(mutable\s*)?->\s*QCoro::Task<[^{;]*>\s*\{')
 
 
 def strip_comments_and_strings(text):
@@ -60,6 +65,21 @@ def expression_after(text, start):
     return text[start:j]
 
 
+def closing_brace(text, start):
+    """Index of the brace that closes the block whose body starts at `start`."""
+    depth = 1
+    j = start
+    while j < len(text):
+        if text[j] == '{':
+            depth += 1
+        elif text[j] == '}':
+            depth -= 1
+            if depth == 0:
+                return j
+        j += 1
+    return len(text)
+
+
 def main(roots):
     found = []
     for root in roots:
@@ -77,6 +97,19 @@ def main(roots):
                     if LAMBDA.search(expr) or braced or conditional:
                         line = text.count('\n', 0, m.start()) + 1
                         found.append(f'{path}:{line}: temporary inside co_await: {" ".join(expr.split())[:100]}')
+    for root in roots:
+        for folder, _, files in os.walk(root):
+            for name in sorted(files):
+                if not name.endswith(('.cpp', '.h')):
+                    continue
+                path = os.path.join(folder, name)
+                with open(path, encoding='utf-8', errors='replace') as f:
+                    text = strip_comments_and_strings(f.read())
+                for m in CORO_LAMBDA.finditer(text):
+                    after = text[closing_brace(text, m.end()) + 1:].lstrip()
+                    if m.group(1).strip() and after.startswith('('):
+                        line = text.count('\n', 0, m.start()) + 1
+                        found.append(f'{path}:{line}: coroutine lambda called where it is written')
     for f in found:
         print(f)
     return 1 if found else 0

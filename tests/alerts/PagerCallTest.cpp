@@ -32,7 +32,8 @@ struct CallFixture {
     std::optional<int> call(Run &&runUntil) {
         PagerCall pager(clock, settings, log, [this] { ++resets; });
         std::optional<int> code;
-        auto task = [&]() -> QCoro::Task<> { code = co_await pager.Calling(); }();
+        auto body = [&]() -> QCoro::Task<> { code = co_await pager.Calling(); };
+        auto task = body();
         if (!runUntil(pager, [&] { return code.has_value(); })) {
             pager.Cancel();
             test::spinUntil([&] { return code.has_value(); }, 2s);

@@ -47,7 +47,9 @@ void fillMessage(SMTP &smtp, int port, const QString &to = QStringLiteral("admin
 template <typename Run>
 std::optional<bool> runMail(SMTP &smtp, Run &&runUntil) {
     std::optional<bool> outcome;
-    auto task = [&]() -> QCoro::Task<> { outcome = co_await smtp.SendMail(); }();
+    // The coroutine lambda lives in a variable: its captures must outlast the mail.
+    auto body = [&]() -> QCoro::Task<> { outcome = co_await smtp.SendMail(); };
+    auto task = body();
     if (!runUntil([&] { return outcome.has_value(); })) {
         return std::nullopt;
     }
