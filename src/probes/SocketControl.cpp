@@ -3,8 +3,8 @@
 #include "probes/DottedAddress.h"
 
 #include <QHostInfo>
-#include <QNetworkProxy>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -82,6 +82,9 @@ void SocketControl::releaseSocket() {
     }
     m_udpWaiting.clear();
     m_udpLookup = false;
+    m_udpSentTo.clear();
+    m_udpSentToPort = 0;
+    m_udpArrived.clear();
 }
 
 void SocketControl::watch(QAbstractSocket *socket) {
@@ -92,7 +95,14 @@ void SocketControl::watch(QAbstractSocket *socket) {
     connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
         post([this, e, text = socket->errorString()] { onSocketError(e, text); });
     });
-    connect(socket, &QIODevice::readyRead, this, [this] { post([this] { onReadyRead(); }); });
+    connect(socket, &QIODevice::readyRead, this, [this] {
+        // A datagram socket must be read while it signals, or it stays silent
+        // about later datagrams; what it read is handed on from the event loop.
+        if (m_protocol == ProtocolKind::Udp) {
+            takeDatagrams();
+        }
+        post([this] { onReadyRead(); });
+    });
 }
 
 void SocketControl::Connect(const QString &host, int port) {
@@ -240,11 +250,7 @@ void SocketControl::onReadyRead() {
         }
         return;
     }
-    auto *udp = static_cast<QUdpSocket *>(m_socket);
-    QList<QByteArray> arrived;
-    while (udp->hasPendingDatagrams() && arrived.size() < 1024) {
-        arrived << udp->receiveDatagram().data();
-    }
+    const QList<QByteArray> arrived = std::exchange(m_udpArrived, {});
     const quint64 generation = m_generation;
     for (const QByteArray &d : arrived) {
         if (generation != m_generation) {
@@ -252,6 +258,20 @@ void SocketControl::onReadyRead() {
         }
         m_datagrams << d;
         Q_EMIT dataArrival(d.size());
+    }
+}
+
+void SocketControl::takeDatagrams() {
+    auto *udp = static_cast<QUdpSocket *>(m_socket);
+    for (int i = 0; i < 1024 && udp->hasPendingDatagrams(); ++i) {
+        const QNetworkDatagram d = udp->receiveDatagram();
+        // Only the peer the control talks to may answer: a stray or forged
+        // datagram from anywhere else would be taken for its reply.
+        if (!m_udpSentTo.isNull() &&
+            d.senderAddress().isEqual(m_udpSentTo, QHostAddress::ConvertV4MappedToIPv4) &&
+            d.senderPort() == m_udpSentToPort) {
+            m_udpArrived << d.data();
+        }
     }
 }
 
@@ -341,6 +361,9 @@ void SocketControl::flushUdp() {
     for (const QByteArray &d : waiting) {
         if (udp->writeDatagram(d, m_udpTarget, static_cast<quint16>(m_remotePort)) < 0) {
             raise(errorNumber(udp->error()), udp->errorString());
+        } else {
+            m_udpSentTo = m_udpTarget;
+            m_udpSentToPort = m_remotePort;
         }
     }
 }

@@ -73,7 +73,8 @@ public:
     void SendData(const QString &text);  // Latin-1: one character, one byte
 
     // Takes all data received so far (TCP) or the oldest waiting datagram (UDP),
-    // one byte per character (Latin-1).
+    // one byte per character (Latin-1). UDP hears only datagrams from the address
+    // and port the last datagram was sent to; others are dropped unreported.
     QString GetData();
     QByteArray GetBytes();
     qint64 BytesReceived() const;
@@ -95,6 +96,7 @@ private:
     void onSocketError(int qtError, const QString &text);
     void onReadyRead();
     bool ensureUdpBound();
+    void takeDatagrams();
     void flushUdp();
     QString source() const;
 
@@ -107,9 +109,12 @@ private:
     QByteArray m_received;           // TCP: everything not yet taken
     QList<QByteArray> m_datagrams;   // UDP: one entry per datagram
     QList<QByteArray> m_udpWaiting;  // UDP: sent while the name resolves
+    QList<QByteArray> m_udpArrived;  // UDP: read, not yet reported
     QString m_udpName;               // the name m_udpTarget was resolved from
     QHostAddress m_udpTarget;
     bool m_udpLookup = false;
+    QHostAddress m_udpSentTo;  // where the last datagram went: the only sender heard
+    int m_udpSentToPort = 0;
     quint64 m_generation = 0;  // events of a closed socket are dropped
 };
 

@@ -224,5 +224,49 @@ TEST(SocketControl, UdpDatagramsArriveOneEventEach) {
     }
 }
 
+// A datagram from anyone but the peer last written to (another port, another
+// program) is not taken for the peer's reply.
+TEST(SocketControl, UdpHearsOnlyThePeerItTalksTo) {
+    QUdpSocket peer;
+    QUdpSocket stranger;
+    ASSERT_TRUE(peer.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(stranger.bind(QHostAddress::LocalHost, 0));
+    SocketControl sock(SocketControl::ProtocolKind::Udp);
+    Recorder rec(sock);
+    sock.setRemoteHost("127.0.0.1");
+    sock.setRemotePort(peer.localPort());
+    sock.SendData(QByteArray("request"));
+    ASSERT_TRUE(spinUntil([&] { return peer.hasPendingDatagrams(); }, 5s));
+    const QNetworkDatagram request = peer.receiveDatagram();
+    const quint16 ours = static_cast<quint16>(request.senderPort());
+    stranger.writeDatagram(QByteArray("forged"), QHostAddress::LocalHost, ours);
+    spinUntil([] { return false; }, 100ms);
+    EXPECT_TRUE(rec.events.isEmpty());
+    peer.writeDatagram(QByteArray("reply"), QHostAddress::LocalHost, ours);
+    ASSERT_TRUE(spinUntil([&] { return !rec.events.isEmpty(); }, 5s));
+    EXPECT_EQ(rec.events, QStringList{"DataArrival 5"});
+    EXPECT_EQ(sock.GetData(), "reply");
+}
+
+// A walk asks again and again on one control: every reply is heard, not only
+// the first.
+TEST(SocketControl, UdpHearsTheReplyOfEveryRequest) {
+    QUdpSocket peer;
+    ASSERT_TRUE(peer.bind(QHostAddress::LocalHost, 0));
+    SocketControl sock(SocketControl::ProtocolKind::Udp);
+    Recorder rec(sock);
+    sock.setRemoteHost("127.0.0.1");
+    sock.setRemotePort(peer.localPort());
+    for (int round = 1; round <= 3; ++round) {
+        sock.SendData(QByteArray("request"));
+        ASSERT_TRUE(spinUntil([&] { return peer.hasPendingDatagrams(); }, 5s));
+        const QNetworkDatagram request = peer.receiveDatagram();
+        peer.writeDatagram(QByteArray("reply"), QHostAddress::LocalHost,
+                           static_cast<quint16>(request.senderPort()));
+        ASSERT_TRUE(spinUntil([&] { return rec.events.size() == round; }, 2s)) << round;
+        EXPECT_EQ(sock.GetData(), "reply") << round;
+    }
+}
+
 }  // namespace
 }  // namespace kox
