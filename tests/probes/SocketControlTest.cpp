@@ -61,6 +61,7 @@ TEST(SocketControl, ListeningPortConnectsAndReachesTheProgramOnlyThroughEvents) 
 }
 
 TEST(SocketControl, FailedAttemptsEndInErrorState) {
+    test::NetNs net;  // holds the unreachable route over the test range
     const struct {
         const char *host;
         int port;
@@ -68,6 +69,7 @@ TEST(SocketControl, FailedAttemptsEndInErrorState) {
     } cases[] = {
         {"127.0.0.1", freePort(), 10061},             // refused
         {"no-such-host.korvane.invalid", 80, 11001},  // name does not resolve
+        {"10.77.255.9", 80, 10065},                   // no route
     };
     for (const auto &c : cases) {
         SocketControl sock;
