@@ -40,3 +40,22 @@ TEST_F(TrayMonitoring, PassesGoOnWhileTheWindowIsInTheTray) {
 
 }  // namespace
 }  // namespace kox::test
+
+namespace kox::test {
+namespace {
+
+// The tray menu's "Close" takes the check mark off and closes the window,
+// which may be hidden in the tray at the time: the program must still end.
+TEST_F(TrayMonitoring, CloseFromTheTrayEndsTheProgramWhileTheWindowIsHidden) {
+    triggerAction(QStringLiteral("RunL"));
+    view->setShowInTrayChecked(true);
+    triggerAction(QStringLiteral("Exit"));
+    ASSERT_FALSE(view->isVisible());
+
+    view->setShowInTrayChecked(false);
+    view->close();
+    EXPECT_TRUE(programEnded);
+}
+
+}  // namespace
+}  // namespace kox::test
