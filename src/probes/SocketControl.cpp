@@ -116,8 +116,11 @@ void SocketControl::Connect() {
     if (isReservedInvalidName(m_remoteHost)) {
         setState(StateResolvingHost);
         post([this] {
+            const quint64 generation = m_generation;
             setState(StateError);
-            raise(11001, tr("Host not found"));
+            if (generation == m_generation) {
+                raise(11001, tr("Host not found"));
+            }
         });
         return;
     }
@@ -148,35 +151,51 @@ void SocketControl::onSocketState(int qtState) {
     if (m_protocol == ProtocolKind::Udp) {
         return;  // a datagram socket is open from bind to Close
     }
+    // A handler of a state change may close the control or start the next
+    // attempt; the event that belongs to the change is then dropped.
+    const quint64 generation = m_generation;
     switch (qtState) {
         case QAbstractSocket::HostLookupState: setState(StateResolvingHost); break;
         case QAbstractSocket::ConnectingState:
             if (m_state == StateResolvingHost) {
                 setState(StateHostResolved);
             }
-            setState(StateConnecting);
+            if (generation == m_generation) {
+                setState(StateConnecting);
+            }
             break;
         case QAbstractSocket::ConnectedState:
             setState(StateConnected);
-            Q_EMIT connected();
+            if (generation == m_generation) {
+                Q_EMIT connected();
+            }
             break;
         case QAbstractSocket::UnconnectedState:
             if (m_state >= StateResolvingHost && m_state <= StateConnecting && m_socket) {
                 // The attempt failed; Qt reports the state before the error itself.
+                const int number = errorNumber(m_socket->error());
+                const QString text = m_socket->errorString();
                 setState(StateError);
-                raise(errorNumber(m_socket->error()), m_socket->errorString());
+                if (generation == m_generation) {
+                    raise(number, text);
+                }
             } else if (m_state == StateConnected && m_socket) {
                 onReadyRead();  // data that came with the end of the stream
-                if (m_state != StateConnected) {
+                if (generation != m_generation || m_state != StateConnected) {
                     break;  // closed from a data handler
                 }
                 const auto e = m_socket->error();
+                const QString text = m_socket->errorString();
                 if (e == QAbstractSocket::RemoteHostClosedError || e == QAbstractSocket::UnknownSocketError) {
                     setState(StateClosing);
-                    Q_EMIT peerClosed();
+                    if (generation == m_generation) {
+                        Q_EMIT peerClosed();
+                    }
                 } else {
                     setState(StateError);
-                    raise(errorNumber(e), m_socket->errorString());
+                    if (generation == m_generation) {
+                        raise(errorNumber(e), text);
+                    }
                 }
             }
             break;
@@ -201,8 +220,11 @@ void SocketControl::onSocketError(int qtError, const QString &text) {
         return;
     }
     if (m_state != StateConnected) {
+        const quint64 generation = m_generation;
         setState(StateError);
-        raise(errorNumber(e), text);
+        if (generation == m_generation) {
+            raise(errorNumber(e), text);
+        }
     }
 }
 

@@ -100,6 +100,32 @@ TEST(SocketControl, ClosedAttemptLeavesNoEventsForTheNext) {
     EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 9}));
 }
 
+// A caller may end the attempt from its own state handler (its timeout ran
+// out just as the state changed): nothing of that attempt may follow.
+TEST(SocketControl, CloseFromAStateHandlerEndsTheAttemptThere) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const struct {
+        int port;
+        int closeOn;
+    } cases[] = {{freePort(), 9}, {server.serverPort(), 7}};
+    for (const auto &c : cases) {
+        SocketControl sock;
+        Recorder rec(sock);
+        QObject::connect(&sock, &SocketControl::stateChanged, [&](int state) {
+            if (state == c.closeOn) {
+                sock.Close();
+            }
+        });
+        sock.Connect("127.0.0.1", c.port);
+        ASSERT_TRUE(spinUntil([&] { return rec.states.contains(c.closeOn); }, 5s)) << c.closeOn;
+        spinUntil([] { return false; }, 50ms);
+        EXPECT_EQ(sock.State(), 0) << c.closeOn;
+        EXPECT_EQ(rec.states.last(), 0) << c.closeOn;
+        EXPECT_TRUE(rec.events.isEmpty()) << rec.events.join(',').toStdString();
+    }
+}
+
 TEST(SocketControl, InvalidPortIsRefusedAtTheCall) {
     for (int port : {0, -1, 65536}) {
         SocketControl sock;
