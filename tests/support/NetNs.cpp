@@ -50,6 +50,13 @@ QStringList ipIn(const QString &ns, const QStringList &args) {
     return argv + args;
 }
 
+// True once the child has ended; it is left for stop() to reap.
+bool ended(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+}
+
 bool interfaceExists(const QString &name) {
     return QFile::exists(QStringLiteral("/sys/class/net/") + name);
 }
@@ -306,8 +313,13 @@ QString NetNs::exec(const QString &ns, const QStringList &argv, bool mayFail) {
 }
 
 qint64 NetNs::spawn(const QString &ns, const QStringList &argv) {
-    // `ip netns exec` execs the command itself, so the PID is the command's.
-    const QStringList full = inNs(ns, argv);
+    // `ip netns exec` and setpriv exec the command themselves, so the PID is the
+    // command's. The parent-death signal ends the command with this process
+    // even when it is killed before its teardown (a test timeout); it is bound
+    // to the spawning thread, the test's main thread.
+    const QStringList full = inNs(ns, QStringList{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"),
+                                                  QStringLiteral("KILL"), QStringLiteral("--")} +
+                                          argv);
     std::vector<QByteArray> store;
     for (const QString &a : full) {
         store.push_back(a.toLocal8Bit());
@@ -320,6 +332,9 @@ qint64 NetNs::spawn(const QString &ns, const QStringList &argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Only the standard streams: an inherited pipe (a death test's) would keep
+    // its reader waiting for as long as the process runs.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -327,6 +342,22 @@ qint64 NetNs::spawn(const QString &ns, const QStringList &argv) {
         throw std::runtime_error("NetNs: cannot spawn: " + full.join(' ').toStdString());
     }
     m_pids.push_back(pid);
+    // The death signal holds once setpriv has run: wait (bounded) until the
+    // command itself runs, or has ended already.
+    const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(pid);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+        QFile f(cmdline);
+        if (!f.open(QIODevice::ReadOnly)) {
+            break;
+        }
+        // Empty while an exec is under way, and for a process that has ended.
+        const QByteArray program = f.readAll().split('\0').first();
+        if (program == argv.first().toLocal8Bit() || (program.isEmpty() && ended(pid))) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return pid;
 }
 

@@ -117,7 +117,10 @@ public:
     // Runs argv (no shell) inside ns and waits (bounded) for it; throws on a
     // non-zero exit unless `mayFail`. Returns stdout+stderr.
     QString exec(const QString &ns, const QStringList &argv, bool mayFail = false);
-    // Starts argv inside ns in the background; returns its PID.
+    // Starts argv inside ns in the background (stdin from /dev/null, no other
+    // inherited descriptors); returns its PID once argv itself runs. Call it from
+    // the test's main thread: the command is killed when this process dies, even
+    // without teardown.
     qint64 spawn(const QString &ns, const QStringList &argv);
     // Stops a process started by spawn() (SIGTERM, then SIGKILL) and reaps it.
     void stop(qint64 pid);
