@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -128,11 +129,12 @@ std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &ho
     if (!line) {
         return std::nullopt;
     }
-    // The "ip neigh show to" form needs its address; without a host it lists all.
-    if (host.isEmpty() && tool.last() == QLatin1String("to")) {
+    // The "ip neigh show to" form takes an address only; for a host name or no
+    // host it lists the whole table.
+    const bool neighbourForm = tool.last() == QLatin1String("to");
+    if (neighbourForm && QHostAddress(host).isNull()) {
         tool.removeLast();
-    }
-    if (!host.isEmpty()) {
+    } else if (!host.isEmpty()) {
         tool << host;
     }
     line->arguments << QStringLiteral("/bin/sh") << QStringLiteral("-c") << kHoldOpenScript << tool;

@@ -11,7 +11,7 @@ namespace kox {
 struct MonitorSettings {
     QString AppPath;   // program directory, without a trailing separator
     QString IniFile;   // AppPath + "/Korvane.ini"
-    QString HostFile;  // "HostFile", at most 127 characters
+    QString HostFile;  // "HostFile", a path, never cut
     QString MyName;    // "MyName": alert mails are sent from and to this address
     QString Dial;      // "Dial#": the pager number
     QString Ping = QStringLiteral("True");  // exactly "True": ICMP check, else TCP

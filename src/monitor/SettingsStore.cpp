@@ -14,6 +14,9 @@ namespace {
 const QString kSection = QStringLiteral("Setup");
 constexpr int kTextChars = 127;
 constexpr int kLongTextChars = 255;
+// A path is read whole (up to the system's path limit): a path cut short names
+// another file, which the start-up would then create empty.
+constexpr int kPathChars = 4095;
 
 QString readText(const IniFile &ini, const char *key, const QString &defaultValue = {},
                  int maxChars = kTextChars) {
@@ -69,7 +72,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath) 
     settings.PortA = settings.PortB = 0;
 
     const IniFile ini = IniFile::load(settings.IniFile);
-    settings.HostFile = readText(ini, "HostFile", settings.AppPath + QStringLiteral("/Host.dat"));
+    settings.HostFile = readText(ini, "HostFile", settings.AppPath + QStringLiteral("/Host.dat"), kPathChars);
     settings.MyName = readText(ini, "MyName");
     settings.Dial = readText(ini, "Dial#");
     settings.Ping = readText(ini, "Ping", QStringLiteral("True"));

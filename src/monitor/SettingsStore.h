@@ -21,7 +21,8 @@ struct SaveTexts {
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
 // It starts from a record whose numbers are all 0, so a key whose value does not
 // fit its field leaves that field at 0; on a re-read such a key leaves the value
-// the field had. Texts are cut to 127 characters ("SMTPserv" and "ComDevice": 255).
+// the field had. Texts are cut to 127 characters ("SMTPserv" and "ComDevice": 255);
+// the host file path is read whole.
 WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath);
 // The re-read of the Setup dialog: every key but "HostFile", "NetWidth", "NetHeight"
 // ("SMTPserv" cut to 127 characters here).

@@ -1,9 +1,39 @@
 #include "setup/SetupCommands.h"
 
+#include "monitor/IniFile.h"
 #include "monitor/SettingsStore.h"
 #include "setup/SetupRules.h"
 
+#include <utility>
+
 namespace kox {
+
+namespace {
+
+// The settings store ignores a failing write, so Save reads the file back
+// before it tells the user the settings were saved.
+bool fileHoldsTexts(const QString &iniPath, const SaveTexts &texts) {
+    const std::pair<const char *, const QString &> keys[] = {
+        {"MyName", texts.MyName}, {"RunInt", texts.RunInt}, {"Schedule", texts.Schedule},
+        {"Email", texts.Email},   {"Page", texts.Page},     {"Dial#", texts.Dial},
+        {"ComP", texts.ComP},     {"NTFY", texts.NTFY},     {"oneMail", texts.oneMail},
+        {"Ping", texts.Ping},     {"PortA", texts.PortA},   {"PortB", texts.PortB},
+        {"Log", texts.Log},       {"SMTPml", texts.SMTPml}, {"SMTPserv", texts.SMTPserv},
+    };
+    const QString section = QStringLiteral("Setup");
+    const IniFile written = IniFile::load(iniPath);
+    // The expected values pass through the same rules (line breaks, blanks) as the written ones.
+    IniFile expected;
+    for (const auto &[key, text] : keys) {
+        expected.setValue(section, QLatin1String(key), text);
+        if (written.value(section, QLatin1String(key)) != expected.value(section, QLatin1String(key))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 HostListing SetupCommands::refresh(SetupValues &values) {
     HostListing listing = HostListEditor(m_settings).list();
@@ -32,7 +62,14 @@ SetupOutcome SetupCommands::save(SetupValues &values) {
     if (verdict != IntervalVerdict::InRange) {
         return {intervalMessage(verdict), false, false};
     }
-    SaveSettings(m_settings, saveTextsOf(values, m_settings));
+    const SaveTexts texts = saveTextsOf(values, m_settings);
+    SaveSettings(m_settings, texts);
+    if (!fileHoldsTexts(m_settings.IniFile, texts)) {
+        return {QStringLiteral("New Configuration Applied but not Saved: the settings file %1 could not be "
+                               "written.")
+                    .arg(m_settings.IniFile),
+                false, false};
+    }
     return {QStringLiteral("New Configuration Applied and Saved"), false, true};
 }
 

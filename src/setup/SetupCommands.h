@@ -27,7 +27,8 @@ public:
     HostListing refresh(SetupValues &values);
     // Copies the controls into the running settings without writing the file.
     SetupOutcome apply(SetupValues &values);
-    // As apply, then writes the settings file when the interval is in range.
+    // As apply, then writes the settings file when the interval is in range. A
+    // file that could not be written is not reported as saved.
     SetupOutcome save(SetupValues &values);
 
 private:

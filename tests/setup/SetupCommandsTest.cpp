@@ -107,6 +107,17 @@ TEST_F(SetupCommandsTest, ApplyAndSaveStoreTheControls) {
     }
 }
 
+TEST_F(SetupCommandsTest, SaveThatCannotWriteTheFileDoesNotClaimIt) {
+    settings.IniFile = path(QStringLiteral("no-such-folder/Korvane.ini"));
+    values.runInterval = QStringLiteral("20");
+    const SetupOutcome outcome = SetupCommands(settings).save(values);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.message, QStringLiteral("New Configuration Applied but not Saved: the settings file ") +
+                                   settings.IniFile + QStringLiteral(" could not be written."));
+    EXPECT_EQ(settings.RunInt, 20);
+    EXPECT_FALSE(QFile::exists(settings.IniFile));
+}
+
 TEST_F(SetupCommandsTest, OptionPairsWithNothingSelectedFallBackToTheSecondOption) {
     values.scanIcmp = values.scanTcp = false;
     values.logAll = values.logErrorsOnly = false;

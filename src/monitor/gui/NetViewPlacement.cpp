@@ -23,8 +23,13 @@ void NetViewPlacement::applyStoredSize(QSize twips) {
 void NetViewPlacement::applyOuterSizeTwips(QSize twips) {
     const QSize frame = m_window.frameGeometry().size() - m_window.geometry().size();
     m_frameUsed = frame;
-    const QSize outer(WindowSizeRule::toPixels(twips.width(), m_window.logicalDpiX()),
-                      WindowSizeRule::toPixels(twips.height(), m_window.logicalDpiY()));
+    QSize outer(WindowSizeRule::toPixels(twips.width(), m_window.logicalDpiX()),
+                WindowSizeRule::toPixels(twips.height(), m_window.logicalDpiY()));
+    // A size stored on a larger screen (or typed into the file) would put the
+    // title bar out of reach; the window never opens larger than its screen.
+    if (const QScreen *display = screen()) {
+        outer = outer.boundedTo(display->availableGeometry().size());
+    }
     m_window.resize((outer - frame).expandedTo(QSize(1, 1)));
 }
 
@@ -42,8 +47,12 @@ void NetViewPlacement::fitStoredSize() {
     centreOnScreen();
 }
 
+const QScreen *NetViewPlacement::screen() const {
+    return m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+}
+
 void NetViewPlacement::centreOnScreen() {
-    const QScreen *display = m_window.screen() ? m_window.screen() : QGuiApplication::primaryScreen();
+    const QScreen *display = screen();
     if (!display) {
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QScreen;
 class QWidget;
 
 namespace kox {
@@ -16,7 +17,8 @@ public:
     explicit NetViewPlacement(QWidget &window) : m_window(window) {}
 
     QSize outerSizeTwips() const;
-    // Gives the window the stored outer size and centres it on its screen.
+    // Gives the window the stored outer size, no larger than its screen's free
+    // area, and centres it on that screen.
     void applyStoredSize(QSize twips);
     // For every move and resize: once the shown window's frame differs from
     // the one the stored size was applied with, applies it again and centres.
@@ -25,6 +27,7 @@ public:
 private:
     void applyOuterSizeTwips(QSize twips);
     void centreOnScreen();
+    const QScreen *screen() const;
 
     QWidget &m_window;
     // The stored size until the window frame is known.

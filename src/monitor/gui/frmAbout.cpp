@@ -133,7 +133,19 @@ frmAbout::frmAbout(Dialogs &dialogs, QWidget *owner, const QString &version)
 }
 
 frmAbout *frmAbout::showAbout(Dialogs &dialogs, QWidget *owner) {
-    auto *about = new frmAbout(dialogs, owner);
+    // One box per owner: "About" again brings the open one to the front. A
+    // closed box is on its way out (deleted later) and is never reused.
+    frmAbout *about = nullptr;
+    if (owner) {
+        for (frmAbout *open : owner->findChildren<frmAbout *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (open->isVisible()) {
+                about = open;
+            }
+        }
+    }
+    if (!about) {
+        about = new frmAbout(dialogs, owner);
+    }
     about->show();
     about->raise();
     about->activateWindow();

@@ -18,7 +18,7 @@ public:
     explicit frmAbout(Dialogs &dialogs, QWidget *owner = nullptr,
                       const QString &version = QStringLiteral(KOX_VERSION));
 
-    // Opens a new About box over `owner`.
+    // Shows the About box over `owner`, opening it when it is not open yet.
     static frmAbout *showAbout(Dialogs &dialogs, QWidget *owner);
 
 private:

@@ -115,6 +115,39 @@ TEST_F(GraphTest, GrowsOnePointPerEventStepAndANewGraphReplacesTheOld) {
     EXPECT_EQ(logWindow.cursor().shape(), Qt::ArrowCursor);
 }
 
+// Rows may arrive or go between two points: the build reads each position as
+// it is at that moment and never reads past the end of the log.
+TEST_F(GraphTest, RowsClearedOrAddedDuringTheBuildAreSafe) {
+    logWindow.openGraph(QStringLiteral("web1"));
+    QPointer<frmGraph_ox> graph = logWindow.graph();
+    ASSERT_TRUE(graph);
+    ASSERT_TRUE(clock.step());
+    ASSERT_EQ(graph->points().size(), 1);
+    log.clear();
+    while (clock.step()) {
+    }
+    ASSERT_TRUE(graph);
+    EXPECT_TRUE(graph->isBuilt());
+    // The second point had been read before the pause in which the log was cleared.
+    EXPECT_EQ(values(*graph), (QList<double>{15, 2000}));
+
+    frmGraph_ox *again = graphOf(QStringLiteral("web1"));  // an empty log: title and footnote only
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->points().isEmpty());
+    add(QStringLiteral("web1"), QStringLiteral("7"));
+    add(QStringLiteral("web1"), QStringLiteral("8"));
+    logWindow.openGraph(QStringLiteral("web1"));
+    graph = logWindow.graph();
+    // A row arriving before the first point pushes the rows down under the build.
+    log.Errorlog({QStringLiteral("X"), QStringLiteral("web1"), QStringLiteral("desc"), QStringLiteral("9")});
+    while (clock.step()) {
+    }
+    ASSERT_TRUE(graph);
+    EXPECT_TRUE(graph->isBuilt());
+    // The next position read then holds the newcomer; the row it pushed down is passed over.
+    EXPECT_EQ(values(*graph), (QList<double>{7, 9}));
+}
+
 TEST_F(GraphTest, PrintsOneCopyWhateverTheDialogSays) {
     frmGraph_ox *graph = graphOf(QStringLiteral("web1"));
     ASSERT_TRUE(graph);

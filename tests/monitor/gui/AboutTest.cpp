@@ -114,5 +114,21 @@ TEST_F(SystemInfoTest, StartsTheFirstProgramFoundOrSaysNoneIsAvailable) {
     EXPECT_TRUE(test::spinUntil([&] { return QFile::exists(marker); }));
 }
 
+TEST(FrmAbout, AboutAgainBringsTheOpenBoxForward) {
+    test::ScriptedDialogs dialogs;
+    QWidget owner;
+    QPointer<frmAbout> first = frmAbout::showAbout(dialogs, &owner);
+    EXPECT_EQ(frmAbout::showAbout(dialogs, &owner), first.data());
+    EXPECT_EQ(owner.findChildren<frmAbout *>().size(), 1);
+
+    // A box just closed is not shown again, even before it is deleted.
+    first->reject();  // Exit
+    frmAbout *second = frmAbout::showAbout(dialogs, &owner);
+    EXPECT_NE(second, first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second->isVisible());
+}
+
 }  // namespace
 }  // namespace kox

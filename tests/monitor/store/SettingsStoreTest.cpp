@@ -221,7 +221,8 @@ TEST_F(SettingsStoreTest, TextValuesAreCutToTheirBuffer) {
     writeIni("[Setup]\r\nHostFile=" + longAscii + "\r\nMyName=" + longUtf8 + "\r\nDial#=" + longAscii +
              "\r\nSMTPserv=" + longAscii + "\r\n");
     load();
-    EXPECT_EQ(settings.HostFile, QString(127, QLatin1Char('a')));
+    // A path is never cut: a cut one names another file.
+    EXPECT_EQ(settings.HostFile, QString::fromLatin1(longAscii));
     EXPECT_EQ(settings.MyName, QString(127, QChar(0xE9)));
     EXPECT_EQ(settings.Dial.size(), 127);
     EXPECT_EQ(settings.SMTPserv.size(), 255);
@@ -303,6 +304,20 @@ TEST_F(SettingsStoreTest, HostFileAndWindowSizeWritesCreateTheFileAndReplaceThei
     EXPECT_EQ(size.width, 8100);
     EXPECT_EQ(size.height, 6100);
     EXPECT_EQ(readBytes(iniPath()).count("NetWidth"), 1);
+}
+
+TEST_F(SettingsStoreTest, ALongHostFilePathAndProgramDirectoryComeBackWhole) {
+    // Paths under a home directory often run past 127 characters.
+    const QString deep = dir.path() + QLatin1Char('/') + QString(140, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    LoadSettings(settings, deep);
+    EXPECT_EQ(settings.HostFile, deep + QStringLiteral("/Host.dat"));
+
+    const QString chosen = deep + QStringLiteral("/office-building-two.dat");
+    WriteHostFileSetting(settings, chosen);
+    MonitorSettings next;
+    LoadSettings(next, deep);
+    EXPECT_EQ(next.HostFile, chosen);
 }
 
 TEST_F(SettingsStoreTest, AWindowSizeOutsideTheIntegerRangeGivesTheDefault) {

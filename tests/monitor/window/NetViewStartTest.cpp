@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 
 namespace kox::test {
 namespace {
@@ -95,6 +96,17 @@ TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
     view.reset();
     start();
     expectTwipsNear(view->outerSizeTwips(), stored, dx, dy);
+}
+
+TEST_F(NetViewStart, AStoredSizeLargerThanTheScreenOpensWithinIt) {
+    writeHosts({QStringLiteral("127.0.0.1")});
+    writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nNetWidth=99999\r\nNetHeight=99999\r\n");
+    start();
+    const QRect screen = view->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(view->frameGeometry()))
+        << view->frameGeometry().width() << "x" << view->frameGeometry().height();
+    // What the window got is what is stored.
+    EXPECT_EQ(iniValue(QStringLiteral("NetWidth")), QString::number(view->outerSizeTwips().width()));
 }
 
 TEST_F(NetViewStart, ATooSmallWindowKeepsItsListButStoresItsSize) {
