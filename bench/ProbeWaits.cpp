@@ -24,7 +24,7 @@ using kox::bench::invalid;
 
 constexpr int kTimeoutMs = 2000;
 constexpr double kTargetPercent = 2.0;
-// Long waits run on coarse timers, which may fire a little early.
+// A wait that ends more than a little before its timeout did not wait it out.
 constexpr double kMinWallMs = kTimeoutMs * 0.95;
 
 struct Wait {

@@ -80,36 +80,34 @@ def closing_brace(text, start):
     return len(text)
 
 
+def sources(roots):
+    """(path, text without comments and strings) of every C++ file below roots."""
+    for root in roots:
+        for folder, _, files in os.walk(root):
+            for name in sorted(files):
+                if name.endswith(('.cpp', '.h')):
+                    path = os.path.join(folder, name)
+                    with open(path, encoding='utf-8', errors='replace') as f:
+                        yield path, strip_comments_and_strings(f.read())
+
+
+def problems(path, text):
+    for m in re.finditer(r'\bco_await\b', text):
+        expr = expression_after(text, m.end())
+        braced = [b for b in BRACED.finditer(expr) if not TRIVIAL.match(b.group(0))]
+        conditional = re.search(r'[^?:]\?[^?:]', expr.replace('::', '  '))
+        if LAMBDA.search(expr) or braced or conditional:
+            line = text.count('\n', 0, m.start()) + 1
+            yield f'{path}:{line}: temporary inside co_await: {" ".join(expr.split())[:100]}'
+    for m in CORO_LAMBDA.finditer(text):
+        after = text[closing_brace(text, m.end()) + 1:].lstrip()
+        if m.group(1).strip() and after.startswith('('):
+            line = text.count('\n', 0, m.start()) + 1
+            yield f'{path}:{line}: coroutine lambda called where it is written'
+
+
 def main(roots):
-    found = []
-    for root in roots:
-        for folder, _, files in os.walk(root):
-            for name in sorted(files):
-                if not name.endswith(('.cpp', '.h')):
-                    continue
-                path = os.path.join(folder, name)
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    text = strip_comments_and_strings(f.read())
-                for m in re.finditer(r'\bco_await\b', text):
-                    expr = expression_after(text, m.end())
-                    braced = [b for b in BRACED.finditer(expr) if not TRIVIAL.match(b.group(0))]
-                    conditional = re.search(r'[^?:]\?[^?:]', expr.replace('::', '  '))
-                    if LAMBDA.search(expr) or braced or conditional:
-                        line = text.count('\n', 0, m.start()) + 1
-                        found.append(f'{path}:{line}: temporary inside co_await: {" ".join(expr.split())[:100]}')
-    for root in roots:
-        for folder, _, files in os.walk(root):
-            for name in sorted(files):
-                if not name.endswith(('.cpp', '.h')):
-                    continue
-                path = os.path.join(folder, name)
-                with open(path, encoding='utf-8', errors='replace') as f:
-                    text = strip_comments_and_strings(f.read())
-                for m in CORO_LAMBDA.finditer(text):
-                    after = text[closing_brace(text, m.end()) + 1:].lstrip()
-                    if m.group(1).strip() and after.startswith('('):
-                        line = text.count('\n', 0, m.start()) + 1
-                        found.append(f'{path}:{line}: coroutine lambda called where it is written')
+    found = [p for path, text in sources(roots) for p in problems(path, text)]
     for f in found:
         print(f)
     return 1 if found else 0
