@@ -169,7 +169,8 @@ QCoro::Task<int> PagerCall::WaitForCallResult() {
         const std::function<void()> counter = [&] {
             setCounter(static_cast<int>((m_clock.monotonic() - start) / CounterTick));
         };
-        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick, counter);
+        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick,
+                               counter);
         if (broken()) {
             co_return PortError;
         }

@@ -31,7 +31,9 @@ QString dateTimeFormat() {
     return format;
 }
 
-QString dateTimeText(const QDateTime &t) { return QLocale::system().toString(t, dateTimeFormat()); }
+QString dateTimeText(const QDateTime &t) {
+    return QLocale::system().toString(t, dateTimeFormat());
+}
 
 QDateTime dateTimeFromText(const QString &text) {
     return QLocale::system().toDateTime(text.trimmed(), dateTimeFormat());

@@ -16,7 +16,9 @@ void SimClock::cancel(TimerId id) {
     std::erase_if(m_pending, [id](const auto &entry) { return entry.first.id == id; });
 }
 
-Millis SimClock::nextDue() const { return m_pending.empty() ? m_now : m_pending.begin()->first.due; }
+Millis SimClock::nextDue() const {
+    return m_pending.empty() ? m_now : m_pending.begin()->first.due;
+}
 
 bool SimClock::step() {
     if (m_pending.empty()) {

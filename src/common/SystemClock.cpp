@@ -4,13 +4,21 @@
 
 namespace kox {
 
-SystemClock::SystemClock() { m_elapsed.start(); }
+SystemClock::SystemClock() {
+    m_elapsed.start();
+}
 
-SystemClock::~SystemClock() { qDeleteAll(m_timers); }
+SystemClock::~SystemClock() {
+    qDeleteAll(m_timers);
+}
 
-Millis SystemClock::monotonic() const { return Millis{m_elapsed.elapsed()}; }
+Millis SystemClock::monotonic() const {
+    return Millis{m_elapsed.elapsed()};
+}
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now() const {
+    return QDateTime::currentDateTime();
+}
 
 Clock::TimerId SystemClock::callAfter(Millis delay, std::function<void()> fn) {
     const TimerId id = m_next++;

@@ -15,7 +15,9 @@ int skipBlanks(const QString &text, int i) {
     return i;
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Length of the longest numeric prefix of text starting at i (sign, digits, point,
 // exponent); 0 when no digit is found.

@@ -9,25 +9,25 @@ namespace kox {
 // instance of it lives as long as the program. Readers take a field's value at
 // the moment of use.
 struct MonitorSettings {
-    QString AppPath;   // program directory, without a trailing separator
-    QString IniFile;   // AppPath + "/Korvane.ini"
-    QString HostFile;  // "HostFile", a path, never cut
-    QString MyName;    // "MyName": alert mails are sent from and to this address
-    QString Dial;      // "Dial#": the pager number
+    QString AppPath;                        // program directory, without a trailing separator
+    QString IniFile;                        // AppPath + "/Korvane.ini"
+    QString HostFile;                       // "HostFile", a path, never cut
+    QString MyName;                         // "MyName": alert mails are sent from and to this address
+    QString Dial;                           // "Dial#": the pager number
     QString Ping = QStringLiteral("True");  // exactly "True": ICMP check, else TCP
     QString Log = QStringLiteral("True");   // exactly "True": log successes too
-    qint16 RunInt = 5;     // minutes between passes; 0 = a single pass
-    qint16 ComP = 1;       // serial port number of the modem
-    qint16 NTFY = 3;       // consecutive failing passes that raise an alert
-    qint16 Schedule = 1;   // 2 = Run Monitor (at start-up, and the current run mode)
-    qint16 Email = 0;      // 1 = e-mail alerts enabled
-    qint16 Page = 0;       // 1 = pager alerts enabled
-    qint16 oneMail = 0;    // 1 = only the first alert of a failing period sends
-    qint32 PortA = 135;    // first TCP port of the TCP check
-    qint32 PortB = 23;     // second TCP port, tried when the first fails
-    qint16 SMTPml = 25;    // TCP port of the SMTP server
-    QString SMTPserv;      // "SMTPserv": name or address of the SMTP server
-    QString ComDevice;     // "ComDevice": a serial device path overriding ComP, or ""
+    qint16 RunInt = 5;                      // minutes between passes; 0 = a single pass
+    qint16 ComP = 1;                        // serial port number of the modem
+    qint16 NTFY = 3;                        // consecutive failing passes that raise an alert
+    qint16 Schedule = 1;                    // 2 = Run Monitor (at start-up, and the current run mode)
+    qint16 Email = 0;                       // 1 = e-mail alerts enabled
+    qint16 Page = 0;                        // 1 = pager alerts enabled
+    qint16 oneMail = 0;                     // 1 = only the first alert of a failing period sends
+    qint32 PortA = 135;                     // first TCP port of the TCP check
+    qint32 PortB = 23;                      // second TCP port, tried when the first fails
+    qint16 SMTPml = 25;                     // TCP port of the SMTP server
+    QString SMTPserv;                       // "SMTPserv": name or address of the SMTP server
+    QString ComDevice;                      // "ComDevice": a serial device path overriding ComP, or ""
 };
 
 }  // namespace kox

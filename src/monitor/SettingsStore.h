@@ -14,8 +14,8 @@ struct WindowSizeTwips {
 
 // The texts Save writes, one per key (see SaveSettings for their order).
 struct SaveTexts {
-    QString MyName, RunInt, Schedule, Email, Page, Dial, ComP, NTFY, oneMail, Ping, PortA, PortB,
-        Log, SMTPml, SMTPserv;
+    QString MyName, RunInt, Schedule, Email, Page, Dial, ComP, NTFY, oneMail, Ping, PortA, PortB, Log, SMTPml,
+        SMTPserv;
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.

@@ -12,8 +12,10 @@ namespace {
 // Hardware and system overviews first, then the system monitors of the
 // common desktops, which show the same figures less fully.
 const QStringList kSystemInfoPrograms = {
-    QStringLiteral("hardinfo"),           QStringLiteral("hardinfo2"),
-    QStringLiteral("kinfocenter"),        QStringLiteral("gnome-system-monitor"),
+    QStringLiteral("hardinfo"),
+    QStringLiteral("hardinfo2"),
+    QStringLiteral("kinfocenter"),
+    QStringLiteral("gnome-system-monitor"),
     QStringLiteral("mate-system-monitor"),
 };
 

@@ -13,7 +13,8 @@ class Dialogs;
 
 // The desktop's system-information program: the first of the usual ones found
 // on the PATH. Empty when there is none.
-QString findSystemInfoProgram(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+QString findSystemInfoProgram(
+    const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 // Starts the system-information program, or says that none is available
 // (also when the program cannot be started).

@@ -1,6 +1,5 @@
 #include "FakeModem.h"
 #include "support/EventLoop.h"
-#include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 
 #include "alerts/PagerCall.h"

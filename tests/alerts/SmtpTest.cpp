@@ -1,4 +1,3 @@
-#include "support/EventLoop.h"
 #include "ScriptedSmtpPeer.h"
 #include "SmtpTestServer.h"
 #include "support/EventLoop.h"

@@ -12,9 +12,8 @@ struct LeadingCase {
 
 TEST(TextNumbers, LeadingNumberReadsThePrefix) {
     const LeadingCase cases[] = {
-        {"2000", 2000},  {"80x", 80},     {"12.5", 12.5}, {"  7 apples", 7}, {"-3", -3},
-        {"abc", 0},      {"", 0},         {".5", 0.5},    {"1e3", 1000},     {"1e", 1},
-        {"+4.25kg", 4.25}, {"- 4", 0},    {"5.", 5},
+        {"2000", 2000}, {"80x", 80},   {"12.5", 12.5}, {"  7 apples", 7}, {"-3", -3}, {"abc", 0}, {"", 0},
+        {".5", 0.5},    {"1e3", 1000}, {"1e", 1},      {"+4.25kg", 4.25}, {"- 4", 0}, {"5.", 5},
     };
     for (const auto &c : cases) {
         EXPECT_DOUBLE_EQ(leadingNumber(QString::fromLatin1(c.text)), c.value) << c.text;
@@ -26,8 +25,7 @@ TEST(TextNumbers, LeadingIntegerAndWholeNumber) {
     EXPECT_EQ(leadingInteger(QStringLiteral(" -12")), -12);
     EXPECT_FALSE(leadingInteger(QStringLiteral("x1")).has_value());
     EXPECT_FALSE(leadingInteger(QStringLiteral("")).has_value());
-    EXPECT_EQ(leadingInteger(QStringLiteral("99999999999999999999999")),
-              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(leadingInteger(QStringLiteral("99999999999999999999999")), std::numeric_limits<qint64>::max());
 
     EXPECT_EQ(wholeNumber(QStringLiteral(" 12.5 ")), 12.5);
     EXPECT_FALSE(wholeNumber(QStringLiteral("80x")).has_value());

@@ -157,7 +157,8 @@ TEST_F(HostCommandsTest, MissingTerminalToolOrFailedStartGivesTheNotFoundMessage
     broken.write("#!/nonexistent/interpreter\n");
     broken.close();
     qputenv("TERMINAL", QFile::encodeName(terminal()));
-    EXPECT_EQ(run(HostMenu::Monitor, HostCommand::Ping, QStringLiteral("h")), QStringList{" Ping not found "});
+    EXPECT_EQ(run(HostMenu::Monitor, HostCommand::Ping, QStringLiteral("h")),
+              QStringList{" Ping not found "});
 
     // No telnet client installed.
     QFile::remove(bin(QStringLiteral("telnet")));

@@ -107,9 +107,14 @@ TEST(Resolver, ReservedInvalidNamesFailWithoutAQuery) {
         const char *name;
         bool reserved;
     } cases[] = {
-        {"invalid", true},          {"x.invalid", true},   {"No-Such.Host.INVALID", true},
-        {"host.invalid.", true},    {"invalid.example", false}, {"myinvalid", false},
-        {"localhost", false},       {"", false},
+        {"invalid", true},
+        {"x.invalid", true},
+        {"No-Such.Host.INVALID", true},
+        {"host.invalid.", true},
+        {"invalid.example", false},
+        {"myinvalid", false},
+        {"localhost", false},
+        {"", false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(isReservedInvalidName(QString::fromLatin1(c.name)), c.reserved) << c.name;

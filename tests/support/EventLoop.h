@@ -12,7 +12,8 @@
 namespace kox::test {
 
 // Runs the event loop until pred() holds or `limit` of real time has passed.
-inline bool spinUntil(const std::function<bool()> &pred, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+inline bool spinUntil(const std::function<bool()> &pred,
+                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QDeadlineTimer deadline(limit);
     while (!pred()) {
         if (deadline.hasExpired()) {
@@ -28,7 +29,8 @@ inline bool spinUntil(const std::function<bool()> &pred, std::chrono::millisecon
 // pred() holds or `simLimit` of simulated time has passed. Real socket events are
 // delivered between steps, so a test mixes real peers with simulated waits.
 // `realPause` lets that much real time pass per step as well.
-inline bool runSimUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit,
+inline bool runSimUntil(SimClock &clock, const std::function<bool()> &pred,
+                        std::chrono::milliseconds simLimit,
                         std::chrono::milliseconds step = std::chrono::milliseconds(1),
                         std::chrono::milliseconds realPause = std::chrono::milliseconds(0)) {
     const auto end = clock.monotonic() + simLimit;
@@ -51,14 +53,16 @@ inline bool runSimUntil(SimClock &clock, const std::function<bool()> &pred, std:
 // a simulated time limit of the program runs out (a Python mail server on a busy
 // machine): with 10 ms steps and 1 ms of real time each, a 60 s limit is at
 // least 6 s of real time.
-inline bool pacedSimUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit,
+inline bool pacedSimUntil(SimClock &clock, const std::function<bool()> &pred,
+                          std::chrono::milliseconds simLimit,
                           std::chrono::milliseconds step = std::chrono::milliseconds(10)) {
     return runSimUntil(clock, pred, simLimit, step, std::chrono::milliseconds(1));
 }
 
 // Advances the simulated clock as fast as possible through pending calls until
 // pred() holds or simLimit passes; for tests without real peers.
-inline bool fastForwardUntil(SimClock &clock, const std::function<bool()> &pred, std::chrono::milliseconds simLimit) {
+inline bool fastForwardUntil(SimClock &clock, const std::function<bool()> &pred,
+                             std::chrono::milliseconds simLimit) {
     const auto end = clock.monotonic() + simLimit;
     QCoreApplication::processEvents();
     while (!pred()) {

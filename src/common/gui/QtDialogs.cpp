@@ -40,33 +40,31 @@ QString titleOr(const QString &title) {
 
 }  // namespace
 
-QCoro::Task<Dialogs::Answer> QtDialogs::message(QWidget *parent, QString text, QString title,
-                                                 Icon icon, Buttons buttons) {
+QCoro::Task<Dialogs::Answer> QtDialogs::message(QWidget *parent, QString text, QString title, Icon icon,
+                                                Buttons buttons) {
     QMessageBox::Icon qIcon = QMessageBox::NoIcon;
     switch (icon) {
-    case Icon::None: break;
-    case Icon::Information: qIcon = QMessageBox::Information; break;
-    case Icon::Warning: qIcon = QMessageBox::Warning; break;
-    case Icon::Critical: qIcon = QMessageBox::Critical; break;
-    case Icon::Question: qIcon = QMessageBox::Question; break;
+        case Icon::None: break;
+        case Icon::Information: qIcon = QMessageBox::Information; break;
+        case Icon::Warning: qIcon = QMessageBox::Warning; break;
+        case Icon::Critical: qIcon = QMessageBox::Critical; break;
+        case Icon::Question: qIcon = QMessageBox::Question; break;
     }
     QMessageBox::StandardButtons qButtons = QMessageBox::Ok;
     switch (buttons) {
-    case Buttons::Ok: qButtons = QMessageBox::Ok; break;
-    case Buttons::OkCancel: qButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
-    case Buttons::YesNo: qButtons = QMessageBox::Yes | QMessageBox::No; break;
-    case Buttons::YesNoCancel:
-        qButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-        break;
+        case Buttons::Ok: qButtons = QMessageBox::Ok; break;
+        case Buttons::OkCancel: qButtons = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case Buttons::YesNo: qButtons = QMessageBox::Yes | QMessageBox::No; break;
+        case Buttons::YesNoCancel: qButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
     }
     auto *box = new QMessageBox(qIcon, titleOr(title), text, qButtons, parent);
     box->setAttribute(Qt::WA_DeleteOnClose, false);
     const int r = co_await runDialog(box);
     switch (r) {
-    case QMessageBox::Yes: co_return Answer::Yes;
-    case QMessageBox::No: co_return Answer::No;
-    case QMessageBox::Ok: co_return Answer::Ok;
-    default: co_return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+        case QMessageBox::Yes: co_return Answer::Yes;
+        case QMessageBox::No: co_return Answer::No;
+        case QMessageBox::Ok: co_return Answer::Ok;
+        default: co_return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }
 

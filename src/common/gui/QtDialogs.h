@@ -12,8 +12,8 @@ public:
                                 Buttons buttons) override;
     QCoro::Task<QString> openFileName(QWidget *parent, QString title, QString startPath,
                                       QString filter) override;
-    QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath,
-                                      QString filter, bool confirmReplace) override;
+    QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath, QString filter,
+                                      bool confirmReplace) override;
     QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) override;
 };
 

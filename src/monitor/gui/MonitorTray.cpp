@@ -12,8 +12,8 @@ const QString MonitorTray::kNoTrayText = QStringLiteral(
     "This desktop has no notification area (system tray), so Korvane-OX cannot keep an icon there. "
     "The Monitor window stays open.");
 
-MonitorTray::MonitorTray(Dialogs &dialogs, QWidget *monitor, Hooks hooks,
-                         std::function<bool()> trayAvailable, QObject *parent)
+MonitorTray::MonitorTray(Dialogs &dialogs, QWidget *monitor, Hooks hooks, std::function<bool()> trayAvailable,
+                         QObject *parent)
     : QObject(parent),
       m_dialogs(dialogs),
       m_monitor(monitor),
@@ -64,8 +64,7 @@ void MonitorTray::create() {
 
     // The tray host shows the menu on a right click by itself.
     connect(m_tray, &frmSysTray::SysTrayDoubleClick, this, [this](int) { m_hooks.showMonitor(); });
-    connect(m_tray, &frmSysTray::MenuClick, this,
-            [this](int, const QString &key) { menuClick(key); });
+    connect(m_tray, &frmSysTray::MenuClick, this, [this](int, const QString &key) { menuClick(key); });
     connect(m_tray, &frmSysTray::checkMarkWanted, this, [this] { m_hooks.setCheckMark(true); });
 }
 

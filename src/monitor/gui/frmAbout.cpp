@@ -31,8 +31,8 @@ QFont fontOf(const QString &family, qreal points, bool italic = false) {
 }  // namespace
 
 frmAbout::frmAbout(Dialogs &dialogs, QWidget *owner, const QString &version)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
       m_dialogs(dialogs) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(AboutTexts::kCaption);
@@ -46,9 +46,10 @@ frmAbout::frmAbout(Dialogs &dialogs, QWidget *owner, const QString &version)
     picIcon->setPixmap((ownerIcon.isNull() ? applicationIcon() : ownerIcon).pixmap(32, 32));
     picIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QLabel *title = label(QStringLiteral("Label1"), AboutTexts::kProductName,
-                          QStringLiteral("QLabel { color: rgb(0, 0, 128); background-color: rgb(192, 192, 192); "
-                                         "border: 2px solid rgb(64, 64, 64); padding: 2px 8px; }"));
+    QLabel *title =
+        label(QStringLiteral("Label1"), AboutTexts::kProductName,
+              QStringLiteral("QLabel { color: rgb(0, 0, 128); background-color: rgb(192, 192, 192); "
+                             "border: 2px solid rgb(64, 64, 64); padding: 2px 8px; }"));
     title->setFont(fontOf(QStringLiteral("Comic Sans MS"), 19.5, true));
     QLabel *subtitle = label(QStringLiteral("Label3"), AboutTexts::kSubtitle, kValueStyle);
     subtitle->setFont(fontOf(QStringLiteral("MS Sans Serif"), 9.75));

@@ -1,5 +1,4 @@
 #include "../FakeModem.h"
-#include "support/EventLoop.h"
 #include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"

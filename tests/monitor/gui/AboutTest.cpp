@@ -18,7 +18,8 @@ namespace {
 
 TEST(AboutTexts, VersionShowsMajorMinorAndRevision) {
     const QList<std::pair<QString, QString>> cases = {
-        {"2.3.0.2", "2.3.2"}, {"0.1.0", "0.1.0"}, {"10.20.30.40", "10.20.40"}, {"1.4", "1.4.0"}, {"", "0.0.0"},
+        {"2.3.0.2", "2.3.2"}, {"0.1.0", "0.1.0"}, {"10.20.30.40", "10.20.40"},
+        {"1.4", "1.4.0"},     {"", "0.0.0"},
     };
     for (const auto &[version, shown] : cases) {
         EXPECT_EQ(AboutTexts::versionText(version), shown) << version.toStdString();
@@ -36,11 +37,16 @@ TEST(FrmAbout, ShowsItsCaptionsAndTheBuildVersion) {
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About Korvane"));
     EXPECT_FALSE(box.isModal());
     const QList<std::pair<const char *, QString>> labels = {
-        {"Label1", "Korvane-OX "}, {"Label3", "Network Managment Tool"},
-        {"Label4", "Version:"},    {"lblVersion", "2.3.2"},
-        {"Label8", "Date:"},       {"Label9", "May 2008"},
-        {"Label7", "By:"},         {"Label2", AboutTexts::kMaker},
-        {"Label6", AboutTexts::kSupport}, {"lblDisclaimer", AboutTexts::kDisclaimer},
+        {"Label1", "Korvane-OX "},
+        {"Label3", "Network Managment Tool"},
+        {"Label4", "Version:"},
+        {"lblVersion", "2.3.2"},
+        {"Label8", "Date:"},
+        {"Label9", "May 2008"},
+        {"Label7", "By:"},
+        {"Label2", AboutTexts::kMaker},
+        {"Label6", AboutTexts::kSupport},
+        {"lblDisclaimer", AboutTexts::kDisclaimer},
     };
     for (const auto &[name, expected] : labels) {
         EXPECT_EQ(text(box, name), expected) << name;
@@ -50,7 +56,8 @@ TEST(FrmAbout, ShowsItsCaptionsAndTheBuildVersion) {
     EXPECT_EQ(title.family(), QStringLiteral("Comic Sans MS"));
     EXPECT_TRUE(title.italic());
     EXPECT_DOUBLE_EQ(title.pointSizeF(), 19.5);
-    EXPECT_EQ(box.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(), QStringLiteral("&System Info..."));
+    EXPECT_EQ(box.findChild<QPushButton *>(QStringLiteral("cmdSysInfo"))->text(),
+              QStringLiteral("&System Info..."));
 
     frmAbout current(dialogs);
     EXPECT_EQ(text(current, "lblVersion"), AboutTexts::versionText(QStringLiteral(KOX_VERSION)));

@@ -26,10 +26,13 @@ QStringList captions(const QMenu *menu) {
 struct EventRecorder {
     QStringList events;
     explicit EventRecorder(frmSysTray &tray) {
-        QObject::connect(&tray, &frmSysTray::SysTrayMouseDown, [this](int b) { events << QStringLiteral("down%1").arg(b); });
-        QObject::connect(&tray, &frmSysTray::SysTrayMouseUp, [this](int b) { events << QStringLiteral("up%1").arg(b); });
+        QObject::connect(&tray, &frmSysTray::SysTrayMouseDown,
+                         [this](int b) { events << QStringLiteral("down%1").arg(b); });
+        QObject::connect(&tray, &frmSysTray::SysTrayMouseUp,
+                         [this](int b) { events << QStringLiteral("up%1").arg(b); });
         QObject::connect(&tray, &frmSysTray::SysTrayMouseMove, [this] { events << QStringLiteral("move"); });
-        QObject::connect(&tray, &frmSysTray::SysTrayDoubleClick, [this](int b) { events << QStringLiteral("double%1").arg(b); });
+        QObject::connect(&tray, &frmSysTray::SysTrayDoubleClick,
+                         [this](int b) { events << QStringLiteral("double%1").arg(b); });
         QObject::connect(&tray, &frmSysTray::MenuClick, [this](int i, const QString &key) {
             events << QStringLiteral("menu%1:%2").arg(i).arg(key);
         });
@@ -274,8 +277,8 @@ TEST(TrayUnderXvfb, IconAppearsInARealTrayAndItsMenuWorks) {
                 {"-a", "-n", firstDisplay, "-s", "-screen 0 800x600x24", "/bin/sh", "-c", script,
                  QCoreApplication::applicationFilePath()});
     ASSERT_TRUE(child.waitForStarted());
-    ASSERT_TRUE(test::spinUntil([&] { return child.state() == QProcess::NotRunning; },
-                                std::chrono::seconds(120)));
+    ASSERT_TRUE(
+        test::spinUntil([&] { return child.state() == QProcess::NotRunning; }, std::chrono::seconds(120)));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();

@@ -75,7 +75,8 @@ TEST_F(NetViewRun, SelectingAHostFileDuringAPassStopsThePassQuietly) {
     ASSERT_TRUE(runSimUntil(
         clock, [&] { return action(QStringLiteral("run1"))->isEnabled(); }, std::chrono::seconds(30),
         std::chrono::milliseconds(5)));
-    fastForwardUntil(clock, [] { return false; }, std::chrono::seconds(30));
+    fastForwardUntil(
+        clock, [] { return false; }, std::chrono::seconds(30));
 
     EXPECT_EQ(hosts(), (QStringList{QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.8")}));
     EXPECT_EQ(settings.HostFile, path(QStringLiteral("Other.dat")));

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Formats every C++ file of the project with the repository's .clang-format;
+# with --check, lists the files that differ and fails instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+if [[ "${1:-}" == "--check" ]]; then
+  status=0
+  for f in "${files[@]}"; do
+    clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || { echo "$f"; status=1; }
+  done
+  exit $status
+fi
+clang-format -i "${files[@]}"
