@@ -13,8 +13,11 @@ run_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
-  snmpd snmp python3-aiosmtpd socat iproute2 nftables netcat-openbsd
-  xvfb xauth xdotool x11-apps imagemagick poppler-utils trayer
+  python3-aiosmtpd iproute2 nftables
+  xvfb xauth xdotool poppler-utils trayer
+)
+docs_pkgs=(
+  xvfb xauth xdotool imagemagick iproute2 util-linux
 )
 fuzz_pkgs=(
   clang libclang-rt-14-dev
@@ -24,6 +27,7 @@ want=("${build_pkgs[@]}" "${run_pkgs[@]}")
 case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;
   --fuzz) want+=("${fuzz_pkgs[@]}") ;;
+  --docs) want+=("${docs_pkgs[@]}") ;;
 esac
 
 missing=()

@@ -4,7 +4,8 @@
 #   docs/log-window.png, docs/graph-window.png, docs/about-box.png
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
-# Needs xvfb-run, xdotool, imagemagick, iproute2 (ip, tc) and unshare.
+# Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
+# and builds the program first.
 #
 # The program runs in a private network namespace of its own, so every check it
 # makes stays on that namespace's loopback. Loopback answers in well under a
@@ -15,6 +16,8 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
+"$repo/scripts/install-deps.sh" --docs
+"$repo/scripts/build.sh"
 program=$repo/build/korvane-ox
 docs=$repo/docs
 screen='-screen 0 1280x800x24'

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. Tests that
-# start peers (network namespaces, snmpd, an SMTP server, ICMP) need root.
+# start peers (network namespaces, an SMTP server, raw ICMP) need root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --test
