@@ -3,9 +3,9 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Services.h"
+#include "common/gui/Twips.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/gui/PrintedLines.h"
-#include "eventlog/gui/Twips.h"
 
 #include <QCategoryAxis>
 #include <QChart>

@@ -1,5 +1,6 @@
 #include "monitor/gui/NetViewLayout.h"
 
+#include "common/gui/Twips.h"
 #include "monitor/HostListModel.h"
 #include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/WaittimeRule.h"
@@ -108,8 +109,7 @@ void NetViewLayout::build(HostListModel &hosts) {
 QRect NetViewLayout::twipsRect(int x, int y, int w, int h) const {
     const double dx = m_window.logicalDpiX();
     const double dy = m_window.logicalDpiY();
-    return QRect(WindowSizeRule::toPixels(x, dx), WindowSizeRule::toPixels(y, dy),
-                 WindowSizeRule::toPixels(w, dx), WindowSizeRule::toPixels(h, dy));
+    return QRect(twipsToPixels(x, dx), twipsToPixels(y, dy), twipsToPixels(w, dx), twipsToPixels(h, dy));
 }
 
 void NetViewLayout::place() {

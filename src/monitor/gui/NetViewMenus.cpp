@@ -1,5 +1,6 @@
 #include "monitor/gui/NetViewMenus.h"
 
+#include "common/gui/Twips.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/WindowSizeRule.h"
 
@@ -40,7 +41,7 @@ void NetViewMenus::buildToolbar(QMainWindow &window) {
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    toolbar->setFixedHeight(WindowSizeRule::toPixels(630, window.logicalDpiY()));
+    toolbar->setFixedHeight(twipsToPixels(630, window.logicalDpiY()));
     toolbar->setIconSize(QSize(32, 32));
     window.addToolBar(Qt::TopToolBarArea, toolbar);
 

@@ -1,5 +1,6 @@
 #include "monitor/gui/NetViewPlacement.h"
 
+#include "common/gui/Twips.h"
 #include "monitor/gui/WindowSizeRule.h"
 
 #include <QGuiApplication>
@@ -10,8 +11,8 @@ namespace kox {
 
 QSize NetViewPlacement::outerSizeTwips() const {
     const QSize outer = m_window.frameGeometry().size();
-    return QSize(WindowSizeRule::toTwips(outer.width(), m_window.logicalDpiX()),
-                 WindowSizeRule::toTwips(outer.height(), m_window.logicalDpiY()));
+    return QSize(pixelsToTwips(outer.width(), m_window.logicalDpiX()),
+                 pixelsToTwips(outer.height(), m_window.logicalDpiY()));
 }
 
 void NetViewPlacement::applyStoredSize(QSize twips) {
@@ -23,8 +24,8 @@ void NetViewPlacement::applyStoredSize(QSize twips) {
 void NetViewPlacement::applyOuterSizeTwips(QSize twips) {
     const QSize frame = m_window.frameGeometry().size() - m_window.geometry().size();
     m_frameUsed = frame;
-    QSize outer(WindowSizeRule::toPixels(twips.width(), m_window.logicalDpiX()),
-                WindowSizeRule::toPixels(twips.height(), m_window.logicalDpiY()));
+    QSize outer(twipsToPixels(twips.width(), m_window.logicalDpiX()),
+                twipsToPixels(twips.height(), m_window.logicalDpiY()));
     // A size stored on a larger screen (or typed into the file) would put the
     // title bar out of reach; the window never opens larger than its screen.
     if (const QScreen *display = screen()) {

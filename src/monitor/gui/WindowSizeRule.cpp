@@ -1,20 +1,6 @@
 #include "monitor/gui/WindowSizeRule.h"
 
-#include <cmath>
-
 namespace kox {
-
-namespace {
-constexpr double kTwipsPerInch = 1440.0;
-}
-
-int WindowSizeRule::toPixels(int twips, double dpi) {
-    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
-}
-
-int WindowSizeRule::toTwips(int pixels, double dpi) {
-    return static_cast<int>(std::lround(pixels * kTwipsPerInch / dpi));
-}
 
 std::optional<QSize> WindowSizeRule::listSize(QSize windowTwips) {
     if (windowTwips.width() <= 5000 || windowTwips.height() <= 4000) {

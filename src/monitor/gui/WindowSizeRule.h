@@ -7,13 +7,10 @@
 
 namespace kox {
 
-// Sizes of the Monitor window in twips (1440 per inch at the screen's logical
-// DPI) and the rule that fits the host list to the window.
+// The rule that fits the host list to the Monitor window, in twips
+// (common/gui/Twips.h converts them).
 class WindowSizeRule {
 public:
-    static int toPixels(int twips, double dpi);
-    static int toTwips(int pixels, double dpi);
-
     // The list's size for an outer window size, both in twips; nothing when the
     // window is too small (at most 5000 wide or 4000 high) and the list keeps
     // the size it has.

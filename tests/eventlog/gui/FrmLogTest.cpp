@@ -2,11 +2,11 @@
 #include "PdfText.h"
 
 #include "common/Services.h"
+#include "common/gui/Twips.h"
 #include "eventlog/LogText.h"
 #include "eventlog/gui/FrmLog.h"
 #include "eventlog/gui/LogIcons.h"
 #include "eventlog/gui/LogWindowHost.h"
-#include "eventlog/gui/Twips.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,5 +1,6 @@
 #include "NetViewFixture.h"
 
+#include "common/gui/Twips.h"
 #include "monitor/gui/WindowSizeRule.h"
 
 #include <QFileInfo>
@@ -85,10 +86,8 @@ TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
     EXPECT_EQ(iniValue(QStringLiteral("NetWidth")), QString::number(stored.width()));
     EXPECT_EQ(iniValue(QStringLiteral("NetHeight")), QString::number(stored.height()));
     const QSize outer = view->frameGeometry().size();
-    expectTwipsNear(
-        stored,
-        QSize(WindowSizeRule::toTwips(outer.width(), dx), WindowSizeRule::toTwips(outer.height(), dy)), dx,
-        dy);
+    expectTwipsNear(stored, QSize(pixelsToTwips(outer.width(), dx), pixelsToTwips(outer.height(), dy)), dx,
+                    dy);
     EXPECT_EQ(view->size(), QSize(700, 500));
     expectTwipsNear(view->listSizeTwips(), stored - QSize(300, 2200), dx, dy);
 
@@ -119,9 +118,7 @@ TEST_F(NetViewStart, ATooSmallWindowKeepsItsListButStoresItsSize) {
     // 4500 x 6000 twips: too narrow; then 7000 x 3900: too low.
     const QSize frame = view->frameGeometry().size() - view->size();
     for (const QSize twips : {QSize(4500, 6000), QSize(7000, 3900)}) {
-        view->resize(
-            QSize(WindowSizeRule::toPixels(twips.width(), dx), WindowSizeRule::toPixels(twips.height(), dy)) -
-            frame);
+        view->resize(QSize(twipsToPixels(twips.width(), dx), twipsToPixels(twips.height(), dy)) - frame);
         QCoreApplication::processEvents();
         EXPECT_EQ(view->listSizeTwips(), listBefore);
         EXPECT_EQ(list()->size(), listPixels);
