@@ -4,7 +4,7 @@
 // enough to drive whole scan passes without a window.
 
 #include "common/Dialogs.h"
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
 

@@ -10,7 +10,7 @@
 #include "common/SystemClock.h"
 #include "eventlog/EventLog.h"
 #include "monitor/MonitorEngine.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "support/NetNs.h"
 
 #include <QCoreApplication>

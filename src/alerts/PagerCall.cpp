@@ -2,7 +2,7 @@
 
 #include "alerts/WaitPoint.h"
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 
 #include <QSerialPort>
 

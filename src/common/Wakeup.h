@@ -84,7 +84,7 @@ QCoro::Task<bool> waitForSignal(Clock &clock, Sender *sender, Signal signal, Mil
 //
 // `ready` is taken by reference and must outlive the wait. Name it before the
 // co_await: GCC 12 destroys a lambda or braced aggregate temporary written
-// inside a co_await expression twice (scripts/check-coawait.py keeps such
+// inside a co_await expression twice (scripts/check-sources.py keeps such
 // temporaries out of the tree).
 template <typename Sender, typename Signal, typename Pred>
 QCoro::Task<bool> waitUntil(Clock &clock, Sender *sender, Signal signal, const Pred &ready, Millis timeout) {

@@ -38,7 +38,7 @@ void HostListModel::setTicked(int row, bool ticked) {
     }
     m_rows[row].ticked = ticked;
     const QModelIndex cell = index(row, 0);
-    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+    Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole});
 }
 
 void HostListModel::toggleTicked(int row) {
@@ -63,9 +63,9 @@ void HostListModel::setResult(int row, const QString &delay, const QString &time
     r.Time = time;
     const bool recoloured = r.colour != colour;
     r.colour = colour;
-    emit dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole, Qt::EditRole, ColourRole});
+    Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole, Qt::EditRole, ColourRole});
     if (recoloured) {
-        emit rowColourChanged(row, colour);
+        Q_EMIT rowColourChanged(row, colour);
     }
 }
 
@@ -75,7 +75,7 @@ void HostListModel::setIcon(int row, int icon) {
     }
     m_rows[row].icon = icon;
     const QModelIndex cell = index(row, 0);
-    emit dataChanged(cell, cell, {IconRole});
+    Q_EMIT dataChanged(cell, cell, {IconRole});
 }
 
 int HostListModel::rowCount(const QModelIndex &parent) const {

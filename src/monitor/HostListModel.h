@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -58,7 +58,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-signals:
+Q_SIGNALS:
     // Emitted with the row when the pass changes its colour; the window maps it.
     void rowColourChanged(int row, kox::RowColour colour);
 

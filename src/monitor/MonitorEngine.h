@@ -67,7 +67,7 @@ public:
     // The TCP socket of the check; exposed for the window's Exit and for tests.
     SocketControl &Winsock1() { return *m_winsock; }
 
-signals:
+Q_SIGNALS:
     // Emitted by stopPass(); waits of the pass listen to it.
     void stopRequested();
 

@@ -4,7 +4,7 @@
 #include "common/DateTimeText.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorPanel.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 
 #include <limits>
 

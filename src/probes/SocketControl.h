@@ -79,7 +79,7 @@ public:
     QByteArray GetBytes();
     qint64 BytesReceived() const;
 
-signals:
+Q_SIGNALS:
     void connected();                     // the Connect event
     void dataArrival(qint64 bytesTotal);  // one per datagram for UDP
     void errorOccurred(int number, const QString &description, const QString &source);

@@ -1,6 +1,6 @@
 #include "setup/HostListEditor.h"
 
-#include "monitor/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

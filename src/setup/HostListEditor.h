@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/HostFile.h"
-#include "monitor/MonitorSettings.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
 
 #include <QString>
 #include <QStringList>

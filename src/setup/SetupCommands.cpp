@@ -1,7 +1,7 @@
 #include "setup/SetupCommands.h"
 
-#include "monitor/IniFile.h"
-#include "monitor/SettingsStore.h"
+#include "store/IniFile.h"
+#include "store/SettingsStore.h"
 #include "setup/SetupRules.h"
 
 #include <utility>

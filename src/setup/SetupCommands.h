@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "setup/HostListEditor.h"
 #include "setup/SetupValues.h"
 

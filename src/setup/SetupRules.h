@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/MonitorSettings.h"
-#include "monitor/SettingsStore.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 #include "setup/SetupValues.h"
 
 #include <QString>

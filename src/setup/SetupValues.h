@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 #include <QString>
 

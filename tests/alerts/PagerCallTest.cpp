@@ -6,7 +6,7 @@
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -52,7 +52,7 @@ TEST(SimClock, AnHourOfTicksRunsAtOnce) {
 
 class Emitter : public QObject {
     Q_OBJECT
-signals:
+Q_SIGNALS:
     void ping(int);
 };
 
@@ -65,12 +65,12 @@ TEST(Wakeup, WaitForSignalEndsOnTheSignalOrTheTimeout) {
     Emitter e;
     std::optional<bool> first, second;
     waitPing(clock, &e, first, 100ms);
-    emit e.ping(1);
+    Q_EMIT e.ping(1);
     EXPECT_EQ(first, true);
     waitPing(clock, &e, second, 100ms);
     clock.advance(100ms);
     EXPECT_EQ(second, false);
-    emit e.ping(2);  // a late signal after the wait ended changes nothing
+    Q_EMIT e.ping(2);  // a late signal after the wait ended changes nothing
     EXPECT_EQ(second, false);
     EXPECT_FALSE(clock.hasPending());
 }

@@ -1,7 +1,7 @@
 // Host file reader: any bytes must parse, and every entry it yields must come
 // back unchanged through the writer, apart from the characters the format
 // cannot carry inside a field.
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // INI layer: any bytes must parse; the content written back must read the
 // same; a value set must read back (without line breaks and outer blanks)
 // while the other keys keep theirs.
-#include "monitor/IniFile.h"
+#include "store/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
 #include "setup/HostPathText.h"
-#include "setup/TextEditorLauncher.h"
+#include "desktop/TextEditorLauncher.h"
 #include "setup/gui/SetupGeneralTab.h"
 #include "setup/gui/SetupHostFileTab.h"
 #include "setup/gui/SetupNotificationTab.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "monitor/HostFile.h"
-#include "monitor/MonitorSettings.h"
-#include "monitor/SettingsStore.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 
 #include <QByteArray>
 #include <QFile>

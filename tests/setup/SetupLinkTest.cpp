@@ -3,7 +3,7 @@
 #include "alerts/gui/Alerts.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
-#include "monitor/window/NetViewFixture.h"
+#include "monitor/gui/NetViewFixture.h"
 #include "setup/gui/FrmSetup.h"
 #include "setup/gui/SetupHostFileTab.h"
 #include "setup/gui/SetupNotificationTab.h"

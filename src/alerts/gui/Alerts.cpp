@@ -6,7 +6,7 @@
 #include "common/Dialogs.h"
 #include "common/TextNumbers.h"
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "alerts/AlertMailBody.h"
 #include "alerts/SMTP.h"
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

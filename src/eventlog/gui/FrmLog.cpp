@@ -9,7 +9,7 @@
 #include "eventlog/gui/LogIconDelegate.h"
 #include "eventlog/gui/PrintedLines.h"
 #include "eventlog/gui/frmGraph_ox.h"
-#include "monitor/HostCommands.h"
+#include "desktop/HostCommands.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

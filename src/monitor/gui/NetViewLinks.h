@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/HostCommands.h"
+#include "desktop/HostCommands.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 #include "setup/HostListEditor.h"
 #include "setup/HostPathText.h"
 #include "setup/SetupCommands.h"
-#include "setup/TextEditorLauncher.h"
+#include "desktop/TextEditorLauncher.h"
 #include "setup/gui/SetupGeneralTab.h"
 #include "setup/gui/SetupHostFileTab.h"
 #include "setup/gui/SetupNotificationTab.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/Services.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "setup/SetupValues.h"
 
 #include <QDialog>
@@ -41,7 +41,7 @@ public:
     QPushButton *cmdApply;
     QPushButton *cmdExit;
 
-signals:
+Q_SIGNALS:
     // The dialog has been closed (Exit, the close box or Escape): the Monitor
     // window resets and reloads its host list.
     void exited();

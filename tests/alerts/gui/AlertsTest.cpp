@@ -12,7 +12,7 @@
 #include "common/Services.h"
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -8,11 +8,11 @@
 #include "common/Services.h"
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorPanel.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "monitor/RunLoop.h"
 
 #include <QPlainTextEdit>

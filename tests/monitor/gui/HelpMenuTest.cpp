@@ -1,4 +1,4 @@
-#include "../window/NetViewFixture.h"
+#include "monitor/gui/NetViewFixture.h"
 
 #include <QDesktopServices>
 #include <QUrl>

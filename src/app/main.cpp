@@ -6,7 +6,7 @@
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
 #include "eventlog/gui/LogWindowHost.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
 #include "setup/gui/SetupLink.h"

@@ -1,4 +1,4 @@
-#include "setup/TextEditorLauncher.h"
+#include "desktop/TextEditorLauncher.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 
 #include <QFile>
 #include <QFileInfo>

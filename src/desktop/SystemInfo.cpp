@@ -1,4 +1,4 @@
-#include "monitor/SystemInfo.h"
+#include "desktop/SystemInfo.h"
 
 #include "common/Dialogs.h"
 

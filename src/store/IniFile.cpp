@@ -1,4 +1,4 @@
-#include "monitor/IniFile.h"
+#include "store/IniFile.h"
 
 #include "common/TextNumbers.h"
 

@@ -1,5 +1,5 @@
 #include "StoreFiles.h"
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "monitor/gui/NetView.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"

@@ -1,4 +1,4 @@
-#include "monitor/HostCommands.h"
+#include "desktop/HostCommands.h"
 
 #include "common/Dialogs.h"
 

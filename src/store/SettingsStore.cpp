@@ -1,6 +1,6 @@
-#include "monitor/SettingsStore.h"
+#include "store/SettingsStore.h"
 
-#include "monitor/IniFile.h"
+#include "store/IniFile.h"
 
 #include <initializer_list>
 #include <limits>

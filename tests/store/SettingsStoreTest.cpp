@@ -1,5 +1,5 @@
 #include "StoreFiles.h"
-#include "monitor/SettingsStore.h"
+#include "store/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

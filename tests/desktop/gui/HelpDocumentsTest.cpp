@@ -1,6 +1,6 @@
 #include "common/AppPaths.h"
-#include "monitor/HostCommands.h"
-#include "monitor/gui/HelpDocuments.h"
+#include "desktop/HostCommands.h"
+#include "desktop/gui/HelpDocuments.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "StoreFiles.h"
-#include "monitor/IniFile.h"
+#include "store/IniFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,6 @@
-#include "monitor/gui/HelpDocuments.h"
+#include "desktop/gui/HelpDocuments.h"
 
 #include "common/AppPaths.h"
-#include "monitor/HostCommands.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -3,11 +3,11 @@
 #include "alerts/AlertActions.h"
 #include "common/Clock.h"
 #include "eventlog/EventLog.h"
-#include "monitor/HostFile.h"
+#include "store/HostFile.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorPanel.h"
-#include "monitor/MonitorSettings.h"
+#include "store/MonitorSettings.h"
 #include "monitor/RunLoop.h"
 #include "support/ScriptedDialogs.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/HostCommands.h"
+#include "desktop/HostCommands.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 

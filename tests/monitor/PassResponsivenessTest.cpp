@@ -1,4 +1,4 @@
-#include "monitor/window/NetViewFixture.h"
+#include "monitor/gui/NetViewFixture.h"
 
 #include "monitor/gui/frmAbout.h"
 

@@ -40,9 +40,4 @@ QString hostCommandNotFoundText(HostMenu menu, HostCommand command);
 QCoro::Task<> RunHostCommand(Dialogs &dialogs, QWidget *parent, HostMenu menu, HostCommand command,
                              QString host, bool rowSelected);
 
-// Opens a document with the desktop's default application; a missing document
-// and every other failure are ignored. Defined with the windows
-// (gui/HelpDocuments.cpp), since it needs the desktop services.
-void RunShellExecute(const QString &documentPath);
-
 }  // namespace kox

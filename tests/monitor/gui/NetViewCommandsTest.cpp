@@ -181,13 +181,13 @@ TEST_F(NetViewCommands, RightClickRemembersTheSelectedRowForTheHostCommands) {
     QMenu *popup = view->findChild<QMenu *>(QStringLiteral("RCMenu"));
     ASSERT_NE(popup, nullptr);
 
-    emit list()->customContextMenuRequested(QPoint(5, 5));
+    Q_EMIT list()->customContextMenuRequested(QPoint(5, 5));
     EXPECT_FALSE(view->ContextItem.isValid());
     popup->hide();
     action(QStringLiteral("RTrace"))->trigger();
 
     selectRow(2);
-    emit list()->customContextMenuRequested(QPoint(5, 5));
+    Q_EMIT list()->customContextMenuRequested(QPoint(5, 5));
     EXPECT_TRUE(popup->isVisible());
     popup->hide();
     action(QStringLiteral("RTelnet"))->trigger();
