@@ -36,7 +36,7 @@ TEST_F(NetViewStart, FillsTheListFromTheHostFileAllTickedAndStartsTheRunLoopOnSc
     writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("127.0.0.2")});
     writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nSchedule=2\r\n");
     int loops = 0;
-    view = std::make_unique<NetView>(services, settings, eventLog, sort);
+    view = std::make_unique<NetView>(services, settings);
     view->links().startRunLoop = [&]() -> QCoro::Task<> {
         // The list is complete before the loop's first pass reads it.
         EXPECT_EQ(ticks(), (QList<bool>{true, true, true}));
