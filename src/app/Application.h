@@ -46,13 +46,10 @@ public:
     // shows itself.
     QCoro::Task<> start();
 
-    const Services &services() const { return m_services; }
     MonitorSettings &settings() { return m_settings; }
     EventLog &eventLog() { return m_eventLog; }
     NetView &monitor() { return *m_monitor; }
-    Alerts &alerts() { return *m_alerts; }
     FrmSetup &setup() { return *m_setup; }
-    LogWindowHost &logWindow() { return *m_logWindow; }
 
 private:
     Application(std::unique_ptr<Clock> clock, std::unique_ptr<Dialogs> dialogs, QString appPath);

@@ -383,12 +383,12 @@ int NetView::selectedRow() const {
 }
 
 bool NetView::eventFilter(QObject *watched, QEvent *event) {
-    QTreeView *list = m_layout->list();
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
-    if (watched != list->viewport() || !(press || doubleClick)) {
+    if (!(press || doubleClick) || watched != m_layout->list()->viewport()) {
         return QMainWindow::eventFilter(watched, event);
     }
+    const QTreeView *list = m_layout->list();
     const auto *mouse = static_cast<QMouseEvent *>(event);
     if (mouse->button() != Qt::LeftButton) {
         return false;

@@ -52,6 +52,21 @@ TEST_F(NetViewStart, FillsTheListFromTheHostFileAllTickedAndStartsTheRunLoopOnSc
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+TEST_F(NetViewStart, AWindowOpenedAfreshFromTheTrayKeepsTheMarkOfItsIcon) {
+    writeHosts({QStringLiteral("alpha")});
+    start();
+    view->links().trayActive = [] { return true; };
+    view->setShowInTrayChecked(true);
+    view->close();  // the close box: the program lives on in the tray
+    ASSERT_FALSE(programEnded);
+    view->showFromTray();
+    fastForwardUntil(
+        clock, [] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(hosts(), QStringList{QStringLiteral("alpha")});
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->showInTray());
+}
+
 // Sizes in twips survive the trip through pixels within one pixel's worth.
 void expectTwipsNear(QSize actual, QSize expected, double dpiX, double dpiY) {
     EXPECT_NEAR(actual.width(), expected.width(), 1440.0 / dpiX) << "width";
