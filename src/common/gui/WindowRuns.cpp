@@ -1,5 +1,7 @@
 #include "common/gui/WindowRuns.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QWidget>
 
 namespace kox {
@@ -13,11 +15,18 @@ void WindowRuns::closed() {
     m_runs.end();
     const QPointer<QWidget> window = m_window;
     m_runs.whenIdle([window] {
-        // Called from the end of the last operation, inside its coroutine:
-        // the deletion itself waits for the event loop.
-        if (window) {
-            window->deleteLater();
-        }
+        // Called from inside closeEvent or from the end of the last operation,
+        // inside its coroutine: the deletion itself waits for the event loop.
+        // A queued call rather than deleteLater(), which a loop run by hand
+        // (a test) may never get to.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [window] {
+                if (window) {
+                    delete window.data();
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 
