@@ -40,7 +40,8 @@ void EventWait::wake() {
 
 void EventWait::post() {
     // Dropped with the guard when the wait ends before the event loop gets to it.
-    QMetaObject::invokeMethod(&m_guard, [this] { wake(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_guard, [this] { wake(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<bool> EventWait::until(const std::function<bool()> &done, Millis limit, Millis tick,
