@@ -119,11 +119,13 @@ std::optional<IniFile> IniFile::fromFileBytes(const QByteArray &content) {
     const QString text = decoder.decode(body);
     // Only a text that encodes back to the very bytes it came from is kept:
     // a change must not alter the lines it does not touch.
+    // The lines are held as UTF-8, which has no form for a lone surrogate.
     QStringEncoder encoder(encoding, QStringEncoder::Flag::Stateless);
-    if (decoder.hasError() || QByteArray(encoder.encode(text)) != body) {
+    const QByteArray utf8 = text.toUtf8();
+    if (decoder.hasError() || QByteArray(encoder.encode(text)) != body || QString::fromUtf8(utf8) != text) {
         return std::nullopt;
     }
-    IniFile ini = fromBytes(text.toUtf8());
+    IniFile ini = fromBytes(utf8);
     ini.encoding_ = little ? Encoding::Utf16LE : Encoding::Utf16BE;
     return ini;
 }

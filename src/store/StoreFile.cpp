@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kox {
 
@@ -16,14 +16,14 @@ namespace {
 
 FileContent::Status statusOfError(int error) {
     switch (error) {
-    case ENOENT:
-    case ENOTDIR: return FileContent::Missing;
-    // A folder opened for writing, a FIFO without a reader, a socket.
-    case EISDIR:
-    case ENXIO:
-    case ENODEV:
-    case EOPNOTSUPP: return FileContent::NotRegular;
-    default: return FileContent::Unreadable;
+        case ENOENT:
+        case ENOTDIR: return FileContent::Missing;
+        // A folder opened for writing, a FIFO without a reader, a socket.
+        case EISDIR:
+        case ENXIO:
+        case ENODEV:
+        case EOPNOTSUPP: return FileContent::NotRegular;
+        default: return FileContent::Unreadable;
     }
 }
 
@@ -130,12 +130,12 @@ bool writeAll(int fd, const QByteArray &bytes) {
 
 QString refusalReason(FileContent::Status status) {
     switch (status) {
-    case FileContent::Read: return {};
-    case FileContent::Missing: return QStringLiteral("it does not exist");
-    case FileContent::NotRegular: return QStringLiteral("it is not a regular file");
-    case FileContent::TooLarge:
-        return QStringLiteral("it is larger than %1 MiB").arg(kMaxStoreFileBytes >> 20);
-    case FileContent::Unreadable: return QStringLiteral("it cannot be opened or read");
+        case FileContent::Read: return {};
+        case FileContent::Missing: return QStringLiteral("it does not exist");
+        case FileContent::NotRegular: return QStringLiteral("it is not a regular file");
+        case FileContent::TooLarge:
+            return QStringLiteral("it is larger than %1 MiB").arg(kMaxStoreFileBytes >> 20);
+        case FileContent::Unreadable: return QStringLiteral("it cannot be opened or read");
     }
     return {};
 }
