@@ -4,8 +4,12 @@
 #include "store/FileLock.h"
 #include "store/StoreFile.h"
 
+#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace kox {
 
@@ -238,16 +242,31 @@ QByteArray IniFile::toBytes() const {
     return (little ? kUtf16LEBom : kUtf16BEBom) + QByteArray(encoder.encode(QString::fromUtf8(out)));
 }
 
+namespace {
+
+// A settings file the user made read-only is not replaced.
+bool writable(const QString &path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
 bool IniFile::save(const QString &path) const {
     // A settings file reached through a link stays a link: its target is
     // the file replaced.
     const QString target = writtenPath(path);
+    if (!writable(target)) {
+        return false;
+    }
     const FileLock lock(target);
     return lock.held() && replaceFileContent(target, toBytes());
 }
 
 bool IniFile::update(const QString &path, const std::function<void(IniFile &)> &change) {
     const QString target = writtenPath(path);
+    if (!writable(target)) {
+        return false;
+    }
     const FileLock lock(target);
     if (!lock.held()) {
         return false;
