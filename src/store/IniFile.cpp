@@ -8,8 +8,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace kox {
 

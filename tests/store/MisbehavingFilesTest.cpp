@@ -30,6 +30,15 @@ namespace {
 using test::readBytes;
 using test::writeBytes;
 
+// The texts of a Save that keeps the defaults, with the given sender address.
+SaveTexts textsNamed(const QString &myName) {
+    SaveTexts texts;
+    texts.MyName = myName;
+    texts.RunInt = QStringLiteral("5");
+    texts.Ping = texts.Log = QStringLiteral("True");
+    return texts;
+}
+
 class MisbehavingFiles : public ::testing::Test {
 protected:
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -155,7 +164,7 @@ TEST_F(MisbehavingFiles, ASettingsFileThatIsNoRegularFileGivesTheDefaultsAndStay
             EXPECT_EQ(settings.RunInt, 5);
             EXPECT_EQ(size.width, 7992);
             WriteWindowSize(settings, 100, 200);
-            SaveSettings(settings, saveTextsFromRecord(settings));
+            SaveSettings(settings, textsNamed(settings.MyName));
             WriteHostFileSetting(settings, path(QStringLiteral("Other.dat")));
             ReloadSettings(settings);
             EXPECT_EQ(settings.RunInt, 5);
@@ -310,7 +319,7 @@ TEST_F(MisbehavingFiles, AUtf16SettingsFileIsReadAndKeptInUtf16) {
         changed.replace(QStringLiteral("NetWidth=9000"), QStringLiteral("NetWidth=8000"));
         EXPECT_EQ(readBytes(ini), utf16(changed, encoding));
         settings.MyName = QString::fromUtf8("\xC3\xA5sa");
-        SaveSettings(settings, saveTextsFromRecord(settings));
+        SaveSettings(settings, textsNamed(settings.MyName));
         MonitorSettings next;
         LoadSettings(next, dir.path());
         EXPECT_EQ(next.MyName, settings.MyName);
@@ -341,7 +350,7 @@ TEST_F(MisbehavingFiles, ASettingsFileInAnEncodingItCannotKeepIsLeftByteForByte)
         EXPECT_TRUE(problem.contains(QStringLiteral("encoding"))) << qPrintable(problem);
         EXPECT_EQ(settings.RunInt, 5);
         WriteWindowSize(settings, 100, 200);
-        SaveSettings(settings, saveTextsFromRecord(settings));
+        SaveSettings(settings, textsNamed(settings.MyName));
         WriteHostFileSetting(settings, path(QStringLiteral("Other.dat")));
         EXPECT_EQ(readBytes(ini), content);
     }
