@@ -128,10 +128,17 @@ QCoro::Task<> NetView::Load(QString appPath) {
     if (m_links.clearPassFailed) {
         m_links.clearPassFailed();
     }
-    const WindowSizeTwips size = LoadSettings(m_settings, appPath);
+    QString settingsProblem;
+    const WindowSizeTwips size = LoadSettings(m_settings, appPath, &settingsProblem);
     m_placement.applyStoredSize(QSize(size.width, size.height));
     show();
     m_placement.fitStoredSize();
+    if (!settingsProblem.isEmpty()) {
+        co_await m_services.dialogs.message(this, settingsProblem);
+        if (!self) {
+            co_return;
+        }
+    }
 
     co_await Reset();
     if (!self) {
@@ -206,12 +213,16 @@ QCoro::Task<> NetView::Reset() {
     resetState();
     m_hosts.clear();
     const QString hostFile = m_settings.HostFile;
-    const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile);
+    QString refusal;
+    const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile, &refusal);
     if (!entries) {
         // Texts go to awaited calls as named values: this compiler can destroy
         // temporaries of a co_await expression twice.
-        const QString text = QStringLiteral(
-            "No Host file has been specified. Please select setup and create or select a Host file");
+        const QString text = refusal.isEmpty()
+                                 ? QStringLiteral(
+                                       "No Host file has been specified. Please select setup and "
+                                       "create or select a Host file")
+                                 : refusal;
         co_await m_services.dialogs.message(this, text);
         if (self) {
             CreateEmptyHostFile(hostFile);
