@@ -3,7 +3,15 @@
 # with --check, lists the files that differ and fails instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if ! command -v clang-format >/dev/null; then
+  echo "clang-format is not installed: run scripts/install-deps.sh --test" >&2
+  exit 1
+fi
 mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+if ((${#files[@]} == 0)); then
+  echo "No sources found: run this inside the project's git checkout" >&2
+  exit 1
+fi
 if [[ "${1:-}" == "--check" ]]; then
   status=0
   for f in "${files[@]}"; do
