@@ -6,10 +6,10 @@
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
 #include "eventlog/gui/LogWindowHost.h"
-#include "store/MonitorSettings.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetView.h"
 #include "setup/gui/SetupLink.h"
+#include "store/MonitorSettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -5,12 +5,12 @@
 #include "common/TextNumbers.h"
 #include "common/Wakeup.h"
 #include "eventlog/EventLog.h"
-#include "store/HostFile.h"
-#include "store/MonitorSettings.h"
 #include "probes/ModPing.h"
 #include "probes/Resolver.h"
 #include "probes/SocketControl.h"
 #include "probes/Status1.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
 
 #include <algorithm>
 #include <cmath>

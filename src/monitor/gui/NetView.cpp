@@ -6,12 +6,9 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "desktop/HostCommands.h"
-#include "store/HostFile.h"
-#include "monitor/MonitorEngine.h"
-#include "store/MonitorSettings.h"
-#include "monitor/RunLoop.h"
-#include "store/SettingsStore.h"
 #include "desktop/gui/HelpDocuments.h"
+#include "monitor/MonitorEngine.h"
+#include "monitor/RunLoop.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/MonitorTray.h"
 #include "monitor/gui/NetViewLayout.h"
@@ -19,6 +16,9 @@
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/Services.h"
-#include "store/MonitorSettings.h"
 #include "setup/SetupValues.h"
+#include "store/MonitorSettings.h"
 
 #include <QDialog>
 

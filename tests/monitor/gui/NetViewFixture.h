@@ -4,8 +4,8 @@
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
-#include "store/MonitorSettings.h"
 #include "monitor/gui/NetView.h"
+#include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 
