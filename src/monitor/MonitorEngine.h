@@ -4,6 +4,7 @@
 #include "common/ScanResult.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
+#include "probes/IcmpNotice.h"
 
 #include <QObject>
 #include <QString>
@@ -98,6 +99,7 @@ private:
     quint64 m_passSerial = 0;
     quint64 m_activePass = 0;  // serial of the pass in progress, 0 when none
     bool m_passFailed = false;
+    IcmpNotice m_icmpNotice;  // why ICMP cannot work, said once per run
     // Cleared when the engine is destroyed; suspended passes hold a copy.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

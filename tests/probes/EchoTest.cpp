@@ -7,17 +7,16 @@
 #include "probes/Resolver.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
+#include "support/WithoutRawCapability.h"
 
 #include <QElapsedTimer>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <functional>
@@ -316,19 +315,13 @@ TEST(PingHost, UnusableAddressesFailWithoutSending) {
 TEST(PingHost, NoIcmpSocketGivesMinusOne) {
     NetNs net;
     const QString ns = net.addNamespace();
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2]{};
-    ASSERT_EQ(::syscall(SYS_capget, &header, saved), 0);
-    __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-    reduced[0].effective &= ~(1U << CAP_NET_RAW);
     SystemClock clock;
     EchoReply reply;
     std::optional<qint32> result;
     QCoro::Task<> task;
     net.inNamespace(ns, [&] {
-        ASSERT_EQ(::syscall(SYS_capset, &header, reduced), 0);
-        task = test::storeInto(PingHost(clock, "127.0.0.1", 1000, reply, 255), &result);
-        ::syscall(SYS_capset, &header, saved);
+        test::withoutRawCapability(
+            [&] { task = test::storeInto(PingHost(clock, "127.0.0.1", 1000, reply, 255), &result); });
     });
     EXPECT_EQ(result, -1);
 }
