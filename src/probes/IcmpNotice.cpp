@@ -40,10 +40,12 @@ bool IcmpNotice::icmpDenied() {
 
 QString IcmpNotice::text(const QString &programPath) {
     const QString range = pingGroupRange();
-    const QString rangeNote = range.isEmpty() ? QString() : QStringLiteral(" (ping_group_range is ") + range + ")";
+    const QString rangeNote =
+        range.isEmpty() ? QString() : QStringLiteral(" (ping_group_range is ") + range + ")";
     return QStringLiteral("X ICMP echo not allowed: no datagram ICMP sockets for your group") + rangeNote +
-           QStringLiteral(" and no raw-socket capability for the program. Allow one: "
-                          "sysctl -w net.ipv4.ping_group_range=\"0 2147483647\", or setcap cap_net_raw+ep ") +
+           QStringLiteral(
+               " and no raw-socket capability for the program. Allow one: "
+               "sysctl -w net.ipv4.ping_group_range=\"0 2147483647\", or setcap cap_net_raw+ep ") +
            programPath;
 }
 

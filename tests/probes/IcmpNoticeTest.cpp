@@ -21,14 +21,14 @@ TEST(IcmpNotice, SaysOnceWhatIsMissingAndHowToAllowIt) {
             IcmpNotice notice;
             const QString text = notice.take();
             EXPECT_EQ(text, IcmpNotice::text(QCoreApplication::applicationFilePath()));
-            for (const char *part : {"X ICMP echo not allowed", "datagram ICMP sockets for your group",
-                                     "(ping_group_range is 1 0)", "raw-socket capability",
-                                     R"(sysctl -w net.ipv4.ping_group_range="0 2147483647")",
-                                     "setcap cap_net_raw+ep "}) {
+            for (const char *part :
+                 {"X ICMP echo not allowed", "datagram ICMP sockets for your group",
+                  "(ping_group_range is 1 0)", "raw-socket capability",
+                  R"(sysctl -w net.ipv4.ping_group_range="0 2147483647")", "setcap cap_net_raw+ep "}) {
                 EXPECT_TRUE(text.contains(QLatin1String(part))) << part << "\n" << text.toStdString();
             }
             EXPECT_TRUE(text.endsWith(QCoreApplication::applicationFilePath()));
-            EXPECT_EQ(notice.take(), QString());  // once
+            EXPECT_EQ(notice.take(), QString());   // once
             EXPECT_EQ(IcmpNotice().take(), text);  // a new run says it again
         });
     });

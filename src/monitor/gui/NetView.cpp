@@ -142,7 +142,9 @@ void NetView::wireNeighbours() {
     m_links.hostCommand = [this](HostCommand command, QString host, bool rowSelected) {
         return RunHostCommand(m_services.dialogs, this, HostMenu::Monitor, command, host, rowSelected);
     };
-    m_links.openDocument = [this](const QString &name) { openHelpDocument(m_settings.AppPath, name); };
+    m_links.openDocument = [this](const QString &name) {
+        openHelpDocument(m_services.clock, m_services.dialogs, this, m_settings.AppPath, name);
+    };
 }
 
 NetView::~NetView() = default;

@@ -265,8 +265,10 @@ QCoro::Task<> FrmSetup::saveHostFileAs() {
 }
 
 QCoro::Task<> FrmSetup::editHostFile() {
-    if (!TextEditorLauncher::open(m_settings.HostFile)) {
-        co_await m_services.dialogs.message(this, QStringLiteral(" File not found "));
+    const QPointer<FrmSetup> self = this;
+    const QString message = co_await TextEditorLauncher::edit(m_services.clock, m_settings.HostFile);
+    if (self && !message.isEmpty()) {
+        co_await m_services.dialogs.message(this, message);
     }
 }
 
