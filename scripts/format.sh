@@ -7,7 +7,12 @@ if ! command -v clang-format >/dev/null; then
   echo "clang-format is not installed: run scripts/install-deps.sh --test" >&2
   exit 1
 fi
-mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+# Tracked and new files alike; a file deleted but not yet committed is left out.
+files=()
+while IFS= read -r f; do
+  if [[ -f "$f" ]]; then files+=("$f"); fi
+done < <(git ls-files --cached --others --exclude-standard --deduplicate \
+           'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
 if ((${#files[@]} == 0)); then
   echo "No sources found: run this inside the project's git checkout" >&2
   exit 1

@@ -14,7 +14,8 @@ QCoro::Task<DesktopOpener::Result> DesktopOpener::open(Clock &clock, QString pat
                                                        QProcessEnvironment environment, Millis grace) {
     const QStringList dirs =
         environment.value(QStringLiteral("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
-    const QString opener = dirs.isEmpty() ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"), dirs);
+    const QString opener =
+        dirs.isEmpty() ? QString() : QStandardPaths::findExecutable(QStringLiteral("xdg-open"), dirs);
     if (opener.isEmpty()) {
         co_return Result::NoOpener;
     }
@@ -42,13 +43,14 @@ QCoro::Task<DesktopOpener::Result> DesktopOpener::open(Clock &clock, QString pat
                          process->deleteLater();
                          trigger();
                      });
-    QObject::connect(process, &QProcess::errorOccurred, process, [outcome, trigger, process](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) {
-            outcome->ended = true;
-            process->deleteLater();
-            trigger();
-        }
-    });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [outcome, trigger, process](QProcess::ProcessError e) {
+                         if (e == QProcess::FailedToStart) {
+                             outcome->ended = true;
+                             process->deleteLater();
+                             trigger();
+                         }
+                     });
     process->start();
     const Clock::TimerId timer = clock.callAfter(grace, trigger);
     co_await wake.wait();

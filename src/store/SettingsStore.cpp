@@ -136,30 +136,6 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
                                 });
 }
 
-SaveTexts saveTextsFromRecord(const MonitorSettings &settings) {
-    const auto flag = [](qint16 value) { return value == 1 ? QStringLiteral("1") : QStringLiteral("0"); };
-    const auto trueFalse = [](const QString &text) {
-        return text == QLatin1String("True") ? QStringLiteral("True") : QStringLiteral("False");
-    };
-    SaveTexts texts;
-    texts.MyName = settings.MyName;
-    texts.RunInt = number(settings.RunInt);
-    texts.Schedule = settings.Schedule == 2 ? QStringLiteral("2") : QStringLiteral("1");
-    texts.Email = flag(settings.Email);
-    texts.Page = flag(settings.Page);
-    texts.Dial = settings.Dial;
-    texts.ComP = number(settings.ComP);
-    texts.NTFY = number(settings.NTFY);
-    texts.oneMail = flag(settings.oneMail);
-    texts.Ping = trueFalse(settings.Ping);
-    texts.PortA = number(settings.PortA);
-    texts.PortB = number(settings.PortB);
-    texts.Log = trueFalse(settings.Log);
-    texts.SMTPml = number(settings.SMTPml);
-    texts.SMTPserv = settings.SMTPserv;
-    return texts;
-}
-
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {
     settings.HostFile = path;
     writeKeys(settings.IniFile, {{QStringLiteral("HostFile"), path}});

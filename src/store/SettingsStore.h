@@ -31,8 +31,6 @@ void ReloadSettings(MonitorSettings &settings);
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
 // "SMTPserv", in one replacement of the file. A failing write is ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
-// The texts of the record itself, as Save would write them without edits.
-SaveTexts saveTextsFromRecord(const MonitorSettings &settings);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);
 
