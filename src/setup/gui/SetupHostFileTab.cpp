@@ -319,9 +319,10 @@ QCoro::Task<> SetupHostFileTab::saveHostFileAs() {
 }
 
 QCoro::Task<> SetupHostFileTab::editHostFile() {
-    if (!TextEditorLauncher::open(m_settings.HostFile)) {
-        const QString text = QStringLiteral(" File not found ");
-        co_await m_services.dialogs.message(window(), text);
+    QPointer<SetupHostFileTab> self(this);
+    const QString message = co_await TextEditorLauncher::edit(m_services.clock, m_settings.HostFile);
+    if (self && !message.isEmpty()) {
+        co_await m_services.dialogs.message(window(), message);
     }
 }
 
