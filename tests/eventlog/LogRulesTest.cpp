@@ -1,4 +1,5 @@
 #include "eventlog/LogListLayout.h"
+#include "eventlog/LogSchema.h"
 #include "eventlog/ResponseGraph.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,16 @@ TEST(LogListLayoutTest, ListFollowsOnlyWindowsAboveTheMinimum) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->width, 8700);
     EXPECT_EQ(g->height, 5200);
-    EXPECT_EQ(g->columnWidths, (std::array<int, 5>{2175, 1740, 1740, 870, 2175}));
     EXPECT_TRUE(logListGeometry(5001, 4001));
+}
+
+TEST(LogListLayoutTest, ColumnsShareTheInsideWidth) {
+    EXPECT_EQ(logColumnWidths(8700, eventLogSchema().columnPercents),
+              (QList<int>{2175, 1740, 1740, 870, 2175}));
+    EXPECT_EQ(logColumnWidths(1000, toolsLogSchema().columnPercents),
+              (QList<int>{80, 200, 200, 200, 120, 200}));
+    // Rounded down, the columns never add up to more than the width.
+    EXPECT_EQ(logColumnWidths(99, eventLogSchema().columnPercents), (QList<int>{24, 19, 19, 9, 24}));
 }
 
 TEST(ResponseGraphTest, PlottedValuesAndFootnote) {

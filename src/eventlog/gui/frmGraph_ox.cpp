@@ -3,9 +3,9 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Services.h"
+#include "common/gui/Printing.h"
 #include "common/gui/Twips.h"
 #include "eventlog/EventLog.h"
-#include "eventlog/gui/PrintedLines.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -207,11 +207,9 @@ void frmGraph_ox::resizeEvent(QResizeEvent *event) {
 }
 
 QCoro::Task<> frmGraph_ox::printChart() {
-    QPointer<frmGraph_ox> self(this);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    const bool accepted = co_await m_services.dialogs.printSetup(this, printer);
-    if (!accepted || !self) {
+    const bool ready = co_await setUpPrinter(m_services.dialogs, this, printer);
+    if (!ready) {
         co_return;
     }
     printer.setCopyCount(1);

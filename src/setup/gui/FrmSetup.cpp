@@ -2,14 +2,14 @@
 
 #include "alerts/AlertActions.h"
 #include "common/Dialogs.h"
+#include "common/gui/ControlBuilders.h"
+#include "desktop/TextEditorLauncher.h"
 #include "setup/HostListEditor.h"
 #include "setup/HostPathText.h"
 #include "setup/SetupCommands.h"
-#include "desktop/TextEditorLauncher.h"
 #include "setup/gui/SetupGeneralTab.h"
 #include "setup/gui/SetupHostFileTab.h"
 #include "setup/gui/SetupNotificationTab.h"
-#include "setup/gui/SetupWidgets.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "setup/gui/SetupHostFileTab.h"
 
-#include "setup/gui/SetupWidgets.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "setup/gui/SetupNotificationTab.h"
 
-#include "setup/gui/SetupWidgets.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
