@@ -41,8 +41,8 @@ LogSchema eventLogSchema() {
 
 LogSchema toolsLogSchema() {
     LogSchema s;
-    s.headings = {QStringLiteral("Tool"),  QStringLiteral("Status"), QStringLiteral("Info"),
-                  QStringLiteral("Host"),  QStringLiteral("Delay"),  QStringLiteral("Current Time")};
+    s.headings = {QStringLiteral("Tool"), QStringLiteral("Status"), QStringLiteral("Info"),
+                  QStringLiteral("Host"), QStringLiteral("Delay"),  QStringLiteral("Current Time")};
     s.timeColumn = 5;
     s.hostColumn = 3;
     // Only the bottom row goes once the list is full.

@@ -58,8 +58,9 @@ void LogTable::sortByTime() {
     std::vector<qint64> keys;
     keys.reserve(m_rows.size());
     for (const LogRow &row : m_rows) {
-        keys.push_back(settings.SortSubItem == m_schema.timeColumn ? row.timeKey
-                                                                   : timeSortKey(row.cell(settings.SortSubItem)));
+        keys.push_back(settings.SortSubItem == m_schema.timeColumn
+                           ? row.timeKey
+                           : timeSortKey(row.cell(settings.SortSubItem)));
     }
     stableSort([&](int a, int b) { return compareSortKeys(keys[a], keys[b], settings) < 0; });
 }

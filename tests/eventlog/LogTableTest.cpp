@@ -31,8 +31,8 @@ void PrintTo(const SchemaCase &c, std::ostream *os) {
 const SchemaCase kSchemas[] = {
     {"EventLog", &eventLogSchema,
      QStringList{"Connection Status", "Host", "Description", "Delay ms", "Test Time"}, 2001, 2000},
-    {"ToolsLog", &toolsLogSchema, QStringList{"Tool", "Status", "Info", "Host", "Delay", "Current Time"}, 1001,
-     1001},
+    {"ToolsLog", &toolsLogSchema, QStringList{"Tool", "Status", "Info", "Host", "Delay", "Current Time"},
+     1001, 1001},
 };
 
 class LogTableTest : public ::testing::TestWithParam<SchemaCase> {
@@ -83,8 +83,10 @@ TEST_P(LogTableTest, HeadingsCellsAndIcons) {
         EXPECT_EQ(table.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), GetParam().headings[c]);
     }
     table.addRow({QStringLiteral(". Successful     "), QStringLiteral("b"), QStringLiteral("c"),
-                  QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"), QStringLiteral("past the end")});
-    const QStringList cells = QStringList{". Successful     ", "b", "c", "d", "e", "f"}.mid(0, table.columnCount());
+                  QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
+                  QStringLiteral("past the end")});
+    const QStringList cells =
+        QStringList{". Successful     ", "b", "c", "d", "e", "f"}.mid(0, table.columnCount());
     EXPECT_EQ(table.row(0).cells, cells);
     for (int c = 0; c < table.columnCount(); ++c) {
         EXPECT_EQ(table.index(0, c).data().toString(), cells[c]);
