@@ -4,6 +4,7 @@
 #include "common/Services.h"
 #include "common/gui/FontSizeMenu.h"
 #include "common/gui/Printing.h"
+#include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "desktop/HostCommands.h"
 #include "eventlog/EventLog.h"
@@ -42,12 +43,10 @@ FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString ap
 
     auto *central = new QWidget;
     setCentralWidget(central);
-    m_list = new QTreeView(central);
+    m_list = new TopInsertListView(central);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setModel(&m_log);
     m_list->setItemDelegate(new LogIconDelegate(m_list));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
