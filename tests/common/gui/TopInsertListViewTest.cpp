@@ -41,10 +41,10 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    // What the screen shows of the list against the list drawn afresh. Edges
+    // What the screen shows of the view against the view drawn afresh. Edges
     // drawn smooth may come out a shade apart at another height, which no one sees.
     bool showsWhatItWouldDraw() {
-        const QRect area(view.viewport()->mapTo(&view, QPoint(0, 0)), view.viewport()->size());
+        const QRect area = view.rect();  // the heading and the scroll bar too
         const QImage shown = view.screen()
                                  ->grabWindow(view.winId())
                                  .toImage()
@@ -102,6 +102,17 @@ TEST_F(TopInsertListViewTest, ARowOnTopRepaintsOnlyItsStrip) {
     settle();
     EXPECT_EQ(painted.region.boundingRect().height(), 2 * rowHeight);
     EXPECT_TRUE(showsWhatItWouldDraw());
+
+    // A long list: the scroll bar's slider no longer changes with a row more.
+    for (int i = 0; i < 600; ++i) {
+        addTop();
+    }
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        addTop();
+        settle();
+        EXPECT_TRUE(showsWhatItWouldDraw()) << "row " << i;
+    }
 }
 
 TEST_F(TopInsertListViewTest, OtherChangesRepaintTheWholeList) {
