@@ -17,7 +17,7 @@ namespace kox {
 // running meanwhile. If the coroutine is gone by then, the result is dropped.
 //
 // `fn` is copied onto the pool before the first suspension; callers name their
-// lambda before the co_await (see waitUntil in common/Wakeup.h).
+// lambda before the co_await (see EventWait::until in common/EventWait.h).
 template <typename T, typename Fn>
 QCoro::Task<T> runOffThread(Fn &&fn) {
     struct Shared {
