@@ -1,9 +1,9 @@
 #include "setup/gui/SetupHostFileTab.h"
 
 #include "common/Dialogs.h"
+#include "common/gui/ControlBuilders.h"
 #include "desktop/TextEditorLauncher.h"
 #include "setup/HostPathText.h"
-#include "setup/gui/SetupWidgets.h"
 #include "store/MonitorSettings.h"
 
 #include <QFrame>
