@@ -1,9 +1,9 @@
 #include "setup/gui/SetupHostFileTab.h"
 
 #include "common/Dialogs.h"
+#include "common/gui/ControlBuilders.h"
 #include "desktop/TextEditorLauncher.h"
 #include "setup/HostPathText.h"
-#include "setup/gui/SetupWidgets.h"
 #include "store/MonitorSettings.h"
 
 #include <QFrame>
@@ -328,9 +328,10 @@ QCoro::Task<> SetupHostFileTab::saveHostFileAs() {
 }
 
 QCoro::Task<> SetupHostFileTab::editHostFile() {
-    if (!TextEditorLauncher::open(m_settings.HostFile)) {
-        const QString text = QStringLiteral(" File not found ");
-        co_await m_services.dialogs.message(window(), text);
+    QPointer<SetupHostFileTab> self(this);
+    const QString message = co_await TextEditorLauncher::edit(m_services.clock, m_settings.HostFile);
+    if (self && !message.isEmpty()) {
+        co_await m_services.dialogs.message(window(), message);
     }
 }
 
