@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPaintDevice>
+#include <QSize>
 
 #include <cmath>
 
@@ -14,5 +15,11 @@ inline int pixelsToTwips(int pixels, double dpi) { return static_cast<int>(std::
 // The same along a device's horizontal resolution.
 inline int twipsToPixels(int twips, const QPaintDevice &device) { return twipsToPixels(twips, device.logicalDpiX()); }
 inline int pixelsToTwips(int pixels, const QPaintDevice &device) { return pixelsToTwips(pixels, device.logicalDpiX()); }
+
+// A size, each side along its own axis.
+inline QSize twipsToPixels(QSize twips, const QPaintDevice &device) {
+    return QSize(twipsToPixels(twips.width(), device.logicalDpiX()),
+                 twipsToPixels(twips.height(), device.logicalDpiY()));
+}
 
 }  // namespace kox
