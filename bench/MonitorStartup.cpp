@@ -26,8 +26,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -170,10 +172,18 @@ int main(int argc, char **argv) {
     }
 
     const double pause = pauseMs();
-    const std::optional<Startup> single = start(1, 30000);
-    if (!single) {
-        return 1;
+    // The start-up with one host varies from start to start: the median of three.
+    std::vector<Startup> singles;
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<Startup> s = start(1, 30000);
+        if (!s) {
+            return 1;
+        }
+        singles.push_back(*s);
     }
+    std::sort(singles.begin(), singles.end(),
+              [](const Startup &a, const Startup &b) { return a.wallMs < b.wallMs; });
+    const Startup *single = &singles[1];
     std::printf("start-up with one host: %.0f ms, %.0f ms CPU, peak %.1f MiB; one 1 ms pause takes %.3f ms\n",
                 single->wallMs, single->cpuMs, single->peakKiB / 1024.0, pause);
     bool ok = true;

@@ -6,9 +6,11 @@ namespace kox {
 
 namespace {
 constexpr int kColumns = 4;
-// A batch of appended rows is shown once it is this share (1/n) of the rows
-// already shown, or once its first row has waited this long.
-constexpr int kBatchShare = 32;
+// The first rows are shown one by one: more than a window shows at once.
+// After them a batch of appended rows is shown once it is this share (1/n)
+// of the rows already shown, or once its first row has waited this long.
+constexpr int kFirstRowsOneByOne = 32;
+constexpr int kBatchShare = 8;
 constexpr qint64 kLongestWaitMs = 500;
 }  // namespace
 
@@ -34,7 +36,8 @@ void HostListModel::appendEntry(const HostEntry &entry) {
     added.ticked = false;
     m_rows.append(added);
     const int waiting = size() - m_shown;
-    if (waiting >= std::max(1, m_shown / kBatchShare) || m_sinceShown.elapsed() >= kLongestWaitMs) {
+    if (m_shown < kFirstRowsOneByOne || waiting >= m_shown / kBatchShare ||
+        m_sinceShown.elapsed() >= kLongestWaitMs) {
         showAllRows();
     }
 }

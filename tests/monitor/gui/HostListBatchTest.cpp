@@ -21,12 +21,12 @@ TEST(HostListBatches, AFillReachesTheViewsInFewBatchesAndTheFirstRowsOneByOne) {
     constexpr int kRows = 20000;
     for (int i = 0; i < kRows; ++i) {
         model.appendEntry(entry(i));
-        if (i < 64) {
+        if (i < 32) {
             ASSERT_EQ(model.rowCount(), i + 1);
         }
-        ASSERT_GE(model.rowCount(), (i + 1) * 31 / 32) << "rows held back too long";
+        ASSERT_GE(model.rowCount(), (i + 1) * 8 / 9 - 1) << "rows held back too long";
     }
-    EXPECT_LT(inserted.count(), 400);
+    EXPECT_LT(inserted.count(), 150);
     EXPECT_EQ(model.size(), kRows);
 
     model.setAllTicked(true);
