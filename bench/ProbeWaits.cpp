@@ -5,10 +5,11 @@
 
 #include "BenchReport.h"
 
+#include "common/RunSource.h"
 #include "common/SystemClock.h"
-#include "common/Wakeup.h"
 #include "probes/ModPing.h"
 #include "probes/SocketControl.h"
+#include "probes/WaitForConnect.h"
 #include "support/NetNs.h"
 
 #include <QCoreApplication>
@@ -48,15 +49,11 @@ QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
     int state = -1;
     // Named, not written inside the co_await: GCC 12 destroys a lambda temporary
     // there twice.
+    const kox::RunSource runs;
     const auto tcpWait = [&]() -> QCoro::Task<> {
         kox::SocketControl sock;
         sock.Connect(silent, 80);
-        const auto settled = [&] {
-            return sock.State() == kox::SocketControl::StateConnected ||
-                   sock.State() == kox::SocketControl::StateError;
-        };
-        co_await kox::waitUntil(clock, &sock, &kox::SocketControl::stateChanged, settled,
-                                kox::Millis{kTimeoutMs});
+        co_await kox::WaitForConnect(clock, sock, kTimeoutMs / 1000.0, runs.token());
         state = sock.State();
         sock.Close();
     };

@@ -18,6 +18,7 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
   xvfb xauth xdotool poppler-utils trayer
+  clang-format
 )
 docs_pkgs=(
   xvfb xauth xdotool imagemagick iproute2 util-linux

@@ -1,6 +1,6 @@
 #include "alerts/PagerCall.h"
 
-#include "alerts/WaitPoint.h"
+#include "common/EventWait.h"
 #include "eventlog/EventLog.h"
 #include "store/MonitorSettings.h"
 
@@ -39,8 +39,7 @@ PagerCall::PagerCall(Clock &clock, const MonitorSettings &settings, EventLog &lo
       m_settings(settings),
       m_log(log),
       m_resetAlertsInStreak(std::move(resetAlertsInStreak)),
-      m_port(new QSerialPort(this)),
-      m_wait(new WaitPoint(clock, this)) {
+      m_port(new QSerialPort(this)) {
     connect(m_port, &QSerialPort::readyRead, this, &PagerCall::onReadyRead);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // Pin and DTR requests fail on ports without modem lines (pseudo-terminals);
@@ -48,7 +47,7 @@ PagerCall::PagerCall(Clock &clock, const MonitorSettings &settings, EventLog &lo
         if (m_port->isOpen() && (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
                                  error == QSerialPort::WriteError)) {
             m_portFailed = true;
-            m_wait->wake();
+            Q_EMIT wakeRequested();
         }
     });
 }
@@ -103,7 +102,11 @@ QCoro::Task<int> PagerCall::Calling() {
     setCounter(0);
     setDisplay(QStringLiteral("Initializing the Modem"));
 
-    const int code = co_await placeCall();
+    const RunToken alive = m_life.token();
+    const int code = co_await placeCall(alive);
+    if (!alive) {
+        co_return PortError;
+    }
     FinishCall(code);
     m_calling = false;
     co_return code;
@@ -111,10 +114,10 @@ QCoro::Task<int> PagerCall::Calling() {
 
 void PagerCall::Cancel() {
     m_cancelRequested = true;
-    m_wait->wake();
+    Q_EMIT wakeRequested();
 }
 
-QCoro::Task<int> PagerCall::placeCall() {
+QCoro::Task<int> PagerCall::placeCall(RunToken alive) {
     bool numeric = false;
     const int com = m_com.toInt(&numeric);
     const QString device = deviceFor(numeric ? com : 0, m_settings.ComDevice);
@@ -136,6 +139,10 @@ QCoro::Task<int> PagerCall::placeCall() {
         co_return PortError;
     }
 
+    EventWait wait(m_clock, alive);
+    // From the event loop, as the port's own signals are not to be re-entered.
+    wait.postOn(this, &PagerCall::wakeRequested);
+
     QString buffer;
     const Millis okStart = m_clock.monotonic();
     const std::function<bool()> okSeen = [&] {
@@ -145,8 +152,8 @@ QCoro::Task<int> PagerCall::placeCall() {
     const std::function<void()> okCounter = [&] {
         setCounter(static_cast<int>((m_clock.monotonic() - okStart) / CounterTick));
     };
-    const bool ok = co_await m_wait->until(okSeen, m_timeouts.ok, CounterTick, okCounter);
-    if (!ok || broken()) {
+    const bool ok = co_await wait.until(okSeen, m_timeouts.ok, CounterTick, okCounter);
+    if (!alive || !ok || broken()) {
         co_return PortError;
     }
     setDisplay(QString::number(buffer.indexOf(OkLine) + 1));
@@ -154,10 +161,11 @@ QCoro::Task<int> PagerCall::placeCall() {
     if (!send("ATDT" + m_phone.toLatin1() + "\r")) {
         co_return PortError;
     }
-    co_return co_await WaitForCallResult();
+    co_return co_await WaitForCallResult(wait);
 }
 
-QCoro::Task<int> PagerCall::WaitForCallResult() {
+QCoro::Task<int> PagerCall::WaitForCallResult(EventWait &wait) {
+    const RunToken &alive = wait.token();
     // A modem that keeps talking without a result still ends the call in time.
     const Deadline overall(m_clock, m_timeouts.overall);
     const std::function<bool()> hasInput = [this] { return broken() || !m_incoming.isEmpty(); };
@@ -169,9 +177,9 @@ QCoro::Task<int> PagerCall::WaitForCallResult() {
         const std::function<void()> counter = [&] {
             setCounter(static_cast<int>((m_clock.monotonic() - start) / CounterTick));
         };
-        co_await m_wait->until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick,
-                               counter);
-        if (broken()) {
+        co_await wait.until(hasInput, std::min(m_timeouts.silence, overall.remaining()), CounterTick,
+                            counter);
+        if (!alive || broken()) {
             co_return PortError;
         }
         QString text = std::exchange(m_incoming, {});
@@ -179,8 +187,8 @@ QCoro::Task<int> PagerCall::WaitForCallResult() {
         // result word is never split between two waits.
         while (!text.isEmpty() && !endsWithLineEnd(text) && !overall.expired()) {
             const bool more =
-                co_await m_wait->until(hasInput, std::min(m_timeouts.lineGather, overall.remaining()));
-            if (broken()) {
+                co_await wait.until(hasInput, std::min(m_timeouts.lineGather, overall.remaining()));
+            if (!alive || broken()) {
                 co_return PortError;
             }
             if (!more) {
@@ -216,7 +224,7 @@ bool PagerCall::send(const QByteArray &bytes) {
 
 void PagerCall::onReadyRead() {
     m_incoming += QString::fromLatin1(m_port->readAll());
-    m_wait->wake();
+    Q_EMIT wakeRequested();
 }
 
 void PagerCall::setDisplay(const QString &text) {

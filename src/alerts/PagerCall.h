@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/RunSource.h"
 #include "common/ScanResult.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ class QSerialPort;
 namespace kox {
 
 class EventLog;
-class WaitPoint;
+class EventWait;
 struct MonitorSettings;
 
 // One pager call through a Hayes modem: initialise with "ATV1Q0", wait for
@@ -69,10 +70,12 @@ public:
 
 Q_SIGNALS:
     void textsChanged();
+    // Whatever a waiting call must look at anew: input, a port failure, Cancel.
+    void wakeRequested();
 
 private:
-    QCoro::Task<int> placeCall();
-    QCoro::Task<int> WaitForCallResult();
+    QCoro::Task<int> placeCall(RunToken alive);
+    QCoro::Task<int> WaitForCallResult(EventWait &wait);
     void FinishCall(int code);
     void setDisplay(const QString &text);
     void setCounter(int value);
@@ -86,13 +89,14 @@ private:
     std::function<void()> m_resetAlertsInStreak;
     Timeouts m_timeouts;
     QSerialPort *m_port;
-    WaitPoint *m_wait;
     QString m_phone, m_com, m_display;
     int m_counter = 0;
     bool m_cancelRequested = false;
     bool m_portFailed = false;
     bool m_calling = false;
     QString m_incoming;  // received and not yet read by a wait
+    // Ends with the call object: a call outliving it returns at its next wait.
+    RunSource m_life;
 };
 
 }  // namespace kox

@@ -1,12 +1,13 @@
 #include "alerts/SMTP.h"
 
 #include "alerts/MailText.h"
-#include "alerts/WaitPoint.h"
+#include "common/EventWait.h"
 #include "common/ScanResult.h"
 #include "common/TextNumbers.h"
 #include "probes/SocketControl.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -39,20 +40,23 @@ SMTP::SMTP(Clock &clock, ScanResult &result, QObject *parent)
     : QObject(parent),
       m_clock(clock),
       m_result(result),
-      m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)),
-      m_wait(new WaitPoint(clock, this)) {
-    connect(m_sock, &SocketControl::connected, this, [this] {
-        Q_EMIT Connected(m_sock->RemoteHost(), m_sock->RemotePort());
-        m_wait->wake();
-    });
+      m_sock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {
+    connect(m_sock, &SocketControl::connected, this,
+            [this] { Q_EMIT Connected(m_sock->RemoteHost(), m_sock->RemotePort()); });
     connect(m_sock, &SocketControl::dataArrival, this, &SMTP::onDataArrival);
     connect(m_sock, &SocketControl::errorOccurred, this,
             [this](int, const QString &description, const QString &) { onSocketError(description); });
-    connect(m_sock, &SocketControl::stateChanged, m_wait, &WaitPoint::wake);
-    connect(m_sock, &SocketControl::peerClosed, m_wait, &WaitPoint::wake);
 }
 
 SMTP::~SMTP() = default;
+
+void SMTP::wakeOnEvents(EventWait &wait) const {
+    wait.postOn(m_sock, &SocketControl::stateChanged);
+    wait.postOn(m_sock, &SocketControl::peerClosed);
+    // Emitted once the data or the error has been taken in.
+    wait.postOn(this, &SMTP::ReceivedData);
+    wait.postOn(this, &SMTP::Error);
+}
 
 QCoro::Task<bool> SMTP::SendMail() {
     if (m_sending) {
@@ -60,10 +64,17 @@ QCoro::Task<bool> SMTP::SendMail() {
         co_return false;
     }
     m_sending = true;
+    const RunToken alive = m_life.token();
+    // Clears the flag on every way out, unless the component is gone by then.
     struct Done {
         bool &flag;
-        ~Done() { flag = false; }
-    } done{m_sending};
+        const RunToken &alive;
+        ~Done() {
+            if (alive) {
+                flag = false;
+            }
+        }
+    } done{m_sending, alive};
 
     m_sock->Close();
     m_lastReplyCode.clear();
@@ -95,7 +106,11 @@ QCoro::Task<bool> SMTP::SendMail() {
         {QStringLiteral("QUIT"), QStringLiteral("221")},
     };
 
-    if (!co_await ConnectToServer()) {
+    const bool connected = co_await ConnectToServer();
+    if (!alive) {
+        co_return false;
+    }
+    if (!connected) {
         fail(QStringLiteral("Couldn't connect to server"));
         co_return false;
     }
@@ -103,6 +118,9 @@ QCoro::Task<bool> SMTP::SendMail() {
     // Whatever the greeting's code, the dialogue goes on; only a server that
     // never greets, or hangs up, ends it here.
     co_await WaitForReply(QStringLiteral("220"));
+    if (!alive) {
+        co_return false;
+    }
     if (m_noReply) {
         fail(QStringLiteral("Failed at server side"));
         co_return false;
@@ -110,7 +128,11 @@ QCoro::Task<bool> SMTP::SendMail() {
 
     for (const Command &command : commands) {
         SendLine(command.line);
-        if (!co_await WaitForReply(command.awaited)) {
+        const bool replied = co_await WaitForReply(command.awaited);
+        if (!alive) {
+            co_return false;
+        }
+        if (!replied) {
             fail(QStringLiteral("Failed at server side"));
             co_return false;
         }
@@ -125,11 +147,17 @@ QCoro::Task<bool> SMTP::ConnectToServer() {
     m_sock->setRemoteHost(m_server);
     m_sock->setRemotePort(portNumber(m_port));
     m_sock->Connect();
-    const auto settledState = [this] {
+    const RunToken alive = m_life.token();
+    EventWait wait(m_clock, alive);
+    wakeOnEvents(wait);
+    const std::function<bool()> settledState = [this] {
         const int state = m_sock->State();
         return state == SocketControl::StateConnected || state == SocketControl::StateError;
     };
-    const bool settled = co_await m_wait->until(settledState, m_connectTimeout);
+    const bool settled = co_await wait.until(settledState, m_connectTimeout);
+    if (!alive) {
+        co_return false;
+    }
     if (!settled) {
         m_sock->Close();
         report(QStringLiteral("Connection timed out"));
@@ -151,10 +179,16 @@ QCoro::Task<bool> SMTP::WaitForReply(const QString &awaited) {
     if (awaited.isEmpty()) {
         co_return true;
     }
-    const auto replied = [this] {
+    const RunToken alive = m_life.token();
+    EventWait wait(m_clock, alive);
+    wakeOnEvents(wait);
+    const std::function<bool()> replied = [this] {
         return !m_lastReplyCode.isEmpty() || m_sock->State() != SocketControl::StateConnected;
     };
-    co_await m_wait->until(replied, m_replyTimeout);
+    co_await wait.until(replied, m_replyTimeout);
+    if (!alive) {
+        co_return false;
+    }
     if (m_lastReplyCode.isEmpty()) {
         m_noReply = true;
         const int state = m_sock->State();
@@ -176,7 +210,6 @@ void SMTP::onDataArrival() {
     m_lastReplyCode = text.left(3);
     Q_EMIT ReceivedData(text);
     AppendLog(text);
-    m_wait->wake();
 }
 
 void SMTP::onSocketError(const QString &description) {
@@ -185,7 +218,6 @@ void SMTP::onSocketError(const QString &description) {
         return;
     }
     report(description);
-    m_wait->wake();
 }
 
 void SMTP::report(const QString &message) {

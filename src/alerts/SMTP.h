@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/RunSource.h"
 
 #include <QObject>
 #include <QString>
@@ -9,8 +10,8 @@
 
 namespace kox {
 
+class EventWait;
 class SocketControl;
-class WaitPoint;
 struct ScanResult;
 
 // The mail-sending component: holds one message and delivers it to an SMTP
@@ -80,6 +81,9 @@ Q_SIGNALS:
     void Error(const QString &message);
 
 private:
+    // Lets every event of the dialogue (socket state, data, errors) wake `wait`
+    // from the event loop.
+    void wakeOnEvents(EventWait &wait) const;
     void onDataArrival();
     void onSocketError(const QString &description);
     void report(const QString &message);
@@ -88,7 +92,6 @@ private:
     Clock &m_clock;
     ScanResult &m_result;
     SocketControl *m_sock;
-    WaitPoint *m_wait;
     QString m_server, m_port, m_mailFrom, m_mailTo, m_bcc, m_ccc, m_subject, m_nameTo, m_nameFrom, m_body;
     QString m_log;
     QString m_lastReplyCode;
@@ -96,6 +99,8 @@ private:
     Millis m_replyTimeout = DefaultReplyTimeout;
     bool m_sending = false;
     bool m_noReply = false;  // the last reply wait ended without any reply
+    // Ends with the component: a dialogue outliving it returns at its next wait.
+    RunSource m_life;
 };
 
 }  // namespace kox

@@ -1,15 +1,5 @@
-#include "alerts/gui/Alerts.h"
+#include "app/Application.h"
 #include "common/AppPaths.h"
-#include "common/Services.h"
-#include "common/SystemClock.h"
-#include "common/gui/QtDialogs.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/SortSettings.h"
-#include "eventlog/gui/LogWindowHost.h"
-#include "store/MonitorSettings.h"
-#include "monitor/gui/MonitorIcons.h"
-#include "monitor/gui/NetView.h"
-#include "setup/gui/SetupLink.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,11 +63,6 @@ int main(int argc, char **argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setWindowIcon(kox::MonitorIcons::window());
-    // The program may live on in the tray with no window open; it ends through
-    // the Exit commands.
-    QApplication::setQuitOnLastWindowClosed(false);
-
     CommandLine commandLine;
     commandLine.parser.process(app);
     if (!commandLine.parser.positionalArguments().isEmpty()) {
@@ -85,25 +70,8 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    const QString appPath = kox::resolveAppPath(commandLine.parser.value(commandLine.appDir),
-                                                QCoreApplication::applicationDirPath());
-
-    kox::SystemClock clock;
-    kox::QtDialogs dialogs;
-    kox::Services services{clock, dialogs};
-    kox::MonitorSettings settings;
-    // One sort state for the event log and its window's column sort: every new
-    // row puts the log back to newest first and resets the direction the next
-    // column click starts from.
-    kox::SortSettings sort;
-    kox::EventLog eventLog(clock, sort);
-
-    kox::NetView netView(services, settings, eventLog, sort);
-    kox::linkSetupDialog(netView, netView.alerts());
-    kox::LogWindowHost logWindow(services, eventLog, sort, appPath,
-                                 [&netView] { return netView.waittimeText(); });
-    netView.links().showLog = [&logWindow] { logWindow.showLog(); };
-    netView.links().closeLog = [&logWindow] { logWindow.closeLog(); };
-    netView.Load(appPath);
+    kox::Application program(kox::resolveAppPath(commandLine.parser.value(commandLine.appDir),
+                                                 QCoreApplication::applicationDirPath()));
+    program.start();
     return QApplication::exec();
 }

@@ -25,8 +25,9 @@ public:
     virtual QCoro::Task<Answer> message(QWidget *parent, QString text, QString title = {},
                                         Icon icon = Icon::None, Buttons buttons = Buttons::Ok) = 0;
 
-    // Filters are Qt filter strings ("Dat Files (*.dat *.DAT)"). An empty result
-    // means the user cancelled.
+    // Filters are Qt filter strings ("Dat Files (*.DAT)"). An empty result
+    // means the user cancelled. The open chooser takes a typed name of a file
+    // that does not exist yet, as well as an existing file.
     virtual QCoro::Task<QString> openFileName(QWidget *parent, QString title, QString startPath,
                                               QString filter) = 0;
     // `confirmReplace` asks before an existing file is chosen; off where the

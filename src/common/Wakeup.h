@@ -8,11 +8,14 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kox {
 
 // A one-shot awaitable: the coroutine that awaits it resumes the first time one of
 // its triggers is called. Triggers are safe to call after the coroutine is gone.
+// The building block of the clock's sleep and of waits on other threads and
+// dialogs; a wait on the clock and on events within a run is an EventWait.
 class Wakeup {
 public:
     Wakeup() : m_state(std::make_shared<State>()) {}
@@ -58,42 +61,5 @@ private:
     };
     std::shared_ptr<State> m_state;
 };
-
-// Waits until `sender` emits `signal` or `timeout` has passed on `clock`.
-// Returns true when the signal came first. A sender destroyed meanwhile ends the
-// wait as a timeout does.
-template <typename Sender, typename Signal>
-QCoro::Task<bool> waitForSignal(Clock &clock, Sender *sender, Signal signal, Millis timeout) {
-    Wakeup wake;
-    bool signalled = false;
-    auto trigger = wake.trigger();
-    QObject guard;  // disconnects the lambdas when the wait ends
-    QObject::connect(sender, signal, &guard, [&signalled, trigger](auto &&...) {
-        signalled = true;
-        trigger();
-    });
-    QObject::connect(sender, &QObject::destroyed, &guard, [trigger] { trigger(); });
-    const Clock::TimerId timer = clock.callAfter(timeout, trigger);
-    co_await wake.wait();
-    clock.cancel(timer);
-    co_return signalled;
-}
-
-// Waits until `ready()` holds, re-checking whenever `sender` emits `signal`,
-// or until `timeout` has passed. Returns ready() at the end.
-//
-// `ready` is taken by reference and must outlive the wait. Name it before the
-// co_await: GCC 12 destroys a lambda or braced aggregate temporary written
-// inside a co_await expression twice (scripts/check-sources.py keeps such
-// temporaries out of the tree).
-template <typename Sender, typename Signal, typename Pred>
-QCoro::Task<bool> waitUntil(Clock &clock, Sender *sender, Signal signal, const Pred &ready, Millis timeout) {
-    const Deadline deadline(clock, timeout);
-    QPointer<QObject> alive(sender);
-    while (!ready() && !deadline.expired() && alive) {
-        co_await waitForSignal(clock, sender, signal, deadline.remaining());
-    }
-    co_return ready();
-}
 
 }  // namespace kox

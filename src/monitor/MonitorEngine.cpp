@@ -3,17 +3,16 @@
 #include "common/DateTimeText.h"
 #include "common/Dialogs.h"
 #include "common/TextNumbers.h"
-#include "common/Wakeup.h"
 #include "eventlog/EventLog.h"
-#include "store/HostFile.h"
-#include "store/MonitorSettings.h"
 #include "probes/ModPing.h"
 #include "probes/Resolver.h"
 #include "probes/SocketControl.h"
 #include "probes/Status1.h"
+#include "probes/WaitForConnect.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace kox {
@@ -46,9 +45,7 @@ MonitorEngine::MonitorEngine(MonitorPanel &panel, MonitorSettings &settings, Eve
       m_dialogs(dialogs),
       m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {}
 
-MonitorEngine::~MonitorEngine() {
-    *m_alive = false;
-}
+MonitorEngine::~MonitorEngine() = default;
 
 void MonitorEngine::setCommands(std::initializer_list<MonitorCommand> commands, bool enabled) {
     for (MonitorCommand command : commands) {
@@ -57,28 +54,25 @@ void MonitorEngine::setCommands(std::initializer_list<MonitorCommand> commands, 
 }
 
 void MonitorEngine::stopPass() {
-    ++m_passSerial;
+    m_passes.end();
     m_winsock->Close();
-    Q_EMIT stopRequested();
-}
-
-MonitorEngine::PassOutcome MonitorEngine::endStopped(quint64 pass) {
-    // The window's Reset has already re-enabled the run commands; the menu and
-    // Setup are the pass's to give back, unless a newer pass has taken over.
+    // The window's Reset enables the run commands again; the menu and Setup
+    // are the pass's to give back.
     m_passFailed = false;
-    if (m_activePass == pass) {
-        m_activePass = 0;
+    if (m_passActive) {
+        m_passActive = false;
         setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
                      MonitorCommand::SetupItem},
                     true);
     }
-    return PassOutcome::Stopped;
 }
 
 QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
-    const std::shared_ptr<bool> alive = m_alive;
-    const quint64 pass = ++m_passSerial;
-    m_activePass = pass;
+    const RunToken alive = m_life.token();
+    // A newer pass takes over: an older one still waiting ends at its wait.
+    m_passes.end();
+    const RunToken pass = m_passes.token();
+    m_passActive = true;
 
     setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
                  MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
@@ -89,17 +83,19 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     if (!entries) {
         const QString text =
             QStringLiteral("Error opening host files,  Please check that you have created one");
+        // A Reset meanwhile does not end this path: the message is answered
+        // and the window reset all the same.
         co_await m_dialogs.message(m_dialogParent, text);
-        if (!*alive) {
+        if (!alive) {
             co_return PassOutcome::Stopped;
         }
         co_await m_panel.Reset();
-        if (!*alive) {
+        if (!alive) {
             co_return PassOutcome::Stopped;
         }
         setCommands({MonitorCommand::MenuMenu, MonitorCommand::SetupItem}, true);
-        if (m_activePass == pass) {
-            m_activePass = 0;
+        if (pass) {
+            m_passActive = false;
         }
         co_return PassOutcome::NoHostFile;
     }
@@ -116,20 +112,20 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
             bool failed = false;
             if (!icmp) {
                 int state = co_await onerun(result, n, portAttempts, pass);
-                if (!*alive || stopped(pass)) {
-                    co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+                if (!pass) {
+                    co_return PassOutcome::Stopped;
                 }
                 if (state != SocketControl::StateConnected && portAttempts == 1) {
                     state = co_await onerun(result, n, portAttempts, pass);
-                    if (!*alive || stopped(pass)) {
-                        co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+                    if (!pass) {
+                        co_return PassOutcome::Stopped;
                     }
                 }
                 failed = state != SocketControl::StateConnected && portAttempts == 2;
             } else {
                 co_await PingCheck(result, n, pass);
-                if (!*alive || stopped(pass)) {
-                    co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+                if (!pass) {
+                    co_return PassOutcome::Stopped;
                 }
                 failed = result.Status != kSuccessful;
             }
@@ -150,19 +146,24 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
         }
 
         co_await m_clock.sleep(Millis{1});
-        if (!*alive || stopped(pass)) {
-            co_return *alive ? endStopped(pass) : PassOutcome::Stopped;
+        if (!pass) {
+            co_return PassOutcome::Stopped;
         }
     }
 
     m_panel.setStatus(QStringLiteral("* Test Completed *"));
+    if (const QString notice = m_settings.Ping == kTrue ? m_icmpNotice.take() : QString();
+        !notice.isEmpty()) {
+        m_panel.setStatus(notice);
+        m_log.Errorlog(ScanResult{notice, QString(), QString(), QString()});
+    }
     setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
                  MonitorCommand::SetupItem},
                 true);
     if (m_settings.Schedule != 2) {
         setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton}, true);
     }
-    m_activePass = 0;
+    m_passActive = false;
 
     if (m_evaluate) {
         co_await m_evaluate();
@@ -186,29 +187,12 @@ bool MonitorEngine::UpdateHostRow(ScanResult &result, int n, RowColour colour) {
     return true;
 }
 
-QCoro::Task<> MonitorEngine::waitForSocket(Millis timeout) {
-    Clock &clock = m_clock;
-    Wakeup wake;
-    auto trigger = wake.trigger();
-    QObject guard;  // ends both connections when the wait is over
-    connect(m_winsock, &SocketControl::stateChanged, &guard, [trigger](int) { trigger(); });
-    // Queued, so that a stop resumes the pass from the event loop rather than from
-    // inside the window's Reset.
-    connect(
-        this, &MonitorEngine::stopRequested, &guard, [trigger] { trigger(); }, Qt::QueuedConnection);
-    const Clock::TimerId timer = clock.callAfter(timeout, trigger);
-    co_await wake.wait();
-    clock.cancel(timer);
-}
-
-QCoro::Task<int> MonitorEngine::onerun(ScanResult &result, int n, qint16 &portAttempts, quint64 pass) {
-    const std::shared_ptr<bool> alive = m_alive;
+QCoro::Task<int> MonitorEngine::onerun(ScanResult &result, int n, qint16 &portAttempts, RunToken pass) {
     ++portAttempts;
     const qint32 port = portAttempts == 1 ? m_settings.PortA : m_settings.PortB;
     m_panel.setStatus(QStringLiteral("Now Testing Host #") + QString::number(n));
 
     const double waitSeconds = leadingNumber(m_panel.waittimeText()) / 1000.0;
-    const double timeoutMs = waitSeconds * 1000.0;
 
     m_winsock->setLocalPort(0);
     m_winsock->setRemoteHost(result.Host);
@@ -218,22 +202,15 @@ QCoro::Task<int> MonitorEngine::onerun(ScanResult &result, int n, qint16 &portAt
     // The attempt waits out the whole timeout unless it connects: a refused
     // connection or a failed lookup ends in the error state at once, but is only
     // judged when the time is up.
-    const Millis start = m_clock.monotonic();
-    while (true) {
-        const double elapsed = static_cast<double>((m_clock.monotonic() - start).count());
-        if (elapsed >= timeoutMs || m_winsock->State() == SocketControl::StateConnected) {
-            break;
-        }
-        co_await waitForSocket(Millis{static_cast<qint64>(std::ceil(timeoutMs - elapsed))});
-        if (!*alive || stopped(pass)) {
-            co_return SocketControl::StateClosed;
-        }
+    const Millis start = co_await WaitForConnect(m_clock, *m_winsock, waitSeconds, pass);
+    if (!pass) {
+        co_return SocketControl::StateClosed;
     }
 
     const int state = m_winsock->State();
     m_winsock->Close();
     co_await m_clock.sleep(Millis{0});
-    if (!*alive || stopped(pass)) {
+    if (!pass) {
         co_return state;
     }
 
@@ -247,15 +224,14 @@ QCoro::Task<int> MonitorEngine::onerun(ScanResult &result, int n, qint16 &portAt
     co_return state;
 }
 
-QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, quint64 pass) {
-    const std::shared_ptr<bool> alive = m_alive;
+QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, RunToken pass) {
     Clock &clock = m_clock;
     m_panel.setStatus(QStringLiteral("Now Testing Host #") + QString::number(n));
 
     const qint32 timeout = toInt32(roundHalfEven(leadingNumber(m_panel.waittimeText())));
     const QString timedOut = QStringLiteral("> ") + QString::number(timeout);
     co_await clock.sleep(Millis{0});
-    if (!*alive || stopped(pass)) {
+    if (!pass) {
         co_return;
     }
 
@@ -265,7 +241,7 @@ QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, quint64 pass) 
     }
 
     const QString address = co_await GetIPFromHostName(result.Host);
-    if (!*alive || stopped(pass)) {
+    if (!pass) {
         SocketsCleanup();
         co_return;
     }
@@ -275,7 +251,7 @@ QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, quint64 pass) 
     const QString target = address.isEmpty() ? QStringLiteral("0") : address;
     // A negative timeout would mean an endless wait to the echo service.
     const qint32 code = co_await PingHost(clock, target, std::max(timeout, 0), reply);
-    if (!*alive || stopped(pass)) {
+    if (!pass) {
         SocketsCleanup();
         co_return;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/RunSource.h"
 #include "common/ScanResult.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
+#include "probes/IcmpNotice.h"
 
 #include <QObject>
 #include <QString>
@@ -11,7 +13,6 @@
 
 #include <functional>
 #include <initializer_list>
-#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -56,35 +57,25 @@ public:
     QCoro::Task<PassOutcome> NetRun();
 
     // What the window's Reset asks of a running pass: close Winsock1 and stop
-    // testing further hosts. The pass ends at its next wait, without error and
-    // without touching the rows or the status line again.
+    // testing further hosts. The menu and Setup are given back at once; the
+    // pass ends at its next wait, without error and without touching the rows
+    // or the status line again.
     void stopPass();
 
-    bool passRunning() const { return m_activePass != 0; }
+    bool passRunning() const { return m_passActive; }
     bool PassFailed() const { return m_passFailed; }
     void clearPassFailed() { m_passFailed = false; }
 
     // The TCP socket of the check; exposed for the window's Exit and for tests.
     SocketControl &Winsock1() { return *m_winsock; }
 
-Q_SIGNALS:
-    // Emitted by stopPass(); waits of the pass listen to it.
-    void stopRequested();
-
 private:
-    // A pass is identified by a serial; stopPass() bumps m_passSerial, so a pass
-    // whose serial no longer matches has been stopped.
-    bool stopped(quint64 pass) const { return pass != m_passSerial; }
-
     // Writes the result into row n; an unticked row is left alone and clears
     // result.Host, so that its host is skipped. True when the row was written.
     bool UpdateHostRow(ScanResult &result, int n, RowColour colour);
-    QCoro::Task<int> onerun(ScanResult &result, int n, qint16 &portAttempts, quint64 pass);
-    QCoro::Task<> PingCheck(ScanResult &result, int n, quint64 pass);
-    // Waits until Winsock1 changes state, the pass is stopped, or `timeout` passes.
-    QCoro::Task<> waitForSocket(Millis timeout);
+    QCoro::Task<int> onerun(ScanResult &result, int n, qint16 &portAttempts, RunToken pass);
+    QCoro::Task<> PingCheck(ScanResult &result, int n, RunToken pass);
     void setCommands(std::initializer_list<MonitorCommand> commands, bool enabled);
-    PassOutcome endStopped(quint64 pass);
 
     MonitorPanel &m_panel;
     MonitorSettings &m_settings;
@@ -95,11 +86,13 @@ private:
     SocketControl *m_winsock;
     std::function<QCoro::Task<>()> m_evaluate;
 
-    quint64 m_passSerial = 0;
-    quint64 m_activePass = 0;  // serial of the pass in progress, 0 when none
+    bool m_passActive = false;
     bool m_passFailed = false;
-    // Cleared when the engine is destroyed; suspended passes hold a copy.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // The pass under way: stopPass() and the engine's end end it.
+    RunSource m_passes;
+    // The engine's own life: only its end ends it.
+    RunSource m_life;
+    IcmpNotice m_icmpNotice;  // why ICMP cannot work, said once per run
 };
 
 }  // namespace kox

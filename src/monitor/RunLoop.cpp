@@ -19,11 +19,7 @@ qint64 floorDiv(qint64 a, qint64 b) {
 }  // namespace
 
 qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to) {
-    // Local minute numbers; offsets of whole minutes make UTC and local minute
-    // boundaries coincide, and the offset keeps odd historic offsets right too.
-    const auto minuteOf = [](const QDateTime &t) {
-        return floorDiv(t.toSecsSinceEpoch() + t.offsetFromUtc(), 60);
-    };
+    const auto minuteOf = [](const QDateTime &t) { return floorDiv(t.toSecsSinceEpoch(), 60); };
     return minuteOf(to) - minuteOf(from);
 }
 
@@ -34,12 +30,12 @@ RunLoop::RunLoop(MonitorEngine &engine, MonitorPanel &panel, MonitorSettings &se
       m_panel(panel),
       m_settings(settings),
       m_alerts(alerts),
-      m_clock(clock) {
+      m_clock(clock),
+      m_timer1(clock) {
     m_engine.setPassEvaluation([this] { return EvaluatePass(); });
 }
 
 RunLoop::~RunLoop() {
-    *m_alive = false;
     disableTimer();
     m_engine.setPassEvaluation({});
 }
@@ -54,34 +50,20 @@ void RunLoop::markPassEnd() {
 }
 
 void RunLoop::enableTimer() {
-    if (m_timerOn) {
-        return;
-    }
-    m_timerOn = true;
-    m_timerId = m_clock.callAfter(TimerInterval, [this] { onTimer(); });
-}
-
-void RunLoop::disableTimer() {
-    m_timerOn = false;
-    if (m_timerId != 0) {
-        m_clock.cancel(m_timerId);
-        m_timerId = 0;
-    }
-}
-
-void RunLoop::onTimer() {
-    m_timerId = 0;
-    if (!m_timerOn) {
+    if (m_timer1.isActive()) {
         return;
     }
     // Periodic: the next tick is due one interval after this one, unless the
     // tick turns the timer off for its pass.
-    m_timerId = m_clock.callAfter(TimerInterval, [this] { onTimer(); });
-    tick(true);
+    m_timer1.start(TimerInterval, [this] { tick(true); });
+}
+
+void RunLoop::disableTimer() {
+    m_timer1.stop();
 }
 
 void RunLoop::Reset() {
-    ++m_loopSerial;
+    m_loops.end();
     m_timerPasses = 0;
     m_alertsInStreak = 0;
     disableTimer();
@@ -94,11 +76,10 @@ void RunLoop::clearForRunMonitor() {
 }
 
 QCoro::Task<> RunLoop::StartRunLoop() {
-    const std::shared_ptr<bool> alive = m_alive;
-    const quint64 loop = m_loopSerial;
+    const RunToken loop = m_loops.token();
 
     const MonitorEngine::PassOutcome outcome = co_await m_engine.NetRun();
-    if (!*alive || loop != m_loopSerial || outcome != MonitorEngine::PassOutcome::Completed) {
+    if (!loop || outcome != MonitorEngine::PassOutcome::Completed) {
         co_return;
     }
 
@@ -116,8 +97,7 @@ QCoro::Task<> RunLoop::Timer1Timer() {
 }
 
 QCoro::Task<> RunLoop::tick(bool mayRunPass) {
-    const std::shared_ptr<bool> alive = m_alive;
-    const quint64 loop = m_loopSerial;
+    const RunToken loop = m_loops.token();
 
     while (true) {
         if (m_settings.Schedule != 2) {
@@ -146,7 +126,7 @@ QCoro::Task<> RunLoop::tick(bool mayRunPass) {
         m_panel.setNextScanVisible(false);
         ++m_timerPasses;
         const MonitorEngine::PassOutcome outcome = co_await m_engine.NetRun();
-        if (!*alive || loop != m_loopSerial || outcome != MonitorEngine::PassOutcome::Completed) {
+        if (!loop || outcome != MonitorEngine::PassOutcome::Completed) {
             co_return;
         }
         enableTimer();
@@ -156,7 +136,8 @@ QCoro::Task<> RunLoop::tick(bool mayRunPass) {
 }
 
 QCoro::Task<> RunLoop::EvaluatePass() {
-    const std::shared_ptr<bool> alive = m_alive;
+    // A Reset while the mail goes out does not hold back the pager call.
+    const RunToken alive = m_life.token();
 
     if (m_settings.Schedule != 2 || !m_engine.PassFailed()) {
         m_alertsInStreak = 0;
@@ -186,7 +167,7 @@ QCoro::Task<> RunLoop::EvaluatePass() {
         AlertActions &alerts = m_alerts;
         if (m_settings.Email == 1) {
             co_await alerts.SendEmail();
-            if (!*alive) {
+            if (!alive) {
                 co_return;
             }
         }

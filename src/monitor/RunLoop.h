@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/ClockTicker.h"
+#include "common/RunSource.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
-
-#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,6 +20,8 @@ struct MonitorSettings;
 
 // Minute boundaries between two times: whole minutes between them after dropping
 // the seconds of both (09:30:59 to 09:31:00 is 1, 09:30:00 to 09:30:59 is 0).
+// Counted in UTC, so that a change of the local offset (daylight saving) in
+// between adds or takes no hour.
 qint64 minuteBoundaries(const QDateTime &from, const QDateTime &to);
 
 // Run Monitor: repeats the pass every RunInt minutes, counted from the end of one
@@ -58,7 +60,7 @@ public:
     // The pager dialer's reset after a failed call: the next occasion sends again.
     void ResetAlertsInStreak() { m_alertsInStreak = 0; }
 
-    bool timerEnabled() const { return m_timerOn; }
+    bool timerEnabled() const { return m_timer1.isActive(); }
     qint32 TimerPasses() const { return m_timerPasses; }
     qint16 FailStreak() const { return m_failStreak; }
     void setFailStreak(qint16 value) { m_failStreak = value; }
@@ -69,7 +71,6 @@ public:
 private:
     void enableTimer();
     void disableTimer();
-    void onTimer();
     // The tick's work; a pass is started only when `mayRunPass`.
     QCoro::Task<> tick(bool mayRunPass);
     void markPassEnd();
@@ -80,19 +81,17 @@ private:
     AlertActions &m_alerts;
     Clock &m_clock;
 
-    bool m_timerOn = false;
-    Clock::TimerId m_timerId = 0;
-
-    // Bumped by Reset: a loop whose serial no longer matches has been stopped.
-    quint64 m_loopSerial = 0;
+    ClockTicker m_timer1;
+    // The loop under way: Reset and the run loop's end end it.
+    RunSource m_loops;
+    // The run loop's own life: only its end ends it.
+    RunSource m_life;
 
     QDateTime m_lastPassEnd;      // wall time, for the texts
     Millis m_lastPassEndMono{0};  // the same moment on the monotonic clock, for the interval
     qint32 m_timerPasses = 0;
     qint16 m_failStreak = 0;
     qint32 m_alertsInStreak = 0;
-
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace kox

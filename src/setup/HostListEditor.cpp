@@ -69,17 +69,11 @@ HostListEditor::AddOutcome HostListEditor::add(const QString &host, const QStrin
 }
 
 bool HostListEditor::remove(const QString &item) {
-    const auto entries = ReadHostFile(m_settings.HostFile);
-    if (!entries) {
-        return false;
-    }
-    QList<HostEntry> kept;
-    for (const HostEntry &entry : *entries) {
-        if (itemText(entry) != item) {
-            kept << entry;
-        }
-    }
-    return RewriteHostFile(m_settings.HostFile, kept);
+    const auto dropItem = [&item](QList<HostEntry> &entries) {
+        entries.removeIf([&item](const HostEntry &entry) { return itemText(entry) == item; });
+        return true;
+    };
+    return EditHostFile(m_settings.HostFile, dropItem);
 }
 
 HostListEditor::MoveResult HostListEditor::moveUp(int position) {
@@ -103,14 +97,18 @@ HostListEditor::MoveResult HostListEditor::moveDown(int position, int listCount)
 }
 
 HostListEditor::MoveResult HostListEditor::exchange(int first, int second) {
-    auto entries = ReadHostFile(m_settings.HostFile);
-    // The file may have been edited by hand since the list was shown.
-    if (!entries || second >= entries->size()) {
-        return MoveResult::Nothing;
-    }
-    entries->swapItemsAt(first, second);
-    RewriteHostFile(m_settings.HostFile, *entries);
-    return MoveResult::Moved;
+    bool moved = false;
+    const auto swap = [&](QList<HostEntry> &entries) {
+        // The file may have been edited by hand since the list was shown.
+        if (second >= entries.size()) {
+            return false;
+        }
+        entries.swapItemsAt(first, second);
+        moved = true;
+        return true;
+    };
+    EditHostFile(m_settings.HostFile, swap);
+    return moved ? MoveResult::Moved : MoveResult::Nothing;
 }
 
 void HostListEditor::select(const QString &path) {

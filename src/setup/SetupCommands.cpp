@@ -1,8 +1,8 @@
 #include "setup/SetupCommands.h"
 
+#include "setup/SetupRules.h"
 #include "store/IniFile.h"
 #include "store/SettingsStore.h"
-#include "setup/SetupRules.h"
 
 #include <utility>
 

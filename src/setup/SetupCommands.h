@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/MonitorSettings.h"
 #include "setup/HostListEditor.h"
 #include "setup/SetupValues.h"
+#include "store/MonitorSettings.h"
 
 #include <QString>
 

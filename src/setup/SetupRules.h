@@ -1,8 +1,8 @@
 #pragma once
 
+#include "setup/SetupValues.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
-#include "setup/SetupValues.h"
 
 #include <QString>
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 
@@ -32,6 +33,15 @@ public:
         });
     }
 
+    // Answers the command that starts with `command` in two blocks, the second
+    // `gapMs` of real time after the first, so that the client reads them apart.
+    void splitReply(const QString &command, QByteArray first, QByteArray second, int gapMs) {
+        m_splitCommand = command;
+        m_splitFirst = std::move(first);
+        m_splitSecond = std::move(second);
+        m_splitGapMs = gapMs;
+    }
+
     int port() const { return m_server.serverPort(); }
     QStringList lines;  // every line received, without its CR LF
     int connections = 0;
@@ -45,6 +55,18 @@ private:
             m_buffer.remove(0, end + 2);
             lines << line;
             if (m_silent) {
+                continue;
+            }
+            if (!m_splitCommand.isEmpty() && line.startsWith(m_splitCommand)) {
+                s->write(m_splitFirst);
+                s->flush();
+                const QPointer<QTcpSocket> socket(s);
+                const QByteArray second = m_splitSecond;
+                QTimer::singleShot(m_splitGapMs, [socket, second] {
+                    if (socket) {
+                        socket->write(second);
+                    }
+                });
                 continue;
             }
             if (m_inData) {
@@ -70,6 +92,9 @@ private:
     QByteArray m_buffer;
     bool m_silent;
     bool m_inData = false;
+    QString m_splitCommand;
+    QByteArray m_splitFirst, m_splitSecond;
+    int m_splitGapMs = 0;
 };
 
 }  // namespace kox::test

@@ -180,6 +180,31 @@ TEST(Smtp, UnhappyGreetingStillGetsHelo) {
     EXPECT_EQ(result.Status, QStringLiteral("untouched"));
 }
 
+// The reply code is the first three characters of the block that arrived: a
+// reply split over two reads is judged by its first piece, and the dialogue
+// stops there.
+TEST(Smtp, ReplySplitOverTwoReadsStopsTheDialogue) {
+    test::ScriptedSmtpPeer peer("220 hello\r\n");
+    peer.splitReply(QStringLiteral("HELO"), "25", "0 ok\r\n", 300);
+    SimClock clock;
+    ScanResult result;
+    SMTP smtp(clock, result);
+    fillMessage(smtp, peer.port());
+    QSignalSpy errors(&smtp, &SMTP::Error);
+
+    const auto outcome = runMail(smtp, [&](auto pred) { return test::pacedSimUntil(clock, pred, 20s); });
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_FALSE(*outcome);
+    test::spinUntil([] { return false; }, 400ms);  // the second piece has come and gone
+    EXPECT_EQ(peer.lines, QStringList{QStringLiteral("HELO 127.0.0.1")});
+    EXPECT_EQ(transcriptLines(smtp.Log()),
+              (QStringList{QStringLiteral("220 hello"), QStringLiteral("HELO 127.0.0.1"),
+                           QStringLiteral("25Failed at server side")}));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("Failed at server side"));
+    EXPECT_EQ(result.Status, MailError);
+}
+
 TEST(Smtp, SilentServerFailsAfterTheReplyLimit) {
     test::ScriptedSmtpPeer peer({}, /*silent=*/true);
     SimClock clock;

@@ -1,7 +1,6 @@
 #include "common/DateTimeText.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
-#include "common/Wakeup.h"
 #include "support/EventLoop.h"
 
 #include <QTimer>
@@ -50,31 +49,6 @@ TEST(SimClock, AnHourOfTicksRunsAtOnce) {
     EXPECT_EQ(count, 720);
 }
 
-class Emitter : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void ping(int);
-};
-
-QCoro::Task<> waitPing(Clock &clock, Emitter *e, std::optional<bool> &out, Millis timeout) {
-    out = co_await waitForSignal(clock, e, &Emitter::ping, timeout);
-}
-
-TEST(Wakeup, WaitForSignalEndsOnTheSignalOrTheTimeout) {
-    SimClock clock;
-    Emitter e;
-    std::optional<bool> first, second;
-    waitPing(clock, &e, first, 100ms);
-    Q_EMIT e.ping(1);
-    EXPECT_EQ(first, true);
-    waitPing(clock, &e, second, 100ms);
-    clock.advance(100ms);
-    EXPECT_EQ(second, false);
-    Q_EMIT e.ping(2);  // a late signal after the wait ended changes nothing
-    EXPECT_EQ(second, false);
-    EXPECT_FALSE(clock.hasPending());
-}
-
 TEST(SystemClock, RealSleepWaitsAtLeastItsDelay) {
     SystemClock clock;
     QList<int> marks;
@@ -100,5 +74,3 @@ TEST(DateTimeText, ParsesBackToTheSameSecond) {
 
 }  // namespace
 }  // namespace kox
-
-#include "ClockTest.moc"

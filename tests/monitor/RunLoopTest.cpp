@@ -3,6 +3,8 @@
 #include "common/SimClock.h"
 #include "support/EventLoop.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -23,6 +25,10 @@ TEST(MinuteBoundaries, CountsMinutesAfterDroppingTheSeconds) {
         {QDateTime(d, QTime(9, 30, 10)), QDateTime(d, QTime(9, 35, 10)), 5},
         {QDateTime(d, QTime(9, 33, 59)), QDateTime(d, QTime(9, 35, 4)), 2},
         {QDateTime(d, QTime(23, 59, 30)), QDateTime(d.addDays(1), QTime(0, 0, 10)), 1},
+        // Across the spring change in Berlin: 01:58 CET to 03:03 CEST is five
+        // minutes, not sixty-five.
+        {QDateTime(QDate(2026, 3, 29), QTime(1, 58, 0), QTimeZone("Europe/Berlin")),
+         QDateTime(QDate(2026, 3, 29), QTime(3, 3, 0), QTimeZone("Europe/Berlin")), 5},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(minuteBoundaries(c.from, c.to), c.minutes)
@@ -127,6 +133,73 @@ TEST_F(RunLoopTest, ZeroIntervalIsASinglePass) {
     EXPECT_FALSE(rig.panel.enabled.value(MonitorCommand::RunOnceButton));
 }
 
+// The time of the simulated clock at its start, given as seconds from a UTC
+// instant, shown in a zone.
+QDateTime zoned(const char *zone, const QDateTime &utc, qint64 seconds) {
+    return utc.addSecs(seconds).toTimeZone(QTimeZone(zone));
+}
+
+struct LabelCase {
+    const char *name;
+    QDateTime start;
+    QList<std::pair<Millis, const char *>> labels;  // after the end of the first pass
+    friend void PrintTo(const LabelCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class NextScanLabel : public ::testing::TestWithParam<LabelCase> {
+protected:
+    SimClock clock{GetParam().start};
+    EngineRig rig{clock};
+};
+
+// The label counts minute boundaries up to the next pass on UTC, so a change
+// of the local offset in between does not show, and reads at least 1.
+TEST_P(NextScanLabel, CountsMinuteBoundariesInUtcAndNeverFewerThanOne) {
+    rig.settings.Ping = QStringLiteral("False");
+    rig.settings.Log = QStringLiteral("False");
+    rig.settings.PortA = 0;
+    rig.settings.PortB = 0;
+    rig.settings.RunInt = 5;
+    rig.panel.waittime = QStringLiteral("100");
+    rig.hosts({{QStringLiteral("127.0.0.1"), QStringLiteral("down")}});
+    rig.settings.Schedule = 2;
+    rig.loop->clearForRunMonitor();
+    rig.loop->StartRunLoop();
+    ASSERT_TRUE(fastForwardUntil(
+        clock, [&] { return rig.loop->timerEnabled(); }, 1min));
+    const Millis end = clock.monotonic();
+    for (const auto &[at, label] : GetParam().labels) {
+        ASSERT_TRUE(fastForwardUntil(
+            clock, [&] { return clock.monotonic() >= end + at; }, 10min));
+        EXPECT_EQ(rig.panel.nextScan, QString::fromLatin1(label))
+            << at.count() << " ms at " << clock.now().toString(Qt::ISODateWithMs).toStdString();
+    }
+    EXPECT_EQ(rig.panel.passesStarted, 1);
+}
+
+const QDateTime kSpringChange(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC);
+const QDateTime kAutumnChange(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC);
+
+INSTANTIATE_TEST_SUITE_P(
+    RunMonitor, NextScanLabel,
+    ::testing::Values(
+        // The pass ends at 09:30:20: five seconds before the next one both
+        // times lie in the same minute.
+        LabelCase{"FloorOfOneMinute",
+                  QDateTime(QDate(2026, 3, 14), QTime(9, 30, 20)),
+                  {{0s, " Next Scan in < 5 Minutes"}, {295s, " Next Scan in < 1 Minutes"}}},
+        // 01:56:30 CET, the next pass at 03:01:30 CEST.
+        LabelCase{"SpringChangeInBerlin",
+                  zoned("Europe/Berlin", kSpringChange, -210),
+                  {{0s, " Next Scan in < 5 Minutes"},
+                   {150s, " Next Scan in < 2 Minutes"},
+                   {295s, " Next Scan in < 1 Minutes"}}},
+        // 02:56:30 CEST, the next pass at 02:01:30 CET.
+        LabelCase{"AutumnChangeInBerlin",
+                  zoned("Europe/Berlin", kAutumnChange, -210),
+                  {{0s, " Next Scan in < 5 Minutes"}, {150s, " Next Scan in < 2 Minutes"}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct AlertCase {
     const char *name;
     qint16 ntfy, oneMail, email, page;
@@ -167,6 +240,22 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{
             "FailedPagerCallLetsTheNextOccasionSend", 1, 1, 0, 1, true, "FFF", {1, 2, 3}, {}, {1, 2, 3}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Stop resets the count of alert occasions: under "Only send first alert" a
+// loop started again after a Stop alerts at its first occasion.
+TEST_F(RunLoopTest, StopThenRunMonitorAlertsAgainUnderOnlyFirstAlert) {
+    rig.settings.NTFY = 1;
+    rig.settings.oneMail = 1;
+    rig.settings.Page = 0;
+    runMonitor();
+    ASSERT_TRUE(untilCompleted(2));
+    EXPECT_EQ(rig.alerts.mails, (QList<int>{1}));
+    rig.panel.Reset();
+    runMonitor();
+    ASSERT_TRUE(untilCompleted(4));
+    EXPECT_EQ(rig.alerts.mails, (QList<int>{1, 3}));
+    EXPECT_EQ(sending, (QList<int>{1, 3}));
+}
 
 TEST_F(RunLoopTest, RunOnceNeverAlertsAndClearsTheCounters) {
     rig.settings.NTFY = 3;

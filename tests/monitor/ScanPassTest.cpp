@@ -6,6 +6,8 @@
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 
+#include "store/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -190,6 +192,44 @@ TEST(ScanPass, UntickedAndEmptyHostsAreNotTestedAndExtraEntriesStillAre) {
     ASSERT_EQ(rig.log.size(), 2);
     EXPECT_EQ(rig.log.at(0).Description, QStringLiteral("extra"));
     EXPECT_EQ(rig.log.at(1).Description, QStringLiteral("first"));
+}
+
+// Only the exact text "True" in the settings file selects the ICMP check and
+// logs successes: any other spelling is the TCP check, and a success it gives
+// stays out of the event log.
+TEST(ScanPass, OnlyTheExactTextTrueSelectsTheEchoAndLogsSuccesses) {
+    Listener listener;
+    const struct {
+        const char *ping, *log;
+        bool echo, logged;
+    } cases[] = {
+        {"True", "True", true, true},  {"true", "TRUE", false, false}, {"TRUE", "true", false, false},
+        {"tRUE", "True", false, true}, {"True", "False", true, false}, {"Yes", "-1", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ping) + " / " + c.log);
+        SystemClock clock;
+        EngineRig rig(clock);
+        QFile ini(rig.dir.filePath(QStringLiteral("Korvane.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[Setup]\r\nPing=%1\r\nLog=%2\r\nPortA=%3\r\nPortB=%3\r\n")
+                      .arg(QLatin1String(c.ping), QLatin1String(c.log))
+                      .arg(listener.port())
+                      .toLatin1());
+        ini.close();
+        LoadSettings(rig.settings, rig.dir.path());
+        ASSERT_EQ(rig.settings.HostFile, rig.panel.hostFile);
+        rig.panel.waittime = QStringLiteral("300");
+        rig.hosts({{kLoopback, QStringLiteral("box")}});
+        const int before = listener.connections;
+
+        runPass(rig);
+
+        EXPECT_EQ(rig.panel.rows.at(0).colour, RowColour::Green);
+        EXPECT_EQ(rig.panel.rows.at(0).icon, c.echo ? 2 : 0);
+        EXPECT_EQ(listener.connections - before, c.echo ? 0 : 1);
+        EXPECT_EQ(rig.log.size(), c.logged ? 1 : 0);
+    }
 }
 
 // A row unticked while its host is being checked is not written again, but the

@@ -3,11 +3,8 @@
 #include "SetupFixture.h"
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
-#include "setup/HostPathText.h"
 #include "desktop/TextEditorLauncher.h"
-#include "setup/gui/SetupGeneralTab.h"
-#include "setup/gui/SetupHostFileTab.h"
-#include "setup/gui/SetupNotificationTab.h"
+#include "setup/HostPathText.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 
@@ -50,15 +47,31 @@ protected:
         form->showSetup();
     }
 
-    static void click(QAbstractButton *button) { button->click(); }
+    // A control of the dialog by its name.
+    template <typename T>
+    T *get(const char *name) const {
+        T *found = form->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void click(const char *button) const { get<QAbstractButton>(button)->click(); }
+    QLineEdit *edit(const char *name) const { return get<QLineEdit>(name); }
+    QCheckBox *check(const char *name) const { return get<QCheckBox>(name); }
+    QLabel *label(const char *name) const { return get<QLabel>(name); }
+    QTabWidget *tabs() const { return get<QTabWidget>("TabStrip1"); }
+    QListWidget *hostList() const { return get<QListWidget>("LstHost"); }
     QStringList items() const {
         QStringList out;
-        for (int i = 0; i < host()->LstHost->count(); ++i) {
-            out << host()->LstHost->item(i)->text();
+        for (int i = 0; i < hostList()->count(); ++i) {
+            out << hostList()->item(i)->text();
         }
         return out;
     }
-    SetupHostFileTab *host() const { return form->hostFile; }
+    int selectedRow() const {
+        const QList<QListWidgetItem *> selected = hostList()->selectedItems();
+        return selected.isEmpty() ? -1 : hostList()->row(selected.constFirst());
+    }
+    void selectRow(int row) const { hostList()->setCurrentRow(row, QItemSelectionModel::ClearAndSelect); }
 
     SimClock clock;
     test::ScriptedDialogs dialogs;
@@ -70,122 +83,140 @@ protected:
 TEST_F(FrmSetupTest, OpeningShowsTheStoredSettingsOnTheGeneralTab) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Korvane-OX Setup"));
     EXPECT_FALSE(form->isModal());
-    EXPECT_EQ(form->TabStrip1->currentIndex(), 0);
-    EXPECT_EQ(form->general->TxtRunI->text(), QStringLiteral("9"));
-    EXPECT_TRUE(form->general->Chk1Run->isChecked());
-    EXPECT_TRUE(form->general->LogCk1->isChecked());
-    EXPECT_TRUE(form->notification->ChkMail->isChecked());
-    EXPECT_EQ(host()->Label20->text(), QStringLiteral("4"));
+    const QList<std::pair<QString, QString>> expectedTabs = {
+        {QStringLiteral("General"), QStringLiteral(" Configure 'Run Loop', Log File and Scan Type ")},
+        {QStringLiteral("Host File"), QStringLiteral(" Edit and Save Host List / Host Files ")},
+        {QStringLiteral("Error Notification"), QStringLiteral(" Configure 'Run Loop' Error Notification ")},
+    };
+    QList<std::pair<QString, QString>> shownTabs;
+    for (int i = 0; i < tabs()->count(); ++i) {
+        shownTabs.append({tabs()->tabText(i), tabs()->tabToolTip(i)});
+    }
+    EXPECT_EQ(shownTabs, expectedTabs);
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    EXPECT_EQ(edit("TxtRunI")->text(), QStringLiteral("9"));
+    EXPECT_TRUE(check("Chk1Run")->isChecked());
+    EXPECT_TRUE(get<QRadioButton>("LogCk1")->isChecked());
+    EXPECT_TRUE(check("ChkMail")->isChecked());
+    EXPECT_EQ(label("Label20")->text(), QStringLiteral("4"));
     EXPECT_EQ(items().first(), QStringLiteral("one <> first"));
-    EXPECT_EQ(host()->Label3->text(), shortHostPath(settings.HostFile));
+    EXPECT_EQ(label("Label3")->text(), shortHostPath(settings.HostFile));
     EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 TEST_F(FrmSetupTest, PortBoxesFollowTheScanType) {
-    auto *general = form->general;
-    EXPECT_TRUE(general->PingCk1->isChecked());
-    EXPECT_TRUE(general->txtPortA->isEnabled());
-    click(general->PingCk0);
-    EXPECT_FALSE(general->txtPortA->isEnabled());
-    EXPECT_FALSE(general->txtPortB->isEnabled());
-    click(general->PingCk1);
-    EXPECT_TRUE(general->txtPortB->isEnabled());
+    EXPECT_TRUE(get<QRadioButton>("PingCk1")->isChecked());
+    EXPECT_TRUE(edit("txtPortA")->isEnabled());
+    click("PingCk0");
+    EXPECT_FALSE(edit("txtPortA")->isEnabled());
+    EXPECT_FALSE(edit("txtPortB")->isEnabled());
+    click("PingCk1");
+    EXPECT_TRUE(edit("txtPortB")->isEnabled());
 }
 
 TEST_F(FrmSetupTest, TypingStopsAtTheLengthLimitButStoredTextsShowWhole) {
-    auto *box = form->general->TxtRunI;
+    auto *box = edit("TxtRunI");
     box->clear();
     QTest::keyClicks(box, QStringLiteral("123456"));
     EXPECT_EQ(box->text(), QStringLiteral("1234"));
     writeBytes(iniPath(), "[Setup]\r\nRunInt=32767\r\n");
-    click(form->cmdRefresh);
+    click("cmdRefresh");
     EXPECT_EQ(box->text(), QStringLiteral("32767"));
 }
 
 TEST_F(FrmSetupTest, ApplyOutOfRangeMovesTheFocusToTheInterval) {
-    form->TabStrip1->setCurrentIndex(2);
-    form->general->TxtRunI->setText(QStringLiteral("1441"));
-    click(form->cmdApply);
+    tabs()->setCurrentIndex(2);
+    edit("TxtRunI")->setText(QStringLiteral("1441"));
+    click("cmdApply");
     EXPECT_EQ(dialogs.texts(),
               QStringList{"The largest 'Run Loop' Interval possible is 1440 minutes (1 day)"});
     EXPECT_EQ(settings.RunInt, 1441);
-    EXPECT_EQ(form->TabStrip1->currentIndex(), 0);
-    EXPECT_EQ(form->focusWidget(), form->general->TxtRunI);
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    EXPECT_EQ(form->focusWidget(), edit("TxtRunI"));
 
-    form->general->TxtRunI->setText(QStringLiteral("20"));
-    click(form->CMDSave);
+    edit("TxtRunI")->setText(QStringLiteral("20"));
+    click("CMDSave");
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("New Configuration Applied and Saved"));
     EXPECT_TRUE(readBytes(iniPath()).contains("RunInt=20\r\n"));
 }
 
 TEST_F(FrmSetupTest, TestButtonsPassTheDialogsTexts) {
-    auto *n = form->notification;
-    n->TxtMail->setText(QStringLiteral("a@b.c"));
-    n->txtSMTP->setText(QStringLiteral("127.0.0.1"));
-    n->txtSMTPP->setText(QStringLiteral("2525x"));
-    n->txtPageNo->setText(QStringLiteral("555"));
-    n->TxtCom->setText(QStringLiteral("x"));
-    click(n->TestEmail);
-    click(n->TestCall);
+    edit("TxtMail")->setText(QStringLiteral("a@b.c"));
+    edit("txtSMTP")->setText(QStringLiteral("127.0.0.1"));
+    edit("txtSMTPP")->setText(QStringLiteral("2525x"));
+    edit("txtPageNo")->setText(QStringLiteral("555"));
+    edit("TxtCom")->setText(QStringLiteral("x"));
+    click("TestEmail");
+    click("TestCall");
     EXPECT_EQ(alerts.calls, QStringList({"mail a@b.c 127.0.0.1 2525x", "page 555 x"}));
 }
 
 TEST_F(FrmSetupTest, AddFromThePanelSelectsTheNewHost) {
-    form->TabStrip1->setCurrentIndex(1);
-    EXPECT_FALSE(host()->Picture1->isVisible());
-    click(host()->CmdAdd);
-    EXPECT_TRUE(host()->Picture1->isVisible());
-    click(host()->cmdOK);
+    tabs()->setCurrentIndex(1);
+    QWidget *panel = get<QWidget>("Picture1");
+    EXPECT_FALSE(panel->isVisible());
+    click("CmdAdd");
+    EXPECT_TRUE(panel->isVisible());
+    click("cmdOK");
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Korvane"));
 
-    host()->txtHost->setText(QStringLiteral("ONE"));
-    click(host()->cmdOK);
+    edit("txtHost")->setText(QStringLiteral("ONE"));
+    click("cmdOK");
     EXPECT_EQ(items().size(), 5);
     EXPECT_EQ(items().last(), QStringLiteral("ONE <> ."));
-    EXPECT_EQ(host()->selectedRow(), 4);
-    EXPECT_EQ(host()->Label20->text(), QStringLiteral("5"));
+    EXPECT_EQ(selectedRow(), 4);
+    EXPECT_EQ(label("Label20")->text(), QStringLiteral("5"));
     // Only the dialog's boxes are cleared; the running settings keep their values.
-    EXPECT_FALSE(form->notification->ChkMail->isChecked());
-    EXPECT_FALSE(form->general->Chk1Run->isChecked());
+    EXPECT_FALSE(check("ChkMail")->isChecked());
+    EXPECT_FALSE(check("Chk1Run")->isChecked());
     EXPECT_EQ(settings.Email, 1);
     EXPECT_EQ(settings.Schedule, 2);
-    EXPECT_TRUE(host()->txtHost->text().isEmpty());
-    EXPECT_EQ(form->focusWidget(), host()->txtHost);
+    EXPECT_TRUE(edit("txtHost")->text().isEmpty());
+    EXPECT_EQ(form->focusWidget(), edit("txtHost"));
 
-    host()->txtHost->setText(QStringLiteral("one"));
-    host()->txtDescription->setText(QStringLiteral("again"));
-    click(host()->cmdOK);
+    edit("txtHost")->setText(QStringLiteral("one"));
+    edit("txtDescription")->setText(QStringLiteral("again"));
+    click("cmdOK");
     ASSERT_EQ(dialogs.shown.size(), 2);
     EXPECT_EQ(dialogs.shown[1].text,
               QStringLiteral("ERROR: This Host is already listed in the 'Host List'."));
     EXPECT_EQ(dialogs.shown[1].title, settings.HostFile);
-    EXPECT_EQ(host()->txtHost->text(), QStringLiteral("one"));
+    EXPECT_EQ(edit("txtHost")->text(), QStringLiteral("one"));
     EXPECT_EQ(items().size(), 5);
 
-    click(host()->cmdCancel);
-    EXPECT_FALSE(host()->Picture1->isVisible());
-    EXPECT_TRUE(host()->txtHost->text().isEmpty());
+    click("cmdCancel");
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(edit("txtHost")->text().isEmpty());
 }
 
-TEST_F(FrmSetupTest, MoveUpRefreshesAndSelectsTheMovedHost) {
+TEST_F(FrmSetupTest, MovesRefreshAndSelectTheMovedHostAtItsNewPlace) {
     // Refresh also brings back the saved settings.
-    form->general->TxtRunI->setText(QStringLiteral("44"));
-    host()->selectRow(2);
-    click(host()->cmUP);
+    edit("TxtRunI")->setText(QStringLiteral("44"));
+    selectRow(2);
+    click("cmUP");
     EXPECT_EQ(items(), QStringList({"one <> first", "three <> third", "two <> second", "four <> fourth"}));
-    EXPECT_EQ(host()->selectedRow(), 1);
-    EXPECT_EQ(form->general->TxtRunI->text(), QStringLiteral("9"));
+    EXPECT_EQ(selectedRow(), 1);
+    EXPECT_EQ(edit("TxtRunI")->text(), QStringLiteral("9"));
 
-    host()->selectRow(3);
-    click(host()->cmdDown);
+    selectRow(1);
+    click("cmdDown");
+    EXPECT_EQ(items(), QStringList({"one <> first", "two <> second", "three <> third", "four <> fourth"}));
+    EXPECT_EQ(selectedRow(), 2);
+
+    // The first host cannot go up, nor the last one down.
+    selectRow(0);
+    click("cmUP");
+    EXPECT_EQ(selectedRow(), 0);
+    selectRow(3);
+    click("cmdDown");
     EXPECT_EQ(items().last(), QStringLiteral("four <> fourth"));
-    EXPECT_EQ(host()->selectedRow(), 3);
+    EXPECT_EQ(selectedRow(), 3);
 
-    host()->selectRow(0);
-    click(host()->CmdDel);
-    EXPECT_EQ(items().first(), QStringLiteral("three <> third"));
-    EXPECT_EQ(host()->Label20->text(), QStringLiteral("3"));
+    selectRow(0);
+    click("CmdDel");
+    EXPECT_EQ(items().first(), QStringLiteral("two <> second"));
+    EXPECT_EQ(label("Label20")->text(), QStringLiteral("3"));
 }
 
 TEST_F(FrmSetupTest, HostFileChoosersSwitchCopyAndCreate) {
@@ -193,47 +224,50 @@ TEST_F(FrmSetupTest, HostFileChoosersSwitchCopyAndCreate) {
     writeBytes(other, "\"nas\",\"disk\"\r\n");
 
     dialogs.fileNames.enqueue(QString());  // cancelled
-    click(host()->cmdOpenHost);
+    click("cmdOpenHost");
     EXPECT_NE(settings.HostFile, other);
 
     dialogs.fileNames.enqueue(other);
-    click(host()->cmdOpenHost);
+    click("cmdOpenHost");
     EXPECT_EQ(settings.HostFile, other);
     EXPECT_EQ(items(), QStringList{"nas <> disk"});
-    EXPECT_EQ(form->TabStrip1->currentIndex(), 1);
+    EXPECT_EQ(tabs()->currentIndex(), 1);
     EXPECT_EQ(dialogs.fileDialogStartPaths.last(), dir.path());
 
     dialogs.fileNames.enqueue(other);
-    click(host()->cmdSaveHost);
+    click("cmdSaveHost");
     EXPECT_EQ(dialogs.texts().last(),
               other + QStringLiteral(" is your current Hostfile. Please select a different name"));
 
     const QString copy = path(QStringLiteral("copy.dat"));
     dialogs.fileNames.enqueue(copy);
-    click(host()->cmdSaveHost);
+    click("cmdSaveHost");
     EXPECT_EQ(readBytes(copy), readBytes(other));
     EXPECT_EQ(settings.HostFile, other);
 
     const QString longName = path(QStringLiteral("a-rather-long-folder-name-for-hosts/created.dat"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(longName).path()));
     dialogs.fileNames.enqueue(longName);
-    click(host()->cmdOpenNew);
+    click("cmdOpenNew");
     EXPECT_EQ(settings.HostFile, longName);
-    EXPECT_EQ(host()->Label3->text(), longName);
-    EXPECT_EQ(host()->Label20->text(), QStringLiteral("0"));
+    EXPECT_EQ(label("Label3")->text(), longName);
+    EXPECT_EQ(label("Label20")->text(), QStringLiteral("0"));
     EXPECT_TRUE(readBytes(iniPath()).contains(("HostFile=" + longName).toUtf8()));
+
+    // Every chooser of the tab offers host files alone.
+    EXPECT_EQ(dialogs.fileDialogFilters, QStringList(5, QStringLiteral("Dat Files (*.DAT)")));
 }
 
 TEST_F(FrmSetupTest, ExitClosesAndAsksForTheMonitorReset) {
     QSignalSpy exited(form.get(), &FrmSetup::exited);
-    form->general->TxtRunI->setText(QStringLiteral("33"));
+    edit("TxtRunI")->setText(QStringLiteral("33"));
     form->showSetup();
-    EXPECT_EQ(form->general->TxtRunI->text(), QStringLiteral("33"));
-    click(form->cmdExit);
+    EXPECT_EQ(edit("TxtRunI")->text(), QStringLiteral("33"));
+    click("cmdExit");
     EXPECT_EQ(exited.count(), 1);
     EXPECT_FALSE(form->isVisible());
     form->showSetup();
-    EXPECT_EQ(form->general->TxtRunI->text(), QStringLiteral("9"));
+    EXPECT_EQ(edit("TxtRunI")->text(), QStringLiteral("9"));
     form->close();
     EXPECT_EQ(exited.count(), 2);
 }
@@ -243,7 +277,7 @@ TEST_F(FrmSetupTest, EditHostFileReportsWhenNoEditorStarts) {
     const QByteArray pathList = qgetenv("PATH");
     qputenv("VISUAL", "/nonexistent/editor");
     qputenv("PATH", dir.path().toUtf8());
-    click(host()->HostEdit);
+    click("HostEdit");
     qputenv("VISUAL", visual);
     qputenv("PATH", pathList);
     EXPECT_EQ(dialogs.texts(), QStringList{" File not found "});

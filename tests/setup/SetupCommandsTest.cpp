@@ -170,6 +170,33 @@ TEST_F(SetupCommandsTest, LoadShowsStoredTextsAsTheirOptions) {
     EXPECT_TRUE(values.emailAlert);
 }
 
+// What the file held comes back from a Save of the untouched dialog as the
+// dialog shows it: only the exact text "True" is the first option, only 1 a
+// tick, only 2 the run on start.
+TEST_F(SetupCommandsTest, SaveAfterRefreshWritesTheStoredValuesAsTheDialogShowsThem) {
+    const struct {
+        const char *stored;
+        const char *written;
+    } cases[] = {
+        {"Ping=True", "Ping=True\r\n"},     {"Ping=true", "Ping=False\r\n"},
+        {"Ping=TRUE", "Ping=False\r\n"},    {"Ping=  True  ", "Ping=True\r\n"},
+        {"Ping=", "Ping=False\r\n"},        {"Log=true", "Log=False\r\n"},
+        {"Log=True", "Log=True\r\n"},       {"Schedule=2", "Schedule=2\r\n"},
+        {"Schedule=0", "Schedule=1\r\n"},   {"Email=1", "Email=1\r\n"},
+        {"Page=-1", "Page=0\r\n"},          {"oneMail=5", "oneMail=0\r\n"},
+        {"PortA=70000", "PortA=70000\r\n"}, {"RunInt=12abc", "RunInt=12\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeBytes(iniPath(), QByteArray("[Setup]\r\n") + c.stored + "\r\n");
+        SetupCommands commands(settings);
+        ASSERT_TRUE(commands.refresh(values).opened);
+        EXPECT_EQ(commands.save(values).message, QString::fromLatin1(kSaved));
+        const QByteArray written = readBytes(iniPath());
+        EXPECT_TRUE(written.contains(c.written)) << written.constData();
+    }
+}
+
 class SaveFileTest : public SetupFixture {};
 
 TEST_F(SaveFileTest, SaveWritesEveryKeyInItsOrder) {

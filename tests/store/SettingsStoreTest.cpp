@@ -16,6 +16,25 @@ namespace {
 using test::readBytes;
 using test::writeBytes;
 
+// What Save writes from a dialog that shows the default settings.
+SaveTexts defaultTexts() {
+    SaveTexts texts;
+    texts.RunInt = QStringLiteral("5");
+    texts.Schedule = QStringLiteral("1");
+    texts.Email = QStringLiteral("0");
+    texts.Page = QStringLiteral("0");
+    texts.ComP = QStringLiteral("1");
+    texts.NTFY = QStringLiteral("3");
+    texts.oneMail = QStringLiteral("0");
+    texts.Ping = QStringLiteral("True");
+    texts.PortA = QStringLiteral("135");
+    texts.PortB = QStringLiteral("23");
+    texts.Log = QStringLiteral("True");
+    texts.SMTPml = QStringLiteral("25");
+    texts.SMTPserv = defaultSmtpServer();
+    return texts;
+}
+
 class SettingsStoreTest : public ::testing::Test {
 protected:
     QString iniPath() const { return dir.path() + QStringLiteral("/Korvane.ini"); }
@@ -112,11 +131,10 @@ TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {
     struct Case {
         const char *stored;
         const char *field;  // the record's text
-        const char *saved;  // what Save writes for it unedited
     };
     const Case cases[] = {
-        {"True", "True", "True"},     {"true", "true", "False"}, {"TRUE", "TRUE", "False"},
-        {"  True  ", "True", "True"}, {"", "", "False"},         {"False", "False", "False"},
+        {"True", "True"},     {"true", "true"}, {"TRUE", "TRUE"},
+        {"  True  ", "True"}, {"", ""},         {"False", "False"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -124,9 +142,6 @@ TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {
         load();
         EXPECT_EQ(settings.Ping, QString::fromUtf8(c.field));
         EXPECT_EQ(settings.Log, QString::fromUtf8(c.field));
-        const SaveTexts texts = saveTextsFromRecord(settings);
-        EXPECT_EQ(texts.Ping, QString::fromUtf8(c.saved));
-        EXPECT_EQ(texts.Log, QString::fromUtf8(c.saved));
     }
 }
 
@@ -202,8 +217,11 @@ TEST_F(SettingsStoreTest, SectionAndKeyNamesMatchWithoutCase) {
     EXPECT_EQ(settings.SMTPserv, QStringLiteral("mail.lan"));
 
     // Save replaces those lines in place instead of adding a second key.
-    settings.Dial = QStringLiteral("777");
-    SaveSettings(settings, saveTextsFromRecord(settings));
+    SaveTexts texts = defaultTexts();
+    texts.Dial = QStringLiteral("777");
+    texts.RunInt = QStringLiteral("9");
+    texts.SMTPserv = QStringLiteral("mail.lan");
+    SaveSettings(settings, texts);
     const QByteArray saved = readBytes(iniPath());
     EXPECT_TRUE(saved.startsWith("[sEtUp]\r\ndial#=777\r\nrunint=9\r\nSMTPSERV=mail.lan\r\nMyName=\r\n"))
         << saved.constData();
@@ -249,7 +267,7 @@ TEST_F(SettingsStoreTest, RereadKeepsTheHostFileAndDropsUnsavedChanges) {
 
 TEST_F(SettingsStoreTest, SaveWritesItsKeysInOrderByteForByte) {
     load();
-    SaveSettings(settings, saveTextsFromRecord(settings));
+    SaveSettings(settings, defaultTexts());
     EXPECT_EQ(readBytes(iniPath()),
               QByteArray("[Setup]\r\nMyName=\r\nRunInt=5\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\nDial#=\r\n"
                          "ComP=1\r\nNTFY=3\r\noneMail=0\r\nPing=True\r\nPortA=135\r\nPortB=23\r\n"
@@ -258,7 +276,7 @@ TEST_F(SettingsStoreTest, SaveWritesItsKeysInOrderByteForByte) {
     // Typed texts are written as typed; the other lines of the file stay as
     // they were, and keys new to the section go after its last line.
     writeIni("; kept comment\n[Setup]\nHostFile=/h.dat\nRunInt=5\nNetWidth=9000\n\n[Other]\nMyName=x\n");
-    SaveTexts texts = saveTextsFromRecord(settings);
+    SaveTexts texts = defaultTexts();
     texts.RunInt = QStringLiteral("10x");
     texts.MyName = QStringLiteral("ops@example.org");
     texts.SMTPserv = QStringLiteral("mx.lan");
@@ -268,24 +286,6 @@ TEST_F(SettingsStoreTest, SaveWritesItsKeysInOrderByteForByte) {
                          "MyName=ops@example.org\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\nDial#=\r\nComP=1\r\n"
                          "NTFY=3\r\noneMail=0\r\nPing=True\r\nPortA=135\r\nPortB=23\r\nLog=True\r\n"
                          "SMTPml=25\r\nSMTPserv=mx.lan\r\n\r\n[Other]\r\nMyName=x\r\n"));
-}
-
-TEST_F(SettingsStoreTest, RecordTextsForSave) {
-    settings.Schedule = 2;
-    settings.Email = 1;
-    settings.Page = -1;
-    settings.oneMail = 0;
-    settings.PortA = 70000;
-    settings.RunInt = -3;
-    SaveTexts texts = saveTextsFromRecord(settings);
-    EXPECT_EQ(texts.Schedule, QStringLiteral("2"));
-    EXPECT_EQ(texts.Email, QStringLiteral("1"));
-    EXPECT_EQ(texts.Page, QStringLiteral("0"));
-    EXPECT_EQ(texts.oneMail, QStringLiteral("0"));
-    EXPECT_EQ(texts.PortA, QStringLiteral("70000"));
-    EXPECT_EQ(texts.RunInt, QStringLiteral("-3"));
-    settings.Schedule = 0;
-    EXPECT_EQ(saveTextsFromRecord(settings).Schedule, QStringLiteral("1"));
 }
 
 TEST_F(SettingsStoreTest, HostFileAndWindowSizeWritesCreateTheFileAndReplaceTheirKeys) {
@@ -329,14 +329,14 @@ TEST_F(SettingsStoreTest, AWindowSizeOutsideTheIntegerRangeGivesTheDefault) {
 
 TEST_F(SettingsStoreTest, AFailingWriteIsIgnored) {
     settings.IniFile = dir.path() + QStringLiteral("/missing-folder/Korvane.ini");
-    SaveSettings(settings, saveTextsFromRecord(settings));
+    SaveSettings(settings, defaultTexts());
     WriteWindowSize(settings, 1, 2);
     EXPECT_FALSE(QFile::exists(settings.IniFile));
 
     // A path that is there but cannot be read as a file is not replaced.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Korvane.ini")));
     settings.IniFile = iniPath();
-    SaveSettings(settings, saveTextsFromRecord(settings));
+    SaveSettings(settings, defaultTexts());
     EXPECT_TRUE(QFileInfo(iniPath()).isDir());
 }
 
@@ -344,7 +344,7 @@ TEST_F(SettingsStoreTest, AReaderNeverSeesAHalfWrittenFile) {
     load();
     // Large values make a write take long enough for reads to fall inside it.
     const QString big = QString(256 * 1024, QLatin1Char('a'));
-    SaveTexts first = saveTextsFromRecord(settings);
+    SaveTexts first = defaultTexts();
     SaveTexts second = first;
     first.MyName = big;
     second.MyName = big;

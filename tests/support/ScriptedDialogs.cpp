@@ -19,15 +19,18 @@ QCoro::Task<Dialogs::Answer> ScriptedDialogs::message(QWidget *, QString text, Q
     co_return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Cancel;
 }
 
-QCoro::Task<QString> ScriptedDialogs::openFileName(QWidget *, QString title, QString startPath, QString) {
+QCoro::Task<QString> ScriptedDialogs::openFileName(QWidget *, QString title, QString startPath,
+                                                   QString filter) {
+    fileDialogFilters << filter;
     fileDialogTitles << title;
     fileDialogStartPaths << startPath;
     co_return fileNames.isEmpty() ? QString() : fileNames.dequeue();
 }
 
-QCoro::Task<QString> ScriptedDialogs::saveFileName(QWidget *, QString title, QString startPath, QString,
-                                                   bool confirmReplace) {
+QCoro::Task<QString> ScriptedDialogs::saveFileName(QWidget *, QString title, QString startPath,
+                                                   QString filter, bool confirmReplace) {
     saveConfirmsReplace << confirmReplace;
+    fileDialogFilters << filter;
     fileDialogTitles << title;
     fileDialogStartPaths << startPath;
     co_return fileNames.isEmpty() ? QString() : fileNames.dequeue();

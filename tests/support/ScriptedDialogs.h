@@ -30,6 +30,7 @@ public:
     QList<Shown> shown;
     QStringList fileDialogTitles;
     QStringList fileDialogStartPaths;
+    QStringList fileDialogFilters;
     QList<bool> saveConfirmsReplace;  // one per save chooser shown
     int printDialogs = 0;
 

@@ -65,9 +65,9 @@ QCoro::Task<> Alerts::SendEmail() {
         logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
         co_return;
     }
-    QPointer<Alerts> self(this);
+    const RunToken alive = m_life.token();
     co_await mail->load();
-    if (!self) {
+    if (!alive) {
         co_return;
     }
     if (!mail) {

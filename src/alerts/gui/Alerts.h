@@ -2,6 +2,7 @@
 
 #include "alerts/AlertActions.h"
 #include "alerts/PagerCall.h"
+#include "common/RunSource.h"
 #include "common/Services.h"
 
 #include <QObject>
@@ -52,6 +53,7 @@ private:
     QPointer<QWidget> m_parentWindow;
     QPointer<SMTPMail> m_mail;
     QPointer<TestDialer> m_dialer;
+    RunSource m_life;
 };
 
 }  // namespace kox

@@ -68,8 +68,11 @@ QCoro::Task<> SMTPMail::load() {
     m_smtp->setNameTo(QStringLiteral("Network Admin"));
     m_smtp->setSubject(QStringLiteral("Korvane Error Notification"));
     m_smtp->setBody(alertMailBody(m_log));
+    const RunToken alive = m_life.token();
     co_await m_smtp->SendMail();
-    refreshLog();
+    if (alive) {
+        refreshLog();
+    }
 }
 
 void SMTPMail::showEvent(QShowEvent *event) {

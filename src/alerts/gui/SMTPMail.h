@@ -1,6 +1,7 @@
 #pragma once
 
-#include "alerts/ClockTicker.h"
+#include "common/ClockTicker.h"
+#include "common/RunSource.h"
 #include "common/ScanResult.h"
 
 #include <QWidget>
@@ -55,6 +56,7 @@ private:
     QPlainTextEdit *m_txtLog;
     QPushButton *m_command1;
     ClockTicker m_tmrLog;
+    RunSource m_life;
 };
 
 }  // namespace kox

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 
 namespace kox {
@@ -66,9 +65,9 @@ TestDialer::~TestDialer() = default;
 
 QCoro::Task<int> TestDialer::load() {
     show();
-    QPointer<TestDialer> self(this);
+    const RunToken alive = m_life.token();
     const int code = co_await Calling();
-    if (self) {
+    if (alive) {
         close();
     }
     co_return code;
@@ -76,9 +75,9 @@ QCoro::Task<int> TestDialer::load() {
 
 QCoro::Task<int> TestDialer::Calling() {
     m_calling = true;
-    QPointer<TestDialer> self(this);
+    const RunToken alive = m_life.token();
     const int code = co_await m_call->Calling();
-    if (self) {
+    if (alive) {
         m_calling = false;
     }
     co_return code;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunSource.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -53,6 +55,7 @@ private:
     QLineEdit *m_text1;
     QPushButton *m_cancel;
     bool m_calling = false;
+    RunSource m_life;
 };
 
 }  // namespace kox

@@ -72,7 +72,8 @@ QCoro::Task<QString> QtDialogs::openFileName(QWidget *parent, QString title, QSt
                                              QString filter) {
     auto *dialog = new QFileDialog(parent, titleOr(title), startPath, filter);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    // A typed name is taken as it is: the file need not exist yet.
+    dialog->setFileMode(QFileDialog::AnyFile);
     QPointer<QFileDialog> guard(dialog);
     const int r = co_await runDialog(dialog);
     if (r != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty()) {

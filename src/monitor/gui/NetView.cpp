@@ -1,32 +1,23 @@
 #include "monitor/gui/NetView.h"
 
-#include "alerts/gui/Alerts.h"
-#include "alerts/gui/SMTPMail.h"
-#include "alerts/gui/TestDialer.h"
 #include "common/Clock.h"
 #include "common/Dialogs.h"
-#include "desktop/HostCommands.h"
-#include "store/HostFile.h"
-#include "monitor/MonitorEngine.h"
-#include "store/MonitorSettings.h"
-#include "monitor/RunLoop.h"
-#include "store/SettingsStore.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "monitor/gui/MonitorIcons.h"
-#include "monitor/gui/MonitorTray.h"
 #include "monitor/gui/NetViewLayout.h"
 #include "monitor/gui/NetViewMenus.h"
 #include "monitor/gui/WaittimeRule.h"
-#include "monitor/gui/frmAbout.h"
-#include "monitor/gui/frmSysTray.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTreeView>
 
@@ -34,22 +25,16 @@
 
 namespace kox {
 
-NetView::NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
-                 QWidget *parent)
-    : QMainWindow(parent), m_services(services), m_settings(settings), m_eventLog(eventLog), m_sort(sort) {
+NetView::NetView(Services services, MonitorSettings &settings, QWidget *parent)
+    : QMainWindow(parent), m_services(services), m_settings(settings) {
     setObjectName(QStringLiteral("NetView"));
     setWindowTitle(QStringLiteral("Korvane-OX Monitor"));
     setWindowIcon(MonitorIcons::window());
     // Right-clicks on the toolbar or the menu bar offer nothing.
     setContextMenuPolicy(Qt::NoContextMenu);
-    m_links.endProgram = [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-    };
     m_layout = std::make_unique<NetViewLayout>(*this, m_hosts);
     m_menus = std::make_unique<NetViewMenus>(*this);
     wireCommands();
-    wireNeighbours();
 }
 
 void NetView::wireCommands() {
@@ -111,38 +96,12 @@ void NetView::wireCommands() {
         connect(host.action, &QAction::triggered, this, [this, command] { runHostCommand(command); });
     }
 
+    // A double-click anywhere on the list, below the last row too, inverts the
+    // tick of the selected row (the view's doubleClicked comes only on a row).
     QTreeView *list = m_layout->list();
-    connect(list, &QTreeView::doubleClicked, this, [this] { onListDoubleClicked(); });
+    list->viewport()->installEventFilter(this);
     connect(list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { onListRightClicked(pos); });
-}
-
-void NetView::wireNeighbours() {
-    m_engine =
-        std::make_unique<MonitorEngine>(*this, m_settings, m_eventLog, m_services.clock, m_services.dialogs);
-    m_engine->setDialogParent(this);
-    m_alerts = std::make_unique<Alerts>(
-        m_services, m_settings, m_eventLog, [this] { m_runLoop->ResetAlertsInStreak(); }, this);
-    m_runLoop = std::make_unique<RunLoop>(*m_engine, *this, m_settings, *m_alerts, m_services.clock);
-    m_tray = std::make_unique<MonitorTray>(m_services.dialogs, this,
-                                           MonitorTray::Hooks{[this] { showFromTray(); }, [this] { close(); },
-                                                              [this](bool on) { setShowInTrayChecked(on); }});
-
-    m_links.netRun = [this]() -> QCoro::Task<> { co_await m_engine->NetRun(); };
-    m_links.startRunLoop = [this] { return m_runLoop->StartRunLoop(); };
-    m_links.beginRunMonitor = [this] { m_runLoop->clearForRunMonitor(); };
-    m_links.resetRun = [this] {
-        m_runLoop->Reset();
-        m_engine->stopPass();
-    };
-    m_links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
-    m_links.trayChanged = [this](bool on) { m_tray->showInTray(on); };
-    m_links.closeTray = [this] { m_tray->remove(); };
-    m_links.showAbout = [this] { frmAbout::showAbout(m_services.dialogs, this); };
-    m_links.hostCommand = [this](HostCommand command, QString host, bool rowSelected) {
-        return RunHostCommand(m_services.dialogs, this, HostMenu::Monitor, command, host, rowSelected);
-    };
-    m_links.openDocument = [this](const QString &name) { openHelpDocument(m_settings.AppPath, name); };
 }
 
 NetView::~NetView() = default;
@@ -169,10 +128,17 @@ QCoro::Task<> NetView::Load(QString appPath) {
     if (m_links.clearPassFailed) {
         m_links.clearPassFailed();
     }
-    const WindowSizeTwips size = LoadSettings(m_settings, appPath);
+    QString settingsProblem;
+    const WindowSizeTwips size = LoadSettings(m_settings, appPath, &settingsProblem);
     m_placement.applyStoredSize(QSize(size.width, size.height));
     show();
     m_placement.fitStoredSize();
+    if (!settingsProblem.isEmpty()) {
+        co_await m_services.dialogs.message(this, settingsProblem);
+        if (!self) {
+            co_return;
+        }
+    }
 
     co_await Reset();
     if (!self) {
@@ -181,7 +147,7 @@ QCoro::Task<> NetView::Load(QString appPath) {
     m_hosts.setAllTicked(true);
     // No icon at the first start. A window opened afresh from the tray keeps
     // the mark of the icon that brought it back.
-    setShowInTrayChecked(m_tray->active());
+    setShowInTrayChecked(m_links.trayActive && m_links.trayActive());
     // The reset above has set the pass count to 0.
     if (m_settings.Schedule == 2 && m_links.startRunLoop) {
         co_await m_links.startRunLoop();
@@ -247,12 +213,16 @@ QCoro::Task<> NetView::Reset() {
     resetState();
     m_hosts.clear();
     const QString hostFile = m_settings.HostFile;
-    const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile);
+    QString refusal;
+    const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile, &refusal);
     if (!entries) {
         // Texts go to awaited calls as named values: this compiler can destroy
         // temporaries of a co_await expression twice.
-        const QString text = QStringLiteral(
-            "No Host file has been specified. Please select setup and create or select a Host file");
+        const QString text = refusal.isEmpty()
+                                 ? QStringLiteral(
+                                       "No Host file has been specified. Please select setup and "
+                                       "create or select a Host file")
+                                 : refusal;
         co_await m_services.dialogs.message(this, text);
         if (self) {
             CreateEmptyHostFile(hostFile);
@@ -359,7 +329,7 @@ QCoro::Task<> NetView::SelectHostFile() {
     const QFileInfo current(m_settings.HostFile);
     const QString start = current.exists() ? current.absoluteFilePath() : current.absolutePath();
     const QString title = QStringLiteral("Select Host File");
-    const QString filter = QStringLiteral("Dat Files (*.dat *.DAT)");
+    const QString filter = QStringLiteral("Dat Files (*.DAT)");
     const QString chosen = co_await m_services.dialogs.openFileName(this, title, start, filter);
     if (!self || chosen.isEmpty()) {
         co_return;
@@ -421,6 +391,25 @@ void NetView::setShowInTrayChecked(bool checked) {
 int NetView::selectedRow() const {
     const QModelIndexList rows = m_layout->list()->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+bool NetView::eventFilter(QObject *watched, QEvent *event) {
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+    if (!(press || doubleClick) || watched != m_layout->list()->viewport()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    const QTreeView *list = m_layout->list();
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    if (doubleClick) {
+        onListDoubleClicked();
+    }
+    // Below the last row a click leaves the selection alone, so the selected
+    // row stays the one a double-click there inverts.
+    return !list->indexAt(mouse->position().toPoint()).isValid();
 }
 
 void NetView::onListDoubleClicked() {

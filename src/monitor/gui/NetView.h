@@ -14,24 +14,18 @@
 
 namespace kox {
 
-class Alerts;
-class EventLog;
-class MonitorEngine;
-class MonitorTray;
 class NetViewLayout;
 class NetViewMenus;
-class RunLoop;
 struct MonitorSettings;
-struct SortSettings;
 
 // The Monitor window: the host list with each host's latest result, the check
-// timeout, the status line and every command of the monitor.
+// timeout, the status line and every command of the monitor. What lies beyond
+// the window (the pass, the run loop, the tray, the other windows) it reaches
+// through its links.
 class NetView : public QMainWindow, public MonitorPanel {
     Q_OBJECT
 public:
-    // `sort` is the program's one sort state of the logs.
-    NetView(Services services, MonitorSettings &settings, EventLog &eventLog, SortSettings &sort,
-            QWidget *parent = nullptr);
+    NetView(Services services, MonitorSettings &settings, QWidget *parent = nullptr);
     ~NetView() override;
 
     // The start-up: settings, stored size, the list from the host file, the
@@ -40,17 +34,8 @@ public:
     // The tray's "open": shows the window, afresh when it had been closed.
     void showFromTray();
 
-    // The links start out wired to the window's own pass engine, run loop,
-    // alerts, tray and dialogs; tests replace single links.
+    // The program wires the links once the window exists; tests set single links.
     NetViewLinks &links() { return m_links; }
-    MonitorEngine &engine() { return *m_engine; }
-    RunLoop &runLoop() { return *m_runLoop; }
-    Alerts &alerts() { return *m_alerts; }
-    MonitorTray &tray() { return *m_tray; }
-    MonitorSettings &settings() { return m_settings; }
-    EventLog &eventLog() { return m_eventLog; }
-    SortSettings &sortSettings() { return m_sort; }
-    const Services &services() const { return m_services; }
 
     // MonitorPanel
     HostListModel &hostList() override { return m_hosts; }
@@ -90,10 +75,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void wireCommands();
-    void wireNeighbours();
     void resetState();
     int selectedRow() const;
     void onListDoubleClicked();
@@ -105,15 +90,7 @@ private:
 
     Services m_services;
     MonitorSettings &m_settings;
-    EventLog &m_eventLog;
-    SortSettings &m_sort;
     NetViewLinks m_links;
-    // Declared in the order they depend on each other, so they are destroyed
-    // in the reverse order.
-    std::unique_ptr<MonitorEngine> m_engine;
-    std::unique_ptr<Alerts> m_alerts;
-    std::unique_ptr<RunLoop> m_runLoop;
-    std::unique_ptr<MonitorTray> m_tray;
     QString m_appPath;
 
     HostListModel m_hosts;

@@ -36,13 +36,15 @@ struct NetViewLinks {
     std::function<void()> showAbout;
     // Show in Tray turned on (true) or off (false) by the user.
     std::function<void(bool)> trayChanged;
+    // The tray icon exists (a window opened afresh from the tray keeps its mark).
+    std::function<bool()> trayActive;
     std::function<void()> closeTray;
 
     // A host context command for the right-clicked row.
     std::function<QCoro::Task<>(HostCommand, QString host, bool rowSelected)> hostCommand;
     // Opens a help document ("Help.txt", "Korvane.htm") of the program.
     std::function<void(const QString &fileName)> openDocument;
-    // Ends the program; the default closes every window and quits the event loop.
+    // Ends the program at once, closing every window.
     std::function<void()> endProgram;
 };
 

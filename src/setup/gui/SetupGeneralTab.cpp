@@ -1,6 +1,6 @@
 #include "setup/gui/SetupGeneralTab.h"
 
-#include "setup/gui/SetupWidgets.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,7 +14,10 @@
 
 namespace kox {
 
-SetupGeneralTab::SetupGeneralTab(QWidget *parent) : QWidget(parent) {
+SetupGeneralTab::SetupGeneralTab(QWidget *parent)
+    : TabPage(
+          {QStringLiteral("General"), kKey, QStringLiteral(" Configure 'Run Loop', Log File and Scan Type ")},
+          parent) {
     const SetupValues initial;
     auto *frame = new QGroupBox(this);
     frame->setObjectName(QStringLiteral("Frame1_0"));
@@ -78,7 +81,7 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent) : QWidget(parent) {
     updatePortBoxes();
 }
 
-void SetupGeneralTab::read(SetupValues &values) const {
+void SetupGeneralTab::readValues(SetupValues &values) const {
     values.runOnStart = Chk1Run->isChecked();
     values.runInterval = TxtRunI->text();
     values.logAll = LogCk0->isChecked();
@@ -89,7 +92,7 @@ void SetupGeneralTab::read(SetupValues &values) const {
     values.portB = txtPortB->text();
 }
 
-void SetupGeneralTab::show(const SetupValues &values) {
+void SetupGeneralTab::showValues(const SetupValues &values) {
     Chk1Run->setChecked(values.runOnStart);
     TxtRunI->setText(values.runInterval);
     setPair(LogCk0, LogCk1, values.logAll);
@@ -97,6 +100,14 @@ void SetupGeneralTab::show(const SetupValues &values) {
     txtPortA->setText(values.portA);
     txtPortB->setText(values.portB);
     updatePortBoxes();
+}
+
+void SetupGeneralTab::uncheckRunOnStart() {
+    Chk1Run->setChecked(false);
+}
+
+void SetupGeneralTab::focusRunInterval() {
+    TxtRunI->setFocus();
 }
 
 void SetupGeneralTab::updatePortBoxes() {

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "common/gui/TabPage.h"
 #include "setup/SetupValues.h"
-
-#include <QWidget>
 
 class QCheckBox;
 class QLineEdit;
@@ -11,13 +10,23 @@ class QRadioButton;
 namespace kox {
 
 // The "General" tab of the Setup dialog: run loop, log mode and scan type.
-class SetupGeneralTab : public QWidget {
+class SetupGeneralTab : public TabPage {
     Q_OBJECT
 public:
+    static inline const QString kKey = QStringLiteral("General");
+
     explicit SetupGeneralTab(QWidget *parent = nullptr);
 
-    void read(SetupValues &values) const;
-    void show(const SetupValues &values);
+    void readValues(SetupValues &values) const;
+    void showValues(const SetupValues &values);
+
+    // Clears the tick of "'Run Monitor' On Start" in the dialog only.
+    void uncheckRunOnStart();
+    // Puts the focus on the run interval box.
+    void focusRunInterval();
+
+private:
+    void updatePortBoxes();
 
     QCheckBox *Chk1Run;
     QLineEdit *TxtRunI;
@@ -27,9 +36,6 @@ public:
     QRadioButton *PingCk1;
     QLineEdit *txtPortA;
     QLineEdit *txtPortB;
-
-private:
-    void updatePortBoxes();
 };
 
 }  // namespace kox

@@ -1,6 +1,10 @@
 #include "setup/gui/SetupHostFileTab.h"
 
-#include "setup/gui/SetupWidgets.h"
+#include "common/Dialogs.h"
+#include "common/gui/ControlBuilders.h"
+#include "desktop/TextEditorLauncher.h"
+#include "setup/HostPathText.h"
+#include "store/MonitorSettings.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -9,13 +13,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace kox {
 
-SetupHostFileTab::SetupHostFileTab(QWidget *parent) : QWidget(parent) {
+namespace {
+
+const QString kHostFileFilter = QStringLiteral("Dat Files (*.DAT)");
+
+}  // namespace
+
+SetupHostFileTab::SetupHostFileTab(MonitorSettings &settings, Services services, QWidget *parent)
+    : TabPage({QStringLiteral("Host File"), kKey, QStringLiteral(" Edit and Save Host List / Host Files ")},
+              parent),
+      m_settings(settings),
+      m_services(services) {
     auto *frame = new QGroupBox(QStringLiteral("Host List"), this);
     frame->setObjectName(QStringLiteral("Frame1_1"));
     auto *outer = new QVBoxLayout(this);
@@ -95,6 +110,22 @@ SetupHostFileTab::SetupHostFileTab(QWidget *parent) : QWidget(parent) {
     keep.setRetainSizeWhenHidden(true);
     Picture1->setSizePolicy(keep);
     Picture1->hide();
+    wireCommands();
+}
+
+void SetupHostFileTab::wireCommands() {
+    connect(CmdAdd, &QPushButton::clicked, this, &SetupHostFileTab::openAddPanel);
+    connect(cmdCancel, &QPushButton::clicked, this, &SetupHostFileTab::closeAddPanel);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { addHost(); });
+    connect(txtHost, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
+    connect(txtDescription, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
+    connect(CmdDel, &QPushButton::clicked, this, &SetupHostFileTab::deleteHost);
+    connect(cmUP, &QPushButton::clicked, this, &SetupHostFileTab::moveUp);
+    connect(cmdDown, &QPushButton::clicked, this, &SetupHostFileTab::moveDown);
+    connect(cmdOpenHost, &QPushButton::clicked, this, [this] { selectHostFile(); });
+    connect(cmdOpenNew, &QPushButton::clicked, this, [this] { createHostFile(); });
+    connect(cmdSaveHost, &QPushButton::clicked, this, [this] { saveHostFileAs(); });
+    connect(HostEdit, &QPushButton::clicked, this, [this] { editHostFile(); });
 }
 
 QFrame *SetupHostFileTab::buildAddPanel() {
@@ -136,6 +167,10 @@ QFrame *SetupHostFileTab::buildAddPanel() {
     return panel;
 }
 
+void SetupHostFileTab::showCurrentFile() {
+    Label3->setText(shortHostPath(m_settings.HostFile));
+}
+
 void SetupHostFileTab::showListing(const HostListing &listing) {
     LstHost->clear();
     LstHost->addItems(listing.items);
@@ -171,6 +206,124 @@ void SetupHostFileTab::closeAddPanel() {
 void SetupHostFileTab::clearAddPanel() {
     txtHost->clear();
     txtDescription->clear();
+}
+
+void SetupHostFileTab::run(const std::function<void()> &link) {
+    if (link) {
+        link();
+    }
+}
+
+QCoro::Task<> SetupHostFileTab::addHost() {
+    HostListEditor editor(m_settings);
+    const auto outcome = editor.add(txtHost->text(), txtDescription->text());
+    using Result = HostListEditor::AddResult;
+    if (outcome.result == Result::Added) {
+        const HostListing listing = editor.list();
+        showListing(listing);
+        selectRow(listing.count() - 1);
+        // Only the dialog's boxes: the running settings change on Apply or Save.
+        run(m_links.hostAdded);
+        clearAddPanel();
+        txtHost->setFocus();
+        co_return;
+    }
+    QPointer<SetupHostFileTab> self(this);
+    co_await m_services.dialogs.message(window(), outcome.message, outcome.title);
+    if (!self) {
+        co_return;
+    }
+    if (outcome.result == Result::NotWritten) {
+        showListing(editor.list());
+    }
+    (outcome.result == Result::DescriptionNotStorable ? txtDescription : txtHost)->setFocus();
+}
+
+void SetupHostFileTab::deleteHost() {
+    HostListEditor editor(m_settings);
+    if (selectedRow() >= 0) {
+        editor.remove(selectedText());
+    }
+    showListing(editor.list());
+}
+
+void SetupHostFileTab::moveUp() {
+    const int row = selectedRow();
+    const auto result = HostListEditor(m_settings).moveUp(row);
+    if (result == HostListEditor::MoveResult::Nothing) {
+        return;
+    }
+    run(m_links.refresh);
+    if (result == HostListEditor::MoveResult::Moved) {
+        selectRow(row - 1);
+    }
+}
+
+void SetupHostFileTab::moveDown() {
+    const int row = selectedRow();
+    const auto result = HostListEditor(m_settings).moveDown(row, LstHost->count());
+    if (result == HostListEditor::MoveResult::Nothing) {
+        return;
+    }
+    run(m_links.refresh);
+    if (result == HostListEditor::MoveResult::Moved) {
+        selectRow(row + 1);
+    }
+}
+
+QCoro::Task<> SetupHostFileTab::selectHostFile() {
+    QPointer<SetupHostFileTab> self(this);
+    const QString title = QStringLiteral("Select Host File");
+    const QString path =
+        co_await m_services.dialogs.openFileName(window(), title, m_settings.AppPath, kHostFileFilter);
+    if (!self || path.isEmpty()) {
+        co_return;
+    }
+    HostListEditor(m_settings).select(path);
+    run(m_links.reinitialise);
+}
+
+QCoro::Task<> SetupHostFileTab::createHostFile() {
+    QPointer<SetupHostFileTab> self(this);
+    // A save-mode chooser, because the user types the name of a file that need
+    // not exist yet.
+    const QString title = QStringLiteral("Create New Host File");
+    const QString path = co_await m_services.dialogs.saveFileName(window(), title, m_settings.AppPath,
+                                                                  kHostFileFilter, /*confirmReplace=*/false);
+    if (!self || path.isEmpty()) {
+        co_return;
+    }
+    const QString failure = HostListEditor(m_settings).createNew(path);
+    if (!failure.isEmpty()) {
+        co_await m_services.dialogs.message(window(), failure);
+        co_return;
+    }
+    run(m_links.reinitialise);
+    Label3->setText(path);
+}
+
+QCoro::Task<> SetupHostFileTab::saveHostFileAs() {
+    QPointer<SetupHostFileTab> self(this);
+    const QString title = QStringLiteral("Save Host File As");
+    const QString path =
+        co_await m_services.dialogs.saveFileName(window(), title, m_settings.AppPath, kHostFileFilter);
+    if (!self || path.isEmpty()) {
+        co_return;
+    }
+    const auto outcome = HostListEditor(m_settings).saveAs(path);
+    if (!outcome.message.isEmpty()) {
+        co_await m_services.dialogs.message(window(), outcome.message);
+        co_return;
+    }
+    run(m_links.reinitialise);
+}
+
+QCoro::Task<> SetupHostFileTab::editHostFile() {
+    QPointer<SetupHostFileTab> self(this);
+    const QString message = co_await TextEditorLauncher::edit(m_services.clock, m_settings.HostFile);
+    if (self && !message.isEmpty()) {
+        co_await m_services.dialogs.message(window(), message);
+    }
 }
 
 }  // namespace kox

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "common/Services.h"
+#include "common/gui/TabPage.h"
 #include "setup/HostListEditor.h"
 
-#include <QWidget>
+#include <functional>
+
+#include <qcoro/qcorotask.h>
 
 class QFrame;
 class QLabel;
@@ -12,14 +16,36 @@ class QPushButton;
 
 namespace kox {
 
+struct MonitorSettings;
+
 // The "Host File" tab of the Setup dialog: the host list, the current host file
-// and the Add Host panel. The dialog wires the buttons to the host-list commands.
-class SetupHostFileTab : public QWidget {
+// and the Add Host panel. Its commands change the current host file at once.
+class SetupHostFileTab : public TabPage {
     Q_OBJECT
 public:
-    explicit SetupHostFileTab(QWidget *parent = nullptr);
+    static inline const QString kKey = QStringLiteral("HostFile");
+
+    // What the tab's commands ask of the rest of the dialog.
+    struct Links {
+        // The dialog's Refresh: the list and every setting reloaded from their files.
+        std::function<void()> refresh;
+        // The dialog re-initialised as on opening, then this tab brought to the front.
+        std::function<void()> reinitialise;
+        // A host was added: the dialog's e-mail alert and run-on-start boxes are cleared.
+        std::function<void()> hostAdded;
+    };
+
+    SetupHostFileTab(MonitorSettings &settings, Services services, QWidget *parent = nullptr);
+
+    Links &links() { return m_links; }
 
     void showListing(const HostListing &listing);
+    // The current host file's path, shortened when long.
+    void showCurrentFile();
+
+private:
+    QFrame *buildAddPanel();
+    void wireCommands();
     // The selected item's position and text; -1 and empty without a selection.
     int selectedRow() const;
     QString selectedText() const;
@@ -28,6 +54,20 @@ public:
     void openAddPanel();
     void closeAddPanel();
     void clearAddPanel();
+
+    QCoro::Task<> addHost();
+    void deleteHost();
+    void moveUp();
+    void moveDown();
+    QCoro::Task<> selectHostFile();
+    QCoro::Task<> createHostFile();
+    QCoro::Task<> saveHostFileAs();
+    QCoro::Task<> editHostFile();
+    void run(const std::function<void()> &link);
+
+    MonitorSettings &m_settings;
+    Services m_services;
+    Links m_links;
 
     QListWidget *LstHost;
     QLabel *Label20;  // the count
@@ -46,9 +86,6 @@ public:
     QLineEdit *txtDescription;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
-
-private:
-    QFrame *buildAddPanel();
 };
 
 }  // namespace kox

@@ -1,6 +1,7 @@
 #include "setup/gui/SetupNotificationTab.h"
 
-#include "setup/gui/SetupWidgets.h"
+#include "alerts/AlertActions.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,7 +14,11 @@
 
 namespace kox {
 
-SetupNotificationTab::SetupNotificationTab(QWidget *parent) : QWidget(parent) {
+SetupNotificationTab::SetupNotificationTab(AlertActions &alerts, QWidget *parent)
+    : TabPage({QStringLiteral("Error Notification"), kKey,
+               QStringLiteral(" Configure 'Run Loop' Error Notification ")},
+              parent),
+      m_alerts(alerts) {
     const SetupValues initial;
     auto *frame = new QGroupBox(QStringLiteral("NotificationType"), this);
     frame->setObjectName(QStringLiteral("Frame1_2"));
@@ -64,9 +69,12 @@ SetupNotificationTab::SetupNotificationTab(QWidget *parent) : QWidget(parent) {
     grid->addWidget(schedule, row++, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(row, 1);
+
+    connect(TestEmail, &QPushButton::clicked, this, [this] { testEmail(); });
+    connect(TestCall, &QPushButton::clicked, this, [this] { testPage(); });
 }
 
-void SetupNotificationTab::read(SetupValues &values) const {
+void SetupNotificationTab::readValues(SetupValues &values) const {
     values.emailAlert = ChkMail->isChecked();
     values.emailAddress = TxtMail->text();
     values.smtpServer = txtSMTP->text();
@@ -78,7 +86,7 @@ void SetupNotificationTab::read(SetupValues &values) const {
     values.firstAlertOnly = ckoneMail->isChecked();
 }
 
-void SetupNotificationTab::show(const SetupValues &values) {
+void SetupNotificationTab::showValues(const SetupValues &values) {
     ChkMail->setChecked(values.emailAlert);
     TxtMail->setText(values.emailAddress);
     txtSMTP->setText(values.smtpServer);
@@ -88,6 +96,18 @@ void SetupNotificationTab::show(const SetupValues &values) {
     TxtCom->setText(values.comPort);
     txNTFY->setText(values.notifyAfter);
     ckoneMail->setChecked(values.firstAlertOnly);
+}
+
+void SetupNotificationTab::uncheckEmailAlert() {
+    ChkMail->setChecked(false);
+}
+
+QCoro::Task<> SetupNotificationTab::testEmail() {
+    co_await m_alerts.TestEmail(TxtMail->text(), txtSMTP->text(), txtSMTPP->text());
+}
+
+QCoro::Task<> SetupNotificationTab::testPage() {
+    co_await m_alerts.TestPage(txtPageNo->text(), TxtCom->text());
 }
 
 }  // namespace kox

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "common/gui/TabPage.h"
 #include "setup/SetupValues.h"
 
-#include <QWidget>
+#include <qcoro/qcorotask.h>
 
 class QCheckBox;
 class QLineEdit;
@@ -10,15 +11,28 @@ class QPushButton;
 
 namespace kox {
 
-// The "Error Notification" tab of the Setup dialog: e-mail and pager alerts.
-class SetupNotificationTab : public QWidget {
+class AlertActions;
+
+// The "Error Notification" tab of the Setup dialog: e-mail and pager alerts,
+// and the two test commands, which send with the addresses the tab shows.
+class SetupNotificationTab : public TabPage {
     Q_OBJECT
 public:
-    explicit SetupNotificationTab(QWidget *parent = nullptr);
+    static inline const QString kKey = QStringLiteral("Notification");
 
-    void read(SetupValues &values) const;
-    void show(const SetupValues &values);
+    explicit SetupNotificationTab(AlertActions &alerts, QWidget *parent = nullptr);
 
+    void readValues(SetupValues &values) const;
+    void showValues(const SetupValues &values);
+
+    // Clears the tick of "Enable Email Alert" in the dialog only.
+    void uncheckEmailAlert();
+
+private:
+    QCoro::Task<> testEmail();
+    QCoro::Task<> testPage();
+
+    AlertActions &m_alerts;
     QCheckBox *ChkMail;
     QLineEdit *TxtMail;
     QLineEdit *txtSMTP;

@@ -1,7 +1,5 @@
 #include "NetViewFixture.h"
 
-#include "monitor/gui/frmAbout.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -88,6 +86,16 @@ TEST_F(NetViewCommands, SelectAllClearAllAndDoubleClickSetTheTicks) {
         QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, cell);
         EXPECT_EQ(ticks(), (QList<bool>{false, ticked, false}));
     }
+    // Below the last row, a double-click inverts the selected row's tick too.
+    const QRect last = list()->visualRect(list()->model()->index(2, 1));
+    const QPoint below(last.center().x(), last.bottom() + last.height());
+    ASSERT_FALSE(list()->indexAt(below).isValid());
+    ASSERT_TRUE(list()->viewport()->rect().contains(below));
+    for (const bool ticked : {true, false}) {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, below);
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, below);
+        EXPECT_EQ(ticks(), (QList<bool>{false, ticked, false}));
+    }
 
     trigger(QStringLiteral("SelectA"));
     EXPECT_EQ(ticks(), (QList<bool>{true, true, true}));
@@ -120,6 +128,7 @@ TEST_F(NetViewCommands, CancelledHostFileChoiceChangesNothingAndAChosenFileReloa
     trigger(QStringLiteral("ClAll"));
     trigger(QStringLiteral("SelHostF"));
     EXPECT_EQ(dialogs.fileDialogStartPaths, QStringList{original});
+    EXPECT_EQ(dialogs.fileDialogFilters, QStringList{QStringLiteral("Dat Files (*.DAT)")});
     EXPECT_EQ(settings.HostFile, original);
     EXPECT_TRUE(iniValue(QStringLiteral("HostFile")).isEmpty());
     EXPECT_EQ(hosts(),
@@ -232,14 +241,6 @@ TEST_F(NetViewCommands, ToolsResetsThenHandsOverToTheToolsWindow) {
     trigger(QStringLiteral("Tool"));
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(view->isVisible());
-}
-
-TEST_F(NetViewCommands, AboutOpensTheAboutBoxBesideTheWindow) {
-    trigger(QStringLiteral("About"));
-    const frmAbout *about = view->findChild<frmAbout *>();
-    ASSERT_NE(about, nullptr);
-    EXPECT_TRUE(about->isVisible());
-    EXPECT_FALSE(about->isModal());
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include "common/Services.h"
 #include "common/SimClock.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/SortSettings.h"
-#include "store/MonitorSettings.h"
 #include "monitor/gui/NetView.h"
+#include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 
@@ -22,18 +20,17 @@
 namespace kox::test {
 
 // A real Monitor window on the offscreen platform, in its own program
-// directory, with simulated time and scripted dialogs.
-class NetViewFixture : public ::testing::Test {
+// directory, with simulated time and scripted dialogs. `monitor()` is the
+// window under test: on its own here, or in the whole program.
+class MonitorFixture : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     SimClock clock;
     ScriptedDialogs dialogs;
     Services services{clock, dialogs};
-    MonitorSettings settings;
-    SortSettings sort;
-    EventLog eventLog{clock, sort};
-    std::unique_ptr<NetView> view;
     bool programEnded = false;
+
+    virtual NetView &monitor() const = 0;
 
     QString path(const QString &name) const { return dir.filePath(name); }
 
@@ -64,20 +61,13 @@ protected:
         return match.hasMatch() ? match.captured(1).trimmed() : QString();
     }
 
-    // A fresh window through its whole start-up.
-    void start() {
-        view = std::make_unique<NetView>(services, settings, eventLog, sort);
-        view->links().endProgram = [this] { programEnded = true; };
-        finish(view->Load(dir.path()));
-    }
-
     void finish(QCoro::Task<> task) {
         ASSERT_TRUE(fastForwardUntil(
             clock, [&] { return task.isReady(); }, std::chrono::minutes(1)));
     }
 
     QAction *action(const QString &name) const {
-        QAction *found = view->findChild<QAction *>(name);
+        QAction *found = monitor().findChild<QAction *>(name);
         EXPECT_NE(found, nullptr) << qPrintable(name);
         return found;
     }
@@ -90,22 +80,39 @@ protected:
             clock, [] { return false; }, std::chrono::milliseconds(200));
     }
 
-    QTreeView *list() const { return view->findChild<QTreeView *>(QStringLiteral("ListView1")); }
+    QTreeView *list() const { return monitor().findChild<QTreeView *>(QStringLiteral("ListView1")); }
 
     QList<bool> ticks() const {
         QList<bool> out;
-        for (int row = 0; row < view->hostList().size(); ++row) {
-            out << view->hostList().isTicked(row);
+        for (int row = 0; row < monitor().hostList().size(); ++row) {
+            out << monitor().hostList().isTicked(row);
         }
         return out;
     }
 
     QStringList hosts() const {
         QStringList out;
-        for (int row = 0; row < view->hostList().size(); ++row) {
-            out << view->hostList().at(row).Host;
+        for (int row = 0; row < monitor().hostList().size(); ++row) {
+            out << monitor().hostList().at(row).Host;
         }
         return out;
+    }
+};
+
+// The Monitor window on its own: no pass, run loop, tray or other window
+// behind its links; tests set the links they watch.
+class NetViewFixture : public MonitorFixture {
+protected:
+    MonitorSettings settings;
+    std::unique_ptr<NetView> view;
+
+    NetView &monitor() const override { return *view; }
+
+    // A fresh window through its whole start-up.
+    void start() {
+        view = std::make_unique<NetView>(services, settings);
+        view->links().endProgram = [this] { programEnded = true; };
+        finish(view->Load(dir.path()));
     }
 };
 

@@ -36,7 +36,7 @@ TEST_F(NetViewStart, FillsTheListFromTheHostFileAllTickedAndStartsTheRunLoopOnSc
     writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("127.0.0.2")});
     writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nSchedule=2\r\n");
     int loops = 0;
-    view = std::make_unique<NetView>(services, settings, eventLog, sort);
+    view = std::make_unique<NetView>(services, settings);
     view->links().startRunLoop = [&]() -> QCoro::Task<> {
         // The list is complete before the loop's first pass reads it.
         EXPECT_EQ(ticks(), (QList<bool>{true, true, true}));
@@ -50,6 +50,21 @@ TEST_F(NetViewStart, FillsTheListFromTheHostFileAllTickedAndStartsTheRunLoopOnSc
     EXPECT_EQ(loops, 1);
     EXPECT_FALSE(view->showInTray());
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(NetViewStart, AWindowOpenedAfreshFromTheTrayKeepsTheMarkOfItsIcon) {
+    writeHosts({QStringLiteral("alpha")});
+    start();
+    view->links().trayActive = [] { return true; };
+    view->setShowInTrayChecked(true);
+    view->close();  // the close box: the program lives on in the tray
+    ASSERT_FALSE(programEnded);
+    view->showFromTray();
+    fastForwardUntil(
+        clock, [] { return false; }, std::chrono::seconds(1));
+    EXPECT_EQ(hosts(), QStringList{QStringLiteral("alpha")});
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->showInTray());
 }
 
 // Sizes in twips survive the trip through pixels within one pixel's worth.

@@ -1,4 +1,6 @@
-#include "monitor/gui/NetViewFixture.h"
+#include "ApplicationFixture.h"
+
+#include "monitor/gui/frmAbout.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -17,7 +19,7 @@ public Q_SLOTS:
     void open(const QUrl &url) { urls << url; }
 };
 
-class HelpMenu : public NetViewFixture {
+class HelpMenu : public ApplicationFixture {
 protected:
     void SetUp() override {
         writeFile(QStringLiteral("Host.dat"), {});
@@ -34,6 +36,14 @@ TEST_F(HelpMenu, NotesAndUsersGuideOpenTheirDocumentsFromTheProgramDirectory) {
     EXPECT_EQ(desktop.urls, (QList<QUrl>{QUrl::fromLocalFile(path(QStringLiteral("Help.txt"))),
                                          QUrl::fromLocalFile(path(QStringLiteral("Korvane.htm")))}));
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(HelpMenu, AboutOpensTheAboutBoxBesideTheWindow) {
+    triggerAction(QStringLiteral("About"));
+    const frmAbout *about = view->findChild<frmAbout *>();
+    ASSERT_NE(about, nullptr);
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_FALSE(about->isModal());
 }
 
 }  // namespace

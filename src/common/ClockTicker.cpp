@@ -1,4 +1,4 @@
-#include "alerts/ClockTicker.h"
+#include "common/ClockTicker.h"
 
 #include <utility>
 
@@ -19,8 +19,10 @@ void ClockTicker::stop() {
 
 void ClockTicker::arm() {
     m_timer = m_clock.callAfter(m_interval, [this] {
+        // A call that starts the ticker afresh replaces m_onTick: run a copy.
+        const std::function<void()> onTick = m_onTick;
         arm();
-        m_onTick();
+        onTick();
     });
 }
 

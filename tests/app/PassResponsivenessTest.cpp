@@ -1,4 +1,4 @@
-#include "monitor/gui/NetViewFixture.h"
+#include "ApplicationFixture.h"
 
 #include "monitor/gui/frmAbout.h"
 
@@ -22,7 +22,7 @@ quint16 refusedLoopbackPort() {
 // that every attempt waits out its timeout: the commands that stay enabled work
 // while the pass waits, a tick changed meanwhile counts for the hosts not yet
 // reached, and Exit ends the program at once.
-class PassResponsiveness : public NetViewFixture {
+class PassResponsiveness : public ApplicationFixture {
 protected:
     void SetUp() override {
         writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3")});
@@ -81,8 +81,8 @@ TEST_F(PassResponsiveness, CommandsWorkWhileAPassWaitsAndExitEndsItAtOnce) {
 
     // Host 2 was unticked before the pass reached it.
     ASSERT_TRUE(untilStatus(QStringLiteral("Now Testing Host #3")));
-    ASSERT_EQ(eventLog.size(), 1);
-    EXPECT_EQ(eventLog.at(0).Host, QStringLiteral("127.0.0.1"));
+    ASSERT_EQ(eventLog().size(), 1);
+    EXPECT_EQ(eventLog().at(0).Host, QStringLiteral("127.0.0.1"));
 
     action(QStringLiteral("Exit1"))->trigger();
     EXPECT_TRUE(programEnded);
@@ -91,7 +91,7 @@ TEST_F(PassResponsiveness, CommandsWorkWhileAPassWaitsAndExitEndsItAtOnce) {
     fastForwardUntil(
         clock, [] { return false; }, 30s);
     EXPECT_EQ(status(), statusAtExit);
-    EXPECT_EQ(eventLog.size(), 1);
+    EXPECT_EQ(eventLog().size(), 1);
     EXPECT_EQ(view->hostList().at(2).colour, RowColour::Amber);
 }
 

@@ -1,4 +1,4 @@
-#include "monitor/gui/NetViewFixture.h"
+#include "ApplicationFixture.h"
 
 #include <QLabel>
 
@@ -7,7 +7,7 @@ namespace {
 
 // With the tray icon on, Exit and the close box put the Monitor window away,
 // and Run Monitor goes on starting passes at its interval.
-class TrayMonitoring : public NetViewFixture {
+class TrayMonitoring : public ApplicationFixture {
 protected:
     void SetUp() override {
         writeFile(QStringLiteral("Host.dat"), {});

@@ -6,9 +6,10 @@
 
 namespace kox {
 
-// A periodic timer on the program's clock, for displays that refresh while a
-// long operation runs (the mail transcript). The first call comes one interval
-// after start().
+// The periodic timer of the program, on its clock: the run loop's tick and the
+// displays that refresh while a long operation runs (the mail transcript). The
+// first call comes one interval after start(); the next one is armed before
+// each call, so a call may stop() the ticker or start() it afresh.
 class ClockTicker {
 public:
     explicit ClockTicker(Clock &clock) : m_clock(clock) {}

@@ -1,4 +1,4 @@
-#include "NetViewFixture.h"
+#include "ApplicationFixture.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -9,7 +9,7 @@ namespace {
 
 // The window with its own pass engine and run loop, on an empty host file so
 // that no host is checked.
-class NetViewRun : public NetViewFixture {
+class NetViewRun : public ApplicationFixture {
 protected:
     void SetUp() override {
         writeFile(QStringLiteral("Host.dat"), {});
@@ -28,15 +28,15 @@ TEST_F(NetViewRun, RunOnceRunMonitorAndStopDriveTheRealPassAndLoop) {
     }
 
     triggerAction(QStringLiteral("RunL"));
-    EXPECT_EQ(settings.Schedule, 2);
+    EXPECT_EQ(settings().Schedule, 2);
     EXPECT_EQ(status(), QStringLiteral("Scans Completed: 1"));
-    EXPECT_TRUE(nextScan()->isVisibleTo(view.get()));
+    EXPECT_TRUE(nextScan()->isVisibleTo(view));
     EXPECT_EQ(nextScan()->text(), QStringLiteral(" Next Scan in < 5 Minutes"));
     EXPECT_FALSE(action(QStringLiteral("run1"))->isEnabled());
 
     triggerAction(QStringLiteral("Stop"));
     EXPECT_EQ(status(), QStringLiteral("* Korvane-OX Waiting *"));
-    EXPECT_FALSE(nextScan()->isVisibleTo(view.get()));
+    EXPECT_FALSE(nextScan()->isVisibleTo(view));
     EXPECT_TRUE(action(QStringLiteral("run1"))->isEnabled());
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
@@ -79,11 +79,11 @@ TEST_F(NetViewRun, SelectingAHostFileDuringAPassStopsThePassQuietly) {
         clock, [] { return false; }, std::chrono::seconds(30));
 
     EXPECT_EQ(hosts(), (QStringList{QStringLiteral("127.0.0.9"), QStringLiteral("127.0.0.8")}));
-    EXPECT_EQ(settings.HostFile, path(QStringLiteral("Other.dat")));
+    EXPECT_EQ(settings().HostFile, path(QStringLiteral("Other.dat")));
     EXPECT_EQ(status(), QStringLiteral("* Korvane-OX Waiting *"));
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    for (int row = 0; row < eventLog.size(); ++row) {
-        EXPECT_EQ(eventLog.at(row).Host, QStringLiteral("127.0.0.1"));  // nobody after the first host
+    for (int row = 0; row < eventLog().size(); ++row) {
+        EXPECT_EQ(eventLog().at(row).Host, QStringLiteral("127.0.0.1"));  // nobody after the first host
     }
     EXPECT_TRUE(view->findChild<QMenu *>(QStringLiteral("Menu"))->isEnabled());
 }

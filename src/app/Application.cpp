@@ -1,0 +1,101 @@
+#include "app/Application.h"
+
+#include "alerts/gui/Alerts.h"
+#include "common/SystemClock.h"
+#include "common/gui/QtDialogs.h"
+#include "desktop/HostCommands.h"
+#include "desktop/gui/HelpDocuments.h"
+#include "eventlog/gui/LogWindowHost.h"
+#include "monitor/MonitorEngine.h"
+#include "monitor/RunLoop.h"
+#include "monitor/gui/MonitorIcons.h"
+#include "monitor/gui/MonitorTray.h"
+#include "monitor/gui/NetView.h"
+#include "monitor/gui/frmAbout.h"
+#include "monitor/gui/frmSysTray.h"
+#include "setup/gui/FrmSetup.h"
+
+#include <QApplication>
+
+namespace kox {
+
+Application::Application(QString appPath)
+    : Application(std::make_unique<SystemClock>(), std::make_unique<QtDialogs>(), std::move(appPath)) {}
+
+Application::Application(std::unique_ptr<Clock> clock, std::unique_ptr<Dialogs> dialogs, QString appPath)
+    : m_ownClock(std::move(clock)),
+      m_ownDialogs(std::move(dialogs)),
+      m_services{*m_ownClock, *m_ownDialogs},
+      m_appPath(std::move(appPath)),
+      m_eventLog(m_services.clock, m_sort) {
+    build();
+}
+
+Application::Application(Services services, QString appPath)
+    : m_services(services), m_appPath(std::move(appPath)), m_eventLog(m_services.clock, m_sort) {
+    build();
+}
+
+Application::~Application() = default;
+
+void Application::build() {
+    QApplication::setWindowIcon(MonitorIcons::window());
+    // The program may live on in the tray with no window open; it ends through
+    // the Exit commands.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    m_monitor = std::make_unique<NetView>(m_services, m_settings);
+    NetView &monitor = *m_monitor;
+    m_engine = std::make_unique<MonitorEngine>(monitor, m_settings, m_eventLog, m_services.clock,
+                                               m_services.dialogs);
+    m_engine->setDialogParent(&monitor);
+    m_alerts = std::make_unique<Alerts>(
+        m_services, m_settings, m_eventLog, [this] { m_runLoop->ResetAlertsInStreak(); }, &monitor);
+    m_runLoop = std::make_unique<RunLoop>(*m_engine, monitor, m_settings, *m_alerts, m_services.clock);
+    m_tray = std::make_unique<MonitorTray>(
+        m_services.dialogs, &monitor,
+        MonitorTray::Hooks{[&monitor] { monitor.showFromTray(); }, [&monitor] { monitor.close(); },
+                           [&monitor](bool on) { monitor.setShowInTrayChecked(on); }});
+    m_logWindow = std::make_unique<LogWindowHost>(m_services, m_eventLog, m_sort, m_appPath,
+                                                  [&monitor] { return monitor.waittimeText(); });
+    // The dialog sits over the Monitor window.
+    m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
+    QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
+    linkMonitor();
+}
+
+void Application::linkMonitor() {
+    NetView &monitor = *m_monitor;
+    NetViewLinks &links = monitor.links();
+    links.netRun = [this]() -> QCoro::Task<> { co_await m_engine->NetRun(); };
+    links.startRunLoop = [this] { return m_runLoop->StartRunLoop(); };
+    links.beginRunMonitor = [this] { m_runLoop->clearForRunMonitor(); };
+    links.resetRun = [this] {
+        m_runLoop->Reset();
+        m_engine->stopPass();
+    };
+    links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
+    links.showLog = [this] { m_logWindow->showLog(); };
+    links.closeLog = [this] { m_logWindow->closeLog(); };
+    links.showSetup = [this] { m_setup->showSetup(); };
+    links.showAbout = [this, &monitor] { frmAbout::showAbout(m_services.dialogs, &monitor); };
+    links.trayChanged = [this](bool on) { m_tray->showInTray(on); };
+    links.trayActive = [this] { return m_tray->active(); };
+    links.closeTray = [this] { m_tray->remove(); };
+    links.hostCommand = [this, &monitor](HostCommand command, QString host, bool rowSelected) {
+        return RunHostCommand(m_services.dialogs, &monitor, HostMenu::Monitor, command, host, rowSelected);
+    };
+    links.openDocument = [this, &monitor](const QString &name) {
+        openHelpDocument(m_services.clock, m_services.dialogs, &monitor, m_settings.AppPath, name);
+    };
+    links.endProgram = [] {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    };
+}
+
+QCoro::Task<> Application::start() {
+    return m_monitor->Load(m_appPath);
+}
+
+}  // namespace kox

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "common/Services.h"
+#include "eventlog/EventLog.h"
+#include "eventlog/SortSettings.h"
+#include "store/MonitorSettings.h"
+
+#include <QString>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+class Alerts;
+class Clock;
+class Dialogs;
+class FrmSetup;
+class LogWindowHost;
+class MonitorEngine;
+class MonitorTray;
+class NetView;
+class RunLoop;
+
+// The program put together in one place: the clock and dialogs, the one
+// settings record, the sort settings shared by the logs, the event log, and
+// every window with the links between them. No window builds a neighbour; each
+// is handed what it uses here. The Tools window joins the same way: built here,
+// with a links record of what it uses of the Monitor window (Show in Tray, its
+// show), the sort settings and the host file.
+class Application {
+public:
+    // The program in the program directory `appPath` (settings file, host file,
+    // help documents), with the system clock and the real dialogs.
+    explicit Application(QString appPath);
+    // With services from outside (tests: simulated time, scripted dialogs),
+    // which must outlive the program.
+    Application(Services services, QString appPath);
+    ~Application();
+
+    Application(const Application &) = delete;
+    Application &operator=(const Application &) = delete;
+
+    // The start-up: the Monitor window loads its settings and host list and
+    // shows itself.
+    QCoro::Task<> start();
+
+    MonitorSettings &settings() { return m_settings; }
+    EventLog &eventLog() { return m_eventLog; }
+    NetView &monitor() { return *m_monitor; }
+    FrmSetup &setup() { return *m_setup; }
+
+private:
+    Application(std::unique_ptr<Clock> clock, std::unique_ptr<Dialogs> dialogs, QString appPath);
+    void build();
+    void linkMonitor();
+
+    std::unique_ptr<Clock> m_ownClock;
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Services m_services;
+    QString m_appPath;
+    MonitorSettings m_settings;
+    // One sort state for the event log and its window's column sort: every new
+    // row puts the log back to newest first and resets the direction the next
+    // column click starts from.
+    SortSettings m_sort;
+    EventLog m_eventLog;
+
+    // Built in the order they depend on each other and destroyed in the reverse
+    // order: the Monitor window is the panel the pass and the run loop write into.
+    std::unique_ptr<NetView> m_monitor;
+    std::unique_ptr<MonitorEngine> m_engine;
+    std::unique_ptr<Alerts> m_alerts;
+    std::unique_ptr<RunLoop> m_runLoop;
+    std::unique_ptr<MonitorTray> m_tray;
+    std::unique_ptr<LogWindowHost> m_logWindow;
+    std::unique_ptr<FrmSetup> m_setup;
+};
+
+}  // namespace kox

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/Application.h"
+#include "monitor/gui/NetViewFixture.h"
+
+#include <memory>
+
+namespace kox::test {
+
+// The whole program, as the application assembles it, in a program directory
+// of its own with simulated time and scripted dialogs.
+class ApplicationFixture : public MonitorFixture {
+protected:
+    std::unique_ptr<Application> program;
+    NetView *view = nullptr;
+
+    NetView &monitor() const override { return *view; }
+    MonitorSettings &settings() { return program->settings(); }
+    EventLog &eventLog() { return program->eventLog(); }
+
+    // A fresh program through its whole start-up.
+    void start() {
+        view = nullptr;
+        program.reset();
+        program = std::make_unique<Application>(services, dir.path());
+        view = &program->monitor();
+        view->links().endProgram = [this] { programEnded = true; };
+        finish(program->start());
+    }
+};
+
+}  // namespace kox::test

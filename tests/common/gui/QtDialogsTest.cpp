@@ -1,0 +1,65 @@
+#include "common/gui/QtDialogs.h"
+
+#include "support/EventLoop.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kox {
+namespace {
+
+// The open chooser as the user meets it: a name typed for a file that is not
+// there yet is taken, as an existing file is.
+TEST(QtDialogsTest, OpenChooserTakesATypedNameOfAFileNotThereYet) {
+    QTemporaryDir dir;
+    QWidget owner;
+    owner.show();
+    QtDialogs dialogs;
+    // A chooser that refuses the name says so in a box of its own; closing the
+    // box lets a failing run end.
+    QTimer closeRefusals;
+    QObject::connect(&closeRefusals, &QTimer::timeout, [] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                box->done(QMessageBox::Ok);
+            }
+        }
+    });
+    closeRefusals.start(20);
+
+    const QString title = QStringLiteral("Select Host File");
+    const QString filter = QStringLiteral("Dat Files (*.DAT)");
+    const QString start = dir.path();
+    QString chosen;
+    bool answered = false;
+    const auto choose = [&]() -> QCoro::Task<> {
+        chosen = co_await dialogs.openFileName(&owner, title, start, filter);
+        answered = true;
+    };
+    QCoro::Task<> choosing = choose();
+    auto *chooser = owner.findChild<QFileDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->nameFilters(), QStringList{filter});
+    auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("new.dat"));
+    QTest::keyClick(name, Qt::Key_Return);
+
+    if (!test::spinUntil([&] { return answered; }, std::chrono::seconds(5))) {
+        chooser->reject();
+        test::spinUntil([&] { return answered; }, std::chrono::seconds(5));
+        FAIL() << "the chooser refused the typed name";
+    }
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("new.dat")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.dat"))));
+}
+
+}  // namespace
+}  // namespace kox
