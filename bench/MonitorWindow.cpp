@@ -15,13 +15,10 @@
 #include "BenchPanel.h"
 #include "BenchReport.h"
 
+#include "app/Application.h"
 #include "common/Services.h"
 #include "common/SystemClock.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/SortSettings.h"
-#include "eventlog/gui/LogWindowHost.h"
 #include "monitor/gui/NetView.h"
-#include "store/MonitorSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -71,23 +68,15 @@ public:
     }
 };
 
+// The whole program, as it starts, with a clock and dialogs of its own.
 struct Window {
     kox::SystemClock clock;
     kox::bench::NoDialogs dialogs;
-    kox::Services services{clock, dialogs};
-    kox::MonitorSettings settings;
-    kox::SortSettings sort;
-    kox::EventLog eventLog{clock, sort};
-    kox::NetView view{services, settings, eventLog, sort};
-    std::unique_ptr<kox::LogWindowHost> log;
+    kox::Application program;
+    kox::NetView &view;
 
-    explicit Window(const QString &appPath) {
-        view.links().endProgram = [] {};
-        log = std::make_unique<kox::LogWindowHost>(services, eventLog, sort, appPath,
-                                                   [this] { return view.waittimeText(); });
-        view.links().showLog = [this] { log->showLog(); };
-        view.links().closeLog = [this] { log->closeLog(); };
-    }
+    explicit Window(const QString &appPath)
+        : program(kox::Services{clock, dialogs}, appPath), view(program.monitor()) {}
 };
 
 QCoro::Task<bool> inputDuringFill(int hosts) {
@@ -118,7 +107,7 @@ QCoro::Task<bool> inputDuringFill(int hosts) {
     });
     QElapsedTimer wall;
     wall.start();
-    co_await w.view.Load(dir.path());
+    co_await w.program.start();
     const double fillMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     filling = false;
     hand.join();
@@ -174,7 +163,7 @@ QCoro::Task<bool> passWithLogWindow(double pauseMs) {
         co_return invalid("cannot write the program directory");
     }
     Window w(dir.path());
-    co_await w.view.Load(dir.path());
+    co_await w.program.start();
     const double floorMs = kPassHosts * pauseMs;
     const double closed = co_await medianPass(w);
     w.view.ViewLog();
