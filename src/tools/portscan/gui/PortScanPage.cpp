@@ -110,10 +110,10 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
 
     txtSTP = setupLineEdit(controls, QStringLiteral("txtSTP"), QStringLiteral("1"));
     txtSTP->setToolTip(QStringLiteral(" Enter the first TCP port to Scan "));
-    setDigitsWidth(txtSTP, 6);
+    setDigitsWidth(txtSTP, 4);
     txtEndP = setupLineEdit(controls, QStringLiteral("txtEndP"), QStringLiteral("1000"), 6);
     txtEndP->setToolTip(QStringLiteral(" Enter the last TCP port to Scan"));
-    setDigitsWidth(txtEndP, 6);
+    setDigitsWidth(txtEndP, 4);
     grid->addWidget(new QLabel(QStringLiteral("Start Port"), controls), 1, 0);
     grid->addWidget(txtSTP, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("End Port"), controls), 1, 2);
@@ -121,7 +121,7 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
 
     txtWaittime = setupLineEdit(controls, QStringLiteral("txtWaittime"), QStringLiteral("500"), 4);
     txtWaittime->setToolTip(QStringLiteral(" Enter the time to wait for a response from the Host "));
-    setDigitsWidth(txtWaittime, 6);
+    setDigitsWidth(txtWaittime, 4);
     grid->addWidget(new QLabel(QStringLiteral("Timeout"), controls), 2, 0);
     grid->addWidget(txtWaittime, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("milliseconds"), controls), 2, 2, 1, 2);
@@ -145,10 +145,11 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
     txtPStat = setupDisplay(controls, QStringLiteral("txtPStat"), QString());
     setBackground(txtPStat, kStatusColour);
     grid->addWidget(new QLabel(QStringLiteral("Status"), controls), 5, 0);
-    grid->addWidget(txtPStat, 6, 0, 1, 4);
-    grid->setRowStretch(7, 1);
+    grid->addWidget(txtPStat, 5, 1, 1, 3);
+    grid->setRowStretch(6, 1);
+    grid->setVerticalSpacing(4);
     grid->setColumnStretch(3, 1);
-    controls->setFixedWidth(twipsToPixels(3800, *this));
+    controls->setFixedWidth(twipsToPixels(3900, *this));
 
     m_ports = new QStandardItemModel(0, 3, this);
     m_ports->setHorizontalHeaderLabels(
@@ -164,11 +165,12 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
     lstPS->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstPS->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstPS->header()->setSectionsMovable(false);
-    lstPS->header()->setStretchLastSection(true);
+    lstPS->header()->setStretchLastSection(false);
     lstPS->setContextMenuPolicy(Qt::CustomContextMenu);
-    lstPS->installEventFilter(this);
+    lstPS->viewport()->installEventFilter(this);
 
     auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 6, 6, 6);
     row->addWidget(controls);
     row->addWidget(lstPS, 1);
 
@@ -299,9 +301,13 @@ void PortScanPage::setBusy(bool busy) {
 }
 
 bool PortScanPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lstPS && event->type() == QEvent::Resize) {
-        // The port column keeps 30 % of the list's width.
-        lstPS->setColumnWidth(0, lstPS->width() * 30 / 100);
+    if (watched == lstPS->viewport() && event->type() == QEvent::Resize) {
+        // The port column keeps 30 % of the list's width; the status text
+        // gets 40 %, the delay what is left.
+        const int width = lstPS->viewport()->width();
+        lstPS->setColumnWidth(0, width * 30 / 100);
+        lstPS->setColumnWidth(1, width * 40 / 100);
+        lstPS->setColumnWidth(2, width - width * 30 / 100 - width * 40 / 100);
     }
     return ToolPage::eventFilter(watched, event);
 }
