@@ -3,13 +3,13 @@
 #include "common/Dialogs.h"
 #include "common/Services.h"
 #include "common/gui/Twips.h"
-#include "desktop/HostCommands.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/LogListLayout.h"
 #include "eventlog/LogText.h"
 #include "eventlog/gui/LogIconDelegate.h"
 #include "eventlog/gui/PrintedLines.h"
 #include "eventlog/gui/frmGraph_ox.h"
+#include "desktop/HostCommands.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "monitor/gui/frmAbout.h"
 
-#include "desktop/SystemInfo.h"
 #include "monitor/AboutTexts.h"
+#include "desktop/SystemInfo.h"
 #include "monitor/gui/AppIcon.h"
 
 #include <QFrame>
