@@ -4,9 +4,9 @@
 // enough to drive whole scan passes without a window.
 
 #include "common/Dialogs.h"
-#include "store/HostFile.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
+#include "store/HostFile.h"
 
 #include <QFile>
 #include <QList>

@@ -3,7 +3,20 @@
 # with --check, lists the files that differ and fails instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+if ! command -v clang-format >/dev/null; then
+  echo "clang-format is not installed: run scripts/install-deps.sh --test" >&2
+  exit 1
+fi
+# Tracked and new files alike; a file deleted but not yet committed is left out.
+files=()
+while IFS= read -r f; do
+  if [[ -f "$f" ]]; then files+=("$f"); fi
+done < <(git ls-files --cached --others --exclude-standard --deduplicate \
+           'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+if ((${#files[@]} == 0)); then
+  echo "No sources found: run this inside the project's git checkout" >&2
+  exit 1
+fi
 if [[ "${1:-}" == "--check" ]]; then
   status=0
   for f in "${files[@]}"; do

@@ -117,17 +117,22 @@ std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &ho
 
 std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &host,
                                           const QProcessEnvironment &environment) {
+    return planHostCommand(command, host, environment).line;
+}
+
+HostCommandPlan planHostCommand(HostCommand command, const QString &host,
+                                const QProcessEnvironment &environment) {
     // A host beginning with "-" would be taken as an option of the command.
     if (host.startsWith(QLatin1Char('-'))) {
-        return std::nullopt;
+        return {};
     }
     QStringList tool = toolCommand(command, pathDirs(environment) + kSystemToolDirs);
     if (tool.isEmpty()) {
-        return std::nullopt;
+        return {};
     }
     std::optional<LaunchLine> line = findTerminal(environment);
     if (!line) {
-        return std::nullopt;
+        return {std::nullopt, true};
     }
     // The "ip neigh show to" form takes an address only; for a host name or no
     // host it lists the whole table.
@@ -138,7 +143,7 @@ std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &ho
         tool << host;
     }
     line->arguments << QStringLiteral("/bin/sh") << QStringLiteral("-c") << kHoldOpenScript << tool;
-    return line;
+    return {line, false};
 }
 
 QString hostCommandNotFoundText(HostMenu menu, HostCommand command) {
@@ -161,8 +166,12 @@ QCoro::Task<> RunHostCommand(Dialogs &dialogs, QWidget *parent, HostMenu menu, H
         co_await dialogs.message(parent, QStringLiteral(" No Host Selected "));
         co_return;
     }
-    const std::optional<LaunchLine> line = hostCommandLine(command, host);
-    if (!line || !QProcess::startDetached(line->program, line->arguments, QDir::homePath())) {
+    const HostCommandPlan plan = planHostCommand(command, host, QProcessEnvironment::systemEnvironment());
+    if (plan.noTerminal) {
+        co_await dialogs.message(parent, kNoTerminalText);
+        co_return;
+    }
+    if (!plan.line || !QProcess::startDetached(plan.line->program, plan.line->arguments, QDir::homePath())) {
         co_await dialogs.message(parent, hostCommandNotFoundText(menu, command));
     }
 }

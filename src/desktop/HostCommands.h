@@ -32,6 +32,20 @@ std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &ho
 std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &host,
                                           const QProcessEnvironment &environment);
 
+// The command line with the reason there is none: `noTerminal` when the tool
+// is there but no terminal emulator to run it in.
+struct HostCommandPlan {
+    std::optional<LaunchLine> line;
+    bool noTerminal = false;
+};
+HostCommandPlan planHostCommand(HostCommand command, const QString &host,
+                                const QProcessEnvironment &environment);
+
+// The message shown when no terminal emulator is found; a missing or failing
+// command keeps its item's message.
+inline const QString kNoTerminalText =
+    QStringLiteral(" No terminal emulator found: install one, or name it in the TERMINAL variable ");
+
 // The message shown when `command` cannot be started from `menu`.
 QString hostCommandNotFoundText(HostMenu menu, HostCommand command);
 

@@ -1,5 +1,7 @@
 #include "desktop/TextEditorLauncher.h"
 
+#include "desktop/DesktopOpener.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,6 +54,28 @@ bool TextEditorLauncher::open(const QString &path, const QProcessEnvironment &en
     process.setArguments(command->arguments);
     process.setProcessEnvironment(environment);
     return process.startDetached();
+}
+
+QCoro::Task<QString> TextEditorLauncher::edit(Clock &clock, QString path, QProcessEnvironment environment) {
+    const QString notFound = QStringLiteral(" File not found ");
+    const QFileInfo file(path);
+    const std::optional<Command> command =
+        file.isFile() ? commandFor(file.absoluteFilePath(), environment) : std::nullopt;
+    if (!command) {
+        co_return notFound;
+    }
+    if (QFileInfo(command->program).fileName() != QLatin1String("xdg-open")) {
+        co_return open(path, environment) ? QString() : notFound;
+    }
+    // The desktop's default application: xdg-open tells whether it found one.
+    const QString absolute = file.absoluteFilePath();
+    const DesktopOpener::Result result = co_await DesktopOpener::open(clock, absolute, environment);
+    switch (result) {
+        case DesktopOpener::Result::Opened: co_return QString();
+        case DesktopOpener::Result::NotOpened: co_return DesktopOpener::notOpenedText(absolute);
+        case DesktopOpener::Result::NoOpener: co_return notFound;
+    }
+    co_return notFound;
 }
 
 }  // namespace kox

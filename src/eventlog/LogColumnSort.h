@@ -4,19 +4,20 @@
 
 namespace kox {
 
-class EventLog;
+class LogTable;
 struct SortSettings;
 
-// What a click on a heading of the log window's list does. "Test Time" and
-// "Delay ms" sort through the shared direction, which every click inverts and
-// every new row resets, so the first click after a new row sorts oldest or
-// smallest first. The three text columns keep a direction of their own that
-// toggles on each click of any of them.
+// What a click on a heading of a log list does. Every click inverts the shared
+// direction, which the event log resets with each new row; the time column and
+// the delay column (where the schema has one) sort through it, so the first
+// click after a new event log row sorts oldest or smallest first. The other
+// columns sort by text with a direction of their own that toggles on each click
+// of any of them.
 class LogColumnSort {
 public:
-    LogColumnSort(EventLog &log, SortSettings &sort) : m_log(log), m_sort(sort) {}
+    LogColumnSort(LogTable &table, SortSettings &sort) : m_table(table), m_sort(sort) {}
 
-    // column counts from 1 ("Connection Status") to 5 ("Test Time").
+    // column counts from 1 (the first heading).
     void columnClicked(int column);
 
     // The order of the last click, for the heading's sort arrow.
@@ -25,7 +26,7 @@ public:
     Qt::SortOrder textOrder() const { return m_textOrder; }
 
 private:
-    EventLog &m_log;
+    LogTable &m_table;
     SortSettings &m_sort;
     // Toggled before each text sort: starting from descending makes the first
     // click sort A to Z, as users expect of a list heading.

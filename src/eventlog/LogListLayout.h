@@ -1,21 +1,25 @@
 #pragma once
 
-#include <array>
+#include <QList>
+
 #include <optional>
 
 namespace kox {
 
-// Where the log window's list goes when the window is resized, all in twips.
+// Where the log window's list goes when the window is resized, in twips.
 struct LogListGeometry {
     int width = 0;
     int height = 0;
-    std::array<int, 5> columnWidths{};
 };
 
 // The list follows the window only while the window is wider than 5000 and
-// taller than 4000 twips: 300 narrower and 800 lower than the window, its
-// columns a quarter, a fifth, a fifth, a tenth and a quarter of its width.
-// Smaller windows leave the list as it was (nothing is returned).
+// taller than 4000 twips: 300 narrower and 800 lower than the window. Smaller
+// windows leave the list as it was (nothing is returned).
 std::optional<LogListGeometry> logListGeometry(int windowWidth, int windowHeight);
+
+// The column widths of a list: each column its percentage of the list's inside
+// width (the part the rows are drawn in, without frame and scroll bar), so that
+// the columns fit without a horizontal scroll bar.
+QList<int> logColumnWidths(int insideWidth, const QList<int> &percents);
 
 }  // namespace kox

@@ -1,6 +1,6 @@
 #include "eventlog/LogText.h"
 
-#include "eventlog/EventLog.h"
+#include "eventlog/LogTable.h"
 
 #include <QFile>
 
@@ -11,21 +11,24 @@ namespace {
 constexpr qsizetype kZoneWidth = 14;
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-QByteArray headingBytes() {
-    return kLineEnd + savedLogHeading().toUtf8() + kLineEnd + savedLogRuler().toUtf8() + kLineEnd;
+QByteArray headingBytes(const LogSchema &schema) {
+    if (schema.savedHeadings.isEmpty()) {
+        return {};
+    }
+    return kLineEnd + savedLogHeading(schema).toUtf8() + kLineEnd + savedLogRuler(schema).toUtf8() + kLineEnd;
 }
 
-QByteArray rowBytes(const EventLog &log) {
+QByteArray rowBytes(const LogTable &log) {
     QByteArray out;
     for (int i = 0; i < log.size(); ++i) {
-        out += savedLogRow(log.at(i)).toUtf8() + kLineEnd;
+        out += savedLogLine(log.row(i).cells).toUtf8() + kLineEnd;
     }
     return out;
 }
 
-bool appendToFile(const QString &path, const QByteArray &bytes) {
+bool writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode) {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | mode)) {
         return false;
     }
     const bool written = file.write(bytes) == bytes.size();
@@ -47,47 +50,55 @@ QString zonedLine(const QStringList &texts) {
     return line;
 }
 
-QString savedLogHeading() {
-    return zonedLine({QStringLiteral("* Connection Status"), QStringLiteral("Host"),
-                      QStringLiteral("Description"), QString(), QStringLiteral("Response Time"), QString(),
-                      QStringLiteral("Test Time")});
+QString savedLogHeading(const LogSchema &schema) {
+    return zonedLine(schema.savedHeadings);
 }
 
-QString savedLogRuler() {
-    const auto ruler = [](int n) { return QString(n, QLatin1Char('_')); };
-    return zonedLine({ruler(19), ruler(4), ruler(11), QString(), ruler(13), QString(), ruler(12)});
-}
-
-QString savedLogRow(const EventRow &row) {
-    const QString gap(10, QLatin1Char(' '));
-    return row.Status + QLatin1Char('\t') + QString(4, QLatin1Char(' ')) + row.Host + gap + row.Description +
-           gap + row.Delay + gap + row.TestTime;
-}
-
-QByteArray savedLogBlock(const EventLog &log) {
-    return headingBytes() + rowBytes(log);
-}
-
-bool appendSavedLog(const QString &path, const EventLog &log) {
-    if (path.isEmpty()) {
-        return false;
+QString savedLogRuler(const LogSchema &schema) {
+    QStringList rulers;
+    for (int length : schema.savedRulerLengths) {
+        rulers << QString(length, QLatin1Char('_'));
     }
-    return appendToFile(path, headingBytes()) && appendToFile(path, rowBytes(log));
+    return zonedLine(rulers);
 }
 
-QString printedLogLine(const EventRow &row) {
-    QString line = QString(10, QLatin1Char(' ')) + row.Status;
-    for (int cell = EventLog::HostColumn; cell <= EventLog::TimeColumn; ++cell) {
-        line += QString(8, QLatin1Char(' ')) + row.cell(cell);
+QString savedLogLine(const QStringList &cells) {
+    QString line = cells.value(0) + QLatin1Char('\t') + QString(4, QLatin1Char(' '));
+    const QString gap(10, QLatin1Char(' '));
+    for (qsizetype i = 1; i < cells.size(); ++i) {
+        line += (i > 1 ? gap : QString()) + cells[i];
     }
     return line;
 }
 
-QStringList printedLogLines(const EventLog &log) {
+QByteArray savedLogBlock(const LogTable &log) {
+    return headingBytes(log.schema()) + rowBytes(log);
+}
+
+bool saveLogToFile(const QString &path, const LogTable &log) {
+    if (path.isEmpty()) {
+        return false;
+    }
+    if (!log.schema().saveAppends) {
+        return writeFile(path, rowBytes(log), QIODevice::Truncate);
+    }
+    return writeFile(path, headingBytes(log.schema()), QIODevice::Append) &&
+           writeFile(path, rowBytes(log), QIODevice::Append);
+}
+
+QString printedLogLine(const QStringList &cells, int gap) {
+    QString line = QString(10, QLatin1Char(' ')) + cells.value(0);
+    for (qsizetype i = 1; i < cells.size(); ++i) {
+        line += QString(gap, QLatin1Char(' ')) + cells[i];
+    }
+    return line;
+}
+
+QStringList printedLogLines(const LogTable &log) {
     QStringList lines;
     lines.reserve(log.size());
     for (int i = 0; i < log.size(); ++i) {
-        lines.append(printedLogLine(log.at(i)));
+        lines.append(printedLogLine(log.row(i).cells, log.schema().printGap));
     }
     return lines;
 }

@@ -1,37 +1,40 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace kox {
 
-class EventLog;
-struct EventRow;
+class LogTable;
+struct LogSchema;
 
-// The text forms of the event log: the saved log file and the printed log.
+// The text forms of a log list: the saved log file and the printed log, after
+// the list's schema.
 
 // Lays texts out in print zones of 14 characters: each text starts at the next
 // zone boundary after the previous one ends; an empty text leaves its zone empty.
 QString zonedLine(const QStringList &texts);
 
-// The heading and ruler lines of a saved block.
-QString savedLogHeading();
-QString savedLogRuler();
-// One saved row: the status, a TAB and four blanks, then host, description,
-// delay and test time, ten blanks apart.
-QString savedLogRow(const EventRow &row);
-// A whole saved block: an empty line, heading, ruler, the rows top to bottom,
-// every line ending in CR LF.
-QByteArray savedLogBlock(const EventLog &log);
+// The heading and ruler lines of a saved block (empty for a schema without).
+QString savedLogHeading(const LogSchema &schema);
+QString savedLogRuler(const LogSchema &schema);
+// One saved row: the first cell, a TAB and four blanks, then the other cells
+// ten blanks apart.
+QString savedLogLine(const QStringList &cells);
+// What one save writes, every line ending in CR LF: with a heading, an empty
+// line, the heading and the ruler; then the rows top to bottom.
+QByteArray savedLogBlock(const LogTable &log);
 
-// Appends a saved block to the file at `path`, creating it when needed. The
-// heading goes first and the rows in a second write, each with the file opened
-// and closed again. False on any file error; what was written stays.
-bool appendSavedLog(const QString &path, const EventLog &log);
+// Saves the log to the file at `path`: appends a block to it, creating it when
+// needed (the heading goes first and the rows in a second write, each with the
+// file opened and closed again), or replaces it, as the schema says. False on
+// any file error; what was written stays.
+bool saveLogToFile(const QString &path, const LogTable &log);
 
-// One printed row: ten blanks and the status, then each of the four other cells
-// after eight blanks.
-QString printedLogLine(const EventRow &row);
-QStringList printedLogLines(const EventLog &log);
+// One printed row: ten blanks and the first cell, then each further cell after
+// `gap` blanks.
+QString printedLogLine(const QStringList &cells, int gap);
+QStringList printedLogLines(const LogTable &log);
 
 }  // namespace kox

@@ -3,6 +3,8 @@
 #include "common/TextNumbers.h"
 #include "eventlog/EventLog.h"
 
+#include <utility>
+
 namespace kox {
 
 double graphValue(const QString &delay) {
@@ -15,6 +17,46 @@ double graphValue(const QString &delay) {
 
 GraphPoint graphPoint(const EventRow &row) {
     return {row.TestTime, graphValue(row.Delay)};
+}
+
+namespace {
+
+// The date and the time of day of a test time: the time starts after the last
+// blank before its first colon.
+std::pair<QString, QString> dateAndTime(const QString &testTime) {
+    const auto colon = testTime.indexOf(QLatin1Char(':'));
+    const auto timeStart = colon > 0 ? testTime.lastIndexOf(QLatin1Char(' '), colon) : -1;
+    if (timeStart <= 0) {
+        return {QString(), testTime};
+    }
+    return {testTime.left(timeStart), testTime.mid(timeStart + 1)};
+}
+
+}  // namespace
+
+QList<AxisLabel> timeAxisLabels(const QStringList &testTimes, int maxLabels) {
+    QList<AxisLabel> labels;
+    const auto n = static_cast<int>(testTimes.size());
+    if (n == 0 || maxLabels < 1) {
+        return labels;
+    }
+    const int every = (n + maxLabels - 1) / maxLabels;
+    QString lastDate;
+    QStringList texts;
+    for (int i = 0; i < n; i += every) {
+        const auto [date, time] = dateAndTime(testTimes[i]);
+        QString text = time;
+        if (!date.isEmpty() && (labels.isEmpty() || date != lastDate)) {
+            text += QLatin1Char('\n') + date;
+        }
+        if (texts.contains(text)) {
+            continue;
+        }
+        lastDate = date;
+        texts << text;
+        labels.append({i, text});
+    }
+    return labels;
 }
 
 QString graphFootnote(const QString &timeoutText) {

@@ -152,6 +152,11 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     }
 
     m_panel.setStatus(QStringLiteral("* Test Completed *"));
+    if (const QString notice = m_settings.Ping == kTrue ? m_icmpNotice.take() : QString();
+        !notice.isEmpty()) {
+        m_panel.setStatus(notice);
+        m_log.Errorlog(ScanResult{notice, QString(), QString(), QString()});
+    }
     setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
                  MonitorCommand::SetupItem},
                 true);

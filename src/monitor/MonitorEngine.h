@@ -5,6 +5,7 @@
 #include "common/ScanResult.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
+#include "probes/IcmpNotice.h"
 
 #include <QObject>
 #include <QString>
@@ -91,6 +92,7 @@ private:
     RunSource m_passes;
     // The engine's own life: only its end ends it.
     RunSource m_life;
+    IcmpNotice m_icmpNotice;  // why ICMP cannot work, said once per run
 };
 
 }  // namespace kox

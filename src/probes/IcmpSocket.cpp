@@ -12,6 +12,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace kox {
 
@@ -50,15 +52,47 @@ quint32 addressAt(const unsigned char *p) {
     return a;  // stays in network byte order
 }
 
+// The identifiers of the program's open raw sockets. A raw socket sees every
+// echo reply of the host, so two echoes under way at once (two tools) must
+// never carry the same identifier; a datagram socket gets its own from the
+// kernel.
+std::mutex g_rawIdentifiersMutex;
+std::set<quint16> g_rawIdentifiers;
+
+quint16 takeRawIdentifier() {
+    std::lock_guard lock(g_rawIdentifiersMutex);
+    quint16 id = static_cast<quint16>(QRandomGenerator::global()->bounded(1, 65536));
+    // Only a few are ever open, so a free one is near; the walk ends after one
+    // round even if every identifier were taken.
+    for (int i = 0; i < 65535 && g_rawIdentifiers.count(id); ++i) {
+        id = static_cast<quint16>(id == 65535 ? 1 : id + 1);
+    }
+    g_rawIdentifiers.insert(id);
+    return id;
+}
+
+void giveBackRawIdentifier(quint16 id) {
+    std::lock_guard lock(g_rawIdentifiersMutex);
+    g_rawIdentifiers.erase(id);
+}
+
 }  // namespace
 
 IcmpSocket::IcmpSocket(int fd, Kind kind)
     : m_fd(fd),
       m_kind(kind),
-      m_identifier(static_cast<quint16>(QRandomGenerator::global()->bounded(1, 65536))) {}
+      m_identifier(kind == Kind::Raw ? takeRawIdentifier() : 0),
+      m_sequence(static_cast<quint16>(QRandomGenerator::global()->generate())) {}
 
 IcmpSocket::~IcmpSocket() {
     ::close(m_fd);
+    if (m_kind == Kind::Raw) {
+        giveBackRawIdentifier(m_identifier);
+    }
+}
+
+quint16 IcmpSocket::nextSequence() {
+    return m_sequence++;
 }
 
 std::unique_ptr<IcmpSocket> IcmpSocket::open() {

@@ -34,8 +34,12 @@ public:
 
     Kind kind() const { return m_kind; }
     int descriptor() const { return m_fd; }
-    // The echo identifier: ours on a raw socket, the kernel's on a datagram one.
+    // The echo identifier: on a raw socket ours, never shared with another open
+    // raw socket of the program; on a datagram socket the kernel's.
     quint16 identifier() const;
+    // The sequence number for the next request of this socket: each request
+    // its own, so a late reply to an earlier one never counts for it.
+    quint16 nextSequence();
     bool setTtl(int ttl);
 
     // Sends one echo request. Returns an answer at once when the kernel refuses
@@ -60,6 +64,7 @@ private:
     int m_fd;
     Kind m_kind;
     quint16 m_identifier;
+    quint16 m_sequence;
 };
 
 }  // namespace kox

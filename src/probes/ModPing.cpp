@@ -4,18 +4,11 @@
 #include "probes/DottedAddress.h"
 #include "probes/IcmpSocket.h"
 
-#include <QRandomGenerator>
 #include <QSocketNotifier>
-
-#include <atomic>
 
 namespace kox {
 
 namespace {
-
-// One sequence space for the whole program: a reply to an earlier echo (late,
-// or still in flight on a raw socket) never matches the current one.
-std::atomic<quint16> g_sequence{static_cast<quint16>(QRandomGenerator::global()->generate())};
 
 struct NotifierDeleter {
     // Deleted from the event loop: the coroutine may resume (and end) inside
@@ -46,7 +39,9 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
     socket->setTtl(ttl);
     reply.Status = 11002;
 
-    const quint16 sequence = g_sequence.fetch_add(1);
+    // Each echo has a socket of its own, and with it its own identifier: echoes
+    // of two tools under way at once never take each other's replies.
+    const quint16 sequence = socket->nextSequence();
     const Millis start = clock.monotonic();
     const Deadline deadline(clock, Millis{qMax(0, timeoutMs)});
     std::optional<IcmpSocket::Answer> answer =

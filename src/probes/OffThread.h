@@ -3,10 +3,12 @@
 #include "common/Wakeup.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -38,6 +40,24 @@ QCoro::Task<T> runOffThread(Fn &&fn) {
     });
     co_await wake.wait();
     co_return std::move(*shared->result);
+}
+
+// The same hop for callers that are not coroutines: `done` gets the result on
+// the event loop's thread, and is dropped when `context` is gone by then.
+template <typename Fn, typename Done>
+void runOffThreadThen(Fn fn, QObject *context, Done done) {
+    QThreadPool::globalInstance()->start(
+        [fn = std::move(fn), guard = QPointer<QObject>(context), done = std::move(done)]() mutable {
+            auto value = fn();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [guard = std::move(guard), done = std::move(done), value = std::move(value)]() mutable {
+                    if (guard) {
+                        done(std::move(value));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 }  // namespace kox

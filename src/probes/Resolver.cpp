@@ -19,15 +19,26 @@ namespace {
 
 constexpr Millis kNeighbourPoll{20};
 
-// Forward lookup restricted to IPv4; the first address in the resolver's order.
-std::optional<quint32> lookupFirstAddress(const QString &name) {
+// The answer to a forward lookup that needs no query: a dotted address stands
+// for itself, and a text that can never be a resolvable name fails at once.
+// Nothing when the resolver must be asked.
+std::optional<std::optional<quint32>> answerWithoutLookup(const QString &name) {
     if (const auto dotted = parseDottedAddress(name)) {
-        return dotted;  // a dotted address stands for itself, without a lookup
+        return dotted;
+    }
+    if (name.isEmpty() || name.contains(QChar(0)) || isReservedInvalidName(name)) {
+        return std::optional<quint32>();
+    }
+    return std::nullopt;
+}
+
+// Forward lookup restricted to IPv4; the first address in the resolver's order.
+// Blocks until the resolver answers.
+std::optional<quint32> lookupFirstAddress(const QString &name) {
+    if (const auto answer = answerWithoutLookup(name)) {
+        return *answer;
     }
     const QByteArray host = name.toUtf8();
-    if (host.isEmpty() || host.contains('\0') || isReservedInvalidName(name)) {
-        return std::nullopt;
-    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -46,7 +57,12 @@ std::optional<quint32> lookupFirstAddress(const QString &name) {
     return first;
 }
 
+// Only a real query goes to the pool: a dotted address (every ICMP check of
+// one) is answered without suspending.
 QCoro::Task<std::optional<quint32>> lookupOffThread(QString name) {
+    if (const auto answer = answerWithoutLookup(name)) {
+        co_return *answer;
+    }
     const auto lookup = [name] { return lookupFirstAddress(name); };
     co_return co_await runOffThread<std::optional<quint32>>(lookup);
 }
@@ -136,24 +152,25 @@ bool provokeNeighbourLookup(quint32 address) {
 
 }  // namespace
 
-QString &ResolvedIP() {
-    static QString text = QStringLiteral("0");
-    return text;
-}
-
 QCoro::Task<QString> GetIPFromHostName(QString name) {
     const std::optional<quint32> address = co_await lookupOffThread(name);
-    if (!address) {
-        co_return QString();
-    }
-    const QString text = AddressText(*address);
-    ResolvedIP() = text;
-    co_return text;
+    co_return address ? AddressText(*address) : QString();
 }
 
 QCoro::Task<QString> ResolveHostAddress(QString name) {
-    const std::optional<quint32> address = co_await lookupOffThread(name);
-    co_return address ? AddressText(*address) : QString();
+    co_return co_await GetIPFromHostName(std::move(name));
+}
+
+void lookupHostAddress(const QString &name, QObject *context,
+                       std::function<void(std::optional<quint32>)> done) {
+    if (const auto answer = answerWithoutLookup(name)) {
+        // Still from the event loop, as a query's answer would come.
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done), address = *answer] { done(address); }, Qt::QueuedConnection);
+        return;
+    }
+    const auto lookup = [name] { return lookupFirstAddress(name); };
+    runOffThreadThen(lookup, context, std::move(done));
 }
 
 QCoro::Task<QString> GetHostNameFromIP(QString address) {

@@ -3,27 +3,34 @@
 #include "common/Clock.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace kox {
 
-// The dotted address found by the last successful GetIPFromHostName.
-QString &ResolvedIP();
-
 // Forward lookup (IPv4 only): the first address as dotted text, or "" when the
-// name does not resolve (ResolvedIP then keeps its text). The window keeps
-// running while the lookup is under way.
+// name does not resolve. The window keeps running while the lookup is under
+// way; a dotted address stands for itself and is answered without suspending.
+// There is no shared "last address found": each caller keeps the text it got,
+// so two tools resolving at once never see each other's result.
 QCoro::Task<QString> GetIPFromHostName(QString name);
 // Reverse lookup of a dotted address; "" when there is no name or the text is
 // not a dotted address (then without a lookup).
 QCoro::Task<QString> GetHostNameFromIP(QString address);
-// Forward lookup that leaves ResolvedIP alone.
+// The same lookup under the name the trace route uses.
 QCoro::Task<QString> ResolveHostAddress(QString name);
+// The same lookup for callers that are not coroutines (the socket control):
+// `done` gets the first address (network byte order), or nothing, always from
+// the event loop, and is dropped once `context` is gone. `context` lives on
+// the window's thread.
+void lookupHostAddress(const QString &name, QObject *context,
+                       std::function<void(std::optional<quint32>)> done);
 // Dotted text of an IPv4 address in network byte order.
 QString AddressText(quint32 networkOrderAddress);
 

@@ -1,12 +1,13 @@
 #include "probes/SocketControl.h"
 
 #include "probes/DottedAddress.h"
+#include "probes/Resolver.h"
 
-#include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QtEndian>
 
 namespace kox {
 
@@ -123,17 +124,6 @@ void SocketControl::Connect() {
         raise(10022, tr("Invalid argument: the port must be a number from 1 to 65535"));
         return;
     }
-    if (isReservedInvalidName(m_remoteHost)) {
-        setState(StateResolvingHost);
-        post([this] {
-            const quint64 generation = m_generation;
-            setState(StateError);
-            if (generation == m_generation) {
-                raise(11001, tr("Host not found"));
-            }
-        });
-        return;
-    }
     auto *tcp = new QTcpSocket(this);
     m_socket = tcp;
     watch(tcp);
@@ -146,8 +136,31 @@ void SocketControl::Connect() {
         return;
     }
     setState(StateResolvingHost);
-    tcp->connectToHost(m_remoteHost, static_cast<quint16>(m_remotePort), QIODevice::ReadWrite,
-                       QAbstractSocket::IPv4Protocol);
+    if (parseDottedAddress(m_remoteHost)) {
+        tcp->connectToHost(m_remoteHost, static_cast<quint16>(m_remotePort), QIODevice::ReadWrite,
+                           QAbstractSocket::IPv4Protocol);
+        return;
+    }
+    // A name goes through the program's one resolver, as every other lookup
+    // does; the socket connects to the address it finds.
+    const auto resolved = [this, tcp, generation = m_generation](std::optional<quint32> address) {
+        if (generation != m_generation) {
+            return;  // closed or restarted meanwhile
+        }
+        if (!address) {
+            setState(StateError);
+            if (generation == m_generation) {
+                raise(11001, tr("Host not found"));
+            }
+            return;
+        }
+        setState(StateHostResolved);
+        if (generation == m_generation) {
+            tcp->connectToHost(AddressText(*address), static_cast<quint16>(m_remotePort),
+                               QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+        }
+    };
+    lookupHostAddress(m_remoteHost, this, resolved);
 }
 
 void SocketControl::Close() {
@@ -165,7 +178,8 @@ void SocketControl::onSocketState(int qtState) {
     // attempt; the event that belongs to the change is then dropped.
     const quint64 generation = m_generation;
     switch (qtState) {
-        case QAbstractSocket::HostLookupState: setState(StateResolvingHost); break;
+        case QAbstractSocket::HostLookupState:
+            break;  // Connect has said so already; after a lookup of ours the host is resolved
         case QAbstractSocket::ConnectingState:
             if (m_state == StateResolvingHost) {
                 setState(StateHostResolved);
@@ -318,34 +332,22 @@ void SocketControl::SendData(const QByteArray &bytes) {
 }
 
 void SocketControl::flushUdp() {
-    const QHostAddress literal(m_remoteHost);
-    if (literal.protocol() == QAbstractSocket::IPv4Protocol) {
-        m_udpTarget = literal;
+    if (const auto literal = parseDottedAddress(m_remoteHost)) {
+        m_udpTarget = QHostAddress(qFromBigEndian(*literal));
         m_udpName = m_remoteHost;
     }
     if (m_udpName != m_remoteHost || m_udpTarget.isNull()) {
         if (m_udpLookup) {
             return;
         }
-        if (isReservedInvalidName(m_remoteHost)) {
-            m_udpWaiting.clear();
-            post([this] { raise(11001, tr("Host not found")); });
-            return;
-        }
         m_udpLookup = true;
         const QString name = m_remoteHost;
-        QHostInfo::lookupHost(name, this, [this, name, generation = m_generation](const QHostInfo &info) {
+        const auto resolved = [this, name, generation = m_generation](std::optional<quint32> address) {
             if (generation != m_generation) {
                 return;
             }
             m_udpLookup = false;
-            m_udpTarget = QHostAddress();
-            for (const QHostAddress &a : info.addresses()) {
-                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                    m_udpTarget = a;
-                    break;
-                }
-            }
+            m_udpTarget = address ? QHostAddress(qFromBigEndian(*address)) : QHostAddress();
             if (m_udpTarget.isNull()) {
                 m_udpWaiting.clear();
                 raise(11001, tr("Host not found"));
@@ -353,7 +355,8 @@ void SocketControl::flushUdp() {
             }
             m_udpName = name;
             flushUdp();
-        });
+        };
+        lookupHostAddress(name, this, resolved);
         return;
     }
     auto *udp = static_cast<QUdpSocket *>(m_socket);

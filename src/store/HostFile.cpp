@@ -1,12 +1,12 @@
 #include "store/HostFile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include "store/FileLock.h"
+#include "store/StoreFile.h"
+
 #include <QStringDecoder>
 
+#include <fcntl.h>
 #include <unistd.h>
-#include <cstdio>
 
 namespace kox {
 
@@ -89,15 +89,12 @@ QByteArray hostFileContent(const QList<HostEntry> &entries) {
     return content;
 }
 
-// True when the file's last byte ends a line (or the file is empty or missing),
-// so an appended line starts a line of its own.
-bool endsWithLineEnd(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0) {
-        return true;
-    }
+// True when the last byte of the open file ends a line (or the file is
+// empty), so an appended line starts a line of its own.
+bool endsWithLineEnd(int fd) {
+    const off_t size = ::lseek(fd, 0, SEEK_END);
     char last = 0;
-    return !file.seek(file.size() - 1) || !file.getChar(&last) || last == '\n' || last == '\r';
+    return size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n' || last == '\r';
 }
 
 }  // namespace
@@ -116,51 +113,53 @@ QByteArray hostEntryLine(const HostEntry &entry) {
     return '"' + fieldText(entry.Host) + "\",\"" + fieldText(entry.Description) + "\"\r\n";
 }
 
-std::optional<QList<HostEntry>> ReadHostFile(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+std::optional<QList<HostEntry>> ReadHostFile(const QString &path, QString *refusal) {
+    const FileContent content = readStoreFile(path);
+    if (content.status != FileContent::Read) {
+        if (refusal && content.status == FileContent::TooLarge) {
+            *refusal =
+                QStringLiteral("The Host file %1 was not read: %2.").arg(path, refusalReason(content.status));
+        }
         return std::nullopt;
     }
-    return parseHostEntries(file.readAll());
+    return parseHostEntries(content.bytes);
 }
 
 bool AppendHostEntry(const QString &path, const HostEntry &entry) {
+    const FileLock lock(path);
+    if (!lock.held()) {
+        return false;
+    }
     // A hand-edited file may lack the last line end; without one the new entry
     // would merge into the last line and shift the pairing.
     const QByteArray line =
-        (endsWithLineEnd(path) ? QByteArray() : QByteArrayLiteral("\r\n")) + hostEntryLine(entry);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        (endsWithLineEnd(lock.handle()) ? QByteArray() : QByteArrayLiteral("\r\n")) + hostEntryLine(entry);
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND);
+    if (fd < 0) {
         return false;
     }
-    return file.write(line) == line.size() && file.flush();
+    const bool ok = writeAll(fd, line);
+    return ::close(fd) == 0 && ok;
 }
 
 bool RewriteHostFile(const QString &hostPath, const QList<HostEntry> &entries) {
     // A host file reached through a symbolic link stays a link: its target is
     // the file replaced.
-    const QFileInfo info(hostPath);
-    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : hostPath;
-    const QString temporary = path + QLatin1Char('1');
-    QFile file(temporary);
-    // Truncated: a leftover from an interrupted rewrite must not be kept.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    const QString path = writtenPath(hostPath);
+    const FileLock lock(path);
+    return lock.held() && replaceFileContent(path, hostFileContent(entries));
+}
+
+bool EditHostFile(const QString &hostPath, const std::function<bool(QList<HostEntry> &)> &edit) {
+    const QString path = writtenPath(hostPath);
+    // Held from the read to the rename, so that a second writer neither
+    // changes the list in between nor has its change lost.
+    const FileLock lock(path, FileLock::ExistingOnly);
+    if (!lock.held()) {
         return false;
     }
-    const QByteArray content = hostFileContent(entries);
-    bool ok = file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
-    file.close();
-    if (ok && QFileInfo::exists(path)) {
-        file.setPermissions(QFile::permissions(path));
-    }
-    // Renamed over the host file in one step, so the old list stays complete
-    // until the new one replaces it.
-    ok =
-        ok && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) {
-        QFile::remove(temporary);
-    }
-    return ok;
+    std::optional<QList<HostEntry>> entries = ReadHostFile(path);
+    return entries && edit(*entries) && replaceFileContent(path, hostFileContent(*entries));
 }
 
 bool CopyHostFile(const QString &from, const QString &to) {
@@ -168,24 +167,14 @@ bool CopyHostFile(const QString &from, const QString &to) {
     if (!entries) {
         return false;
     }
-    QSaveFile file(to);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    const QByteArray content = hostFileContent(*entries);
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    const QString path = writtenPath(to);
+    const FileLock lock(path);
+    return lock.held() && replaceFileContent(path, hostFileContent(*entries));
 }
 
 bool CreateEmptyHostFile(const QString &path) {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return true;
-    }
-    return QFileInfo(path).isFile();
+    const int fd = openRegularFile(path, O_RDONLY | O_CREAT);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 }  // namespace kox

@@ -1,10 +1,15 @@
 #include "store/IniFile.h"
 
 #include "common/TextNumbers.h"
+#include "store/FileLock.h"
+#include "store/StoreFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <unistd.h>
+#include <cerrno>
 
 namespace kox {
 
@@ -43,6 +48,10 @@ QByteArray singleLine(const QString &text) {
 }
 
 const QByteArray kBom("\xEF\xBB\xBF");
+const QByteArray kUtf16LEBom("\xFF\xFE");
+const QByteArray kUtf16BEBom("\xFE\xFF");
+const QByteArray kUtf32LEBom("\xFF\xFE\0\0", 4);
+const QByteArray kUtf32BEBom("\0\0\xFE\xFF", 4);
 
 // Unlike QString::fromUtf8, keeps a U+FEFF at the start of a value.
 QString decode(const QByteArray &bytes) {
@@ -97,15 +106,50 @@ IniFile IniFile::fromBytes(const QByteArray &content) {
     return ini;
 }
 
-std::optional<IniFile> IniFile::read(const QString &path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.exists()) {
-            return std::nullopt;
-        }
+std::optional<IniFile> IniFile::fromFileBytes(const QByteArray &content) {
+    // The UTF-32 marks first: the little-endian one begins like UTF-16's.
+    if (content.startsWith(kUtf32LEBom) || content.startsWith(kUtf32BEBom)) {
+        return std::nullopt;
+    }
+    const bool little = content.startsWith(kUtf16LEBom);
+    if (!little && !content.startsWith(kUtf16BEBom)) {
+        return fromBytes(content);
+    }
+    const QStringConverter::Encoding encoding =
+        little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    const QByteArray body = content.mid(2);
+    QStringDecoder decoder(encoding,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(body);
+    // Only a text that encodes back to the very bytes it came from is kept:
+    // a change must not alter the lines it does not touch.
+    // The lines are held as UTF-8, which has no form for a lone surrogate.
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::Stateless);
+    const QByteArray utf8 = text.toUtf8();
+    if (decoder.hasError() || QByteArray(encoder.encode(text)) != body || QString::fromUtf8(utf8) != text) {
+        return std::nullopt;
+    }
+    IniFile ini = fromBytes(utf8);
+    ini.encoding_ = little ? Encoding::Utf16LE : Encoding::Utf16BE;
+    return ini;
+}
+
+std::optional<IniFile> IniFile::read(const QString &path, QString *problem) {
+    const FileContent content = readStoreFile(path);
+    if (content.status == FileContent::Missing) {
         return IniFile{};
     }
-    return fromBytes(file.readAll());
+    if (content.status != FileContent::Read) {
+        if (problem) {
+            *problem = refusalReason(content.status);
+        }
+        return std::nullopt;
+    }
+    std::optional<IniFile> ini = fromFileBytes(content.bytes);
+    if (!ini && problem) {
+        *problem = QStringLiteral("its text is in an encoding that cannot be read");
+    }
+    return ini;
 }
 
 IniFile IniFile::load(const QString &path) {
@@ -189,20 +233,50 @@ QByteArray IniFile::toBytes() const {
         out += line.raw;
         out += "\r\n";
     }
-    return out;
+    if (encoding_ == Encoding::Bytes) {
+        return out;
+    }
+    const bool little = encoding_ == Encoding::Utf16LE;
+    QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringEncoder::Flag::Stateless);
+    return (little ? kUtf16LEBom : kUtf16BEBom) + QByteArray(encoder.encode(QString::fromUtf8(out)));
 }
 
+namespace {
+
+// A settings file the user made read-only is not replaced.
+bool writable(const QString &path) {
+    return ::access(QFile::encodeName(path).constData(), W_OK) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
 bool IniFile::save(const QString &path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // A settings file reached through a link stays a link: its target is
+    // the file replaced.
+    const QString target = writtenPath(path);
+    if (!writable(target)) {
         return false;
     }
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    const FileLock lock(target);
+    return lock.held() && replaceFileContent(target, toBytes());
+}
+
+bool IniFile::update(const QString &path, const std::function<void(IniFile &)> &change) {
+    const QString target = writtenPath(path);
+    if (!writable(target)) {
         return false;
     }
-    return file.commit();
+    const FileLock lock(target);
+    if (!lock.held()) {
+        return false;
+    }
+    std::optional<IniFile> ini = read(target);
+    if (!ini) {
+        return false;
+    }
+    change(*ini);
+    return replaceFileContent(target, ini->toBytes());
 }
 
 }  // namespace kox

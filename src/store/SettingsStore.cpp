@@ -1,6 +1,7 @@
 #include "store/SettingsStore.h"
 
 #include "store/IniFile.h"
+#include "store/StoreFile.h"
 
 #include <initializer_list>
 #include <limits>
@@ -46,14 +47,12 @@ QString number(qint64 value) {
 // Writes the keys in their order in one replacement of the file. A failing
 // write is ignored.
 void writeKeys(const QString &iniPath, std::initializer_list<std::pair<QString, QString>> keys) {
-    std::optional<IniFile> ini = IniFile::read(iniPath);
-    if (!ini) {
-        return;
-    }
-    for (const auto &[key, text] : keys) {
-        ini->setValue(kSection, key, text);
-    }
-    ini->save(iniPath);
+    const auto setKeys = [&keys](IniFile &ini) {
+        for (const auto &[key, text] : keys) {
+            ini.setValue(kSection, key, text);
+        }
+    };
+    IniFile::update(iniPath, setKeys);
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ QString defaultSmtpServer() {
     return QStringLiteral("smtp.example.com");
 }
 
-WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath) {
+WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, QString *problem) {
     settings.AppPath = withoutTrailingSeparators(appPath);
     settings.IniFile = settings.AppPath + QStringLiteral("/Korvane.ini");
     // The load starts from a blank record, so a value out of a field's range
@@ -71,8 +70,20 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath) 
     settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
     settings.PortA = settings.PortB = 0;
 
-    const IniFile ini = IniFile::load(settings.IniFile);
+    QString reason;
+    const IniFile ini = IniFile::read(settings.IniFile, &reason).value_or(IniFile{});
+    if (problem) {
+        *problem = reason.isEmpty() ? QString()
+                                    : QStringLiteral(
+                                          "The settings file %1 cannot be used: %2. The default "
+                                          "settings apply, and the file is left as it is.")
+                                          .arg(settings.IniFile, reason);
+    }
     settings.HostFile = readText(ini, "HostFile", settings.AppPath + QStringLiteral("/Host.dat"), kPathChars);
+    // A write killed halfway leaves its temporary file beside the file it was
+    // to replace.
+    removeLeftoverTemporary(settings.IniFile);
+    removeLeftoverTemporary(settings.HostFile);
     settings.MyName = readText(ini, "MyName");
     settings.Dial = readText(ini, "Dial#");
     settings.Ping = readText(ini, "Ping", QStringLiteral("True"));

@@ -22,8 +22,12 @@ struct SaveTexts {
 // It starts from a record whose numbers are all 0, so a key whose value does not
 // fit its field leaves that field at 0; on a re-read such a key leaves the value
 // the field had. Texts are cut to 127 characters ("SMTPserv" and "ComDevice": 255);
-// the host file path is read whole.
-WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath);
+// the host file path is read whole. A settings file that is there but is not
+// read (no regular file, too large, no access, an encoding it cannot keep)
+// gives every default and is never written; `problem` then gets a message
+// that says so. Temporary files that a killed write left beside the settings
+// file and the host file are removed.
+WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, QString *problem = nullptr);
 // The re-read of the Setup dialog: every key but "HostFile", "NetWidth", "NetHeight"
 // ("SMTPserv" cut to 127 characters here).
 void ReloadSettings(MonitorSettings &settings);

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace kox {
@@ -144,12 +146,20 @@ TEST_F(HostCommandsTest, RefusalsShowTheMenusOwnMessageAndStartNothing) {
     EXPECT_FALSE(QFile::exists(terminal() + QStringLiteral(".args")));
 }
 
-TEST_F(HostCommandsTest, MissingTerminalToolOrFailedStartGivesTheNotFoundMessage) {
-    // No terminal: $TERMINAL names nothing and the PATH holds none.
+TEST_F(HostCommandsTest, MissingToolOrFailedStartGivesTheNotFoundMessageAndAMissingTerminalSaysSo) {
+    // No terminal: $TERMINAL names nothing and the PATH holds none. The tools
+    // are there, so it is the terminal that is missing.
     qputenv("TERMINAL", QFile::encodeName(m_dir.filePath(QStringLiteral("no-such-terminal"))));
-    EXPECT_EQ(run(HostMenu::Monitor, HostCommand::Trace, QStringLiteral("h")),
-              QStringList{" trace not found "});
-    EXPECT_EQ(run(HostMenu::ToolsLog, HostCommand::Arp, QStringLiteral("h")), QStringList{" ARP not found "});
+    for (const auto &[menu, command] :
+         {std::pair{HostMenu::Monitor, HostCommand::Trace}, std::pair{HostMenu::ToolsLog, HostCommand::Arp},
+          std::pair{HostMenu::EventLog, HostCommand::Ping}}) {
+        EXPECT_EQ(run(menu, command, QStringLiteral("h")), QStringList{kNoTerminalText});
+    }
+    EXPECT_TRUE(kNoTerminalText.contains(QLatin1String("terminal emulator")));
+    // Without the tool as well, the tool's own message.
+    QFile::remove(bin(QStringLiteral("telnet")));
+    EXPECT_EQ(run(HostMenu::Monitor, HostCommand::Telnet, QStringLiteral("h")),
+              QStringList{" Telnet not found "});
 
     // A terminal that cannot be executed.
     QFile broken(terminal());
@@ -160,8 +170,7 @@ TEST_F(HostCommandsTest, MissingTerminalToolOrFailedStartGivesTheNotFoundMessage
     EXPECT_EQ(run(HostMenu::Monitor, HostCommand::Ping, QStringLiteral("h")),
               QStringList{" Ping not found "});
 
-    // No telnet client installed.
-    QFile::remove(bin(QStringLiteral("telnet")));
+    // No telnet client installed, with a terminal there.
     EXPECT_EQ(run(HostMenu::Monitor, HostCommand::Telnet, QStringLiteral("h")),
               QStringList{" Telnet not found "});
 }

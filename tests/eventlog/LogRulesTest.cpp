@@ -1,4 +1,5 @@
 #include "eventlog/LogListLayout.h"
+#include "eventlog/LogSchema.h"
 #include "eventlog/ResponseGraph.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,16 @@ TEST(LogListLayoutTest, ListFollowsOnlyWindowsAboveTheMinimum) {
     ASSERT_TRUE(g);
     EXPECT_EQ(g->width, 8700);
     EXPECT_EQ(g->height, 5200);
-    EXPECT_EQ(g->columnWidths, (std::array<int, 5>{2175, 1740, 1740, 870, 2175}));
     EXPECT_TRUE(logListGeometry(5001, 4001));
+}
+
+TEST(LogListLayoutTest, ColumnsShareTheInsideWidth) {
+    EXPECT_EQ(logColumnWidths(8700, eventLogSchema().columnPercents),
+              (QList<int>{2175, 1740, 1740, 870, 2175}));
+    EXPECT_EQ(logColumnWidths(1000, toolsLogSchema().columnPercents),
+              (QList<int>{80, 200, 200, 200, 120, 200}));
+    // Rounded down, the columns never add up to more than the width.
+    EXPECT_EQ(logColumnWidths(99, eventLogSchema().columnPercents), (QList<int>{24, 19, 19, 9, 24}));
 }
 
 TEST(ResponseGraphTest, PlottedValuesAndFootnote) {
@@ -33,6 +42,59 @@ TEST(ResponseGraphTest, PlottedValuesAndFootnote) {
               QStringLiteral(" Reponse Time in ms    2000 ms Timeout"));
     EXPECT_EQ(graphFootnote(QStringLiteral("750ms")),
               QStringLiteral(" Reponse Time in ms    750 ms Timeout"));
+}
+
+TEST(ResponseGraphTest, TimeAxisShowsTheTimeOfDayAndTheDateWhereItChanges) {
+    const QString d1 = QStringLiteral("24/12/2025");
+    const QString d2 = QStringLiteral("25/12/2025");
+    const auto at = [](const QString &date, const char *time) {
+        return date + QLatin1Char(' ') + QLatin1String(time);
+    };
+    const QStringList evening{at(d1, "23:58:00"), at(d1, "23:59:00"), at(d1, "23:59:30"),
+                              at(d2, "00:00:30"), at(d2, "00:01:00"), at(d2, "00:02:00")};
+    const struct {
+        const char *name;
+        QStringList times;
+        int maxLabels;
+        QList<AxisLabel> labels;
+    } cases[] = {
+        {"none", {}, 4, {}},
+        {"no room", evening, 0, {}},
+        {"one point", {at(d1, "9:30:05 AM")}, 3, {{0, "9:30:05 AM\n" + d1}}},
+        {"all fit",
+         evening,
+         6,
+         {{0, "23:58:00\n" + d1},
+          {1, "23:59:00"},
+          {2, "23:59:30"},
+          {3, "00:00:30\n" + d2},
+          {4, "00:01:00"},
+          {5, "00:02:00"}}},
+        // Thinned evenly from the first point; the date comes with the first label of a new day.
+        {"every second", evening, 3, {{0, "23:58:00\n" + d1}, {2, "23:59:30"}, {4, "00:01:00\n" + d2}}},
+        {"room for one", evening, 1, {{0, "23:58:00\n" + d1}}},
+        {"same second twice",
+         {at(d1, "10:00:00"), at(d1, "10:00:00"), at(d1, "10:00:01")},
+         5,
+         {{0, "10:00:00\n" + d1}, {1, "10:00:00"}, {2, "10:00:01"}}},
+        {"same text twice",
+         {at(d1, "10:00:00"), at(d1, "10:00:01"), at(d1, "10:00:01")},
+         5,
+         {{0, "10:00:00\n" + d1}, {1, "10:00:01"}}},
+        {"not a time",
+         {QStringLiteral("garbled"), at(d1, "10:00:00")},
+         5,
+         {{0, "garbled"}, {1, "10:00:00\n" + d1}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<AxisLabel> labels = timeAxisLabels(c.times, c.maxLabels);
+        ASSERT_EQ(labels.size(), c.labels.size());
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].point, c.labels[i].point) << "label " << i;
+            EXPECT_EQ(labels[i].text.toStdString(), c.labels[i].text.toStdString()) << "label " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ protected:
 };
 
 TEST_F(LogTextTest, HeadingsStartAtTheirPrintZones) {
-    EXPECT_EQ(savedLogHeading(), kHeading);
-    EXPECT_EQ(savedLogRuler(), kRuler);
+    EXPECT_EQ(savedLogHeading(log.schema()), kHeading);
+    EXPECT_EQ(savedLogRuler(log.schema()), kRuler);
     const struct {
         const char *text;
         int column;  // counted from 1
@@ -59,8 +59,8 @@ TEST_F(LogTextTest, SavingTwiceAppendsTwoBlocksByteForByte) {
         time(1).toUtf8() + "\r\n";
     EXPECT_EQ(savedLogBlock(log), block);
 
-    ASSERT_TRUE(appendSavedLog(path, log));
-    ASSERT_TRUE(appendSavedLog(path, log));
+    ASSERT_TRUE(saveLogToFile(path, log));
+    ASSERT_TRUE(saveLogToFile(path, log));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), block + block);
@@ -69,8 +69,8 @@ TEST_F(LogTextTest, SavingTwiceAppendsTwoBlocksByteForByte) {
 TEST_F(LogTextTest, UnwritablePathWritesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/Korvane.log"));
-    EXPECT_FALSE(appendSavedLog(path, log));
-    EXPECT_FALSE(appendSavedLog(QString(), log));
+    EXPECT_FALSE(saveLogToFile(path, log));
+    EXPECT_FALSE(saveLogToFile(QString(), log));
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -82,6 +82,53 @@ TEST_F(LogTextTest, PrintedLinesHaveNoHeading) {
                   QStringLiteral("          X Request Timed Out....        10.77.0.9        Router        "
                                  "> 2000        ") +
                       time(1)}));
+}
+
+}  // namespace
+}  // namespace kox::test
+
+namespace kox::test {
+namespace {
+
+// The tools log saves and prints after its own schema: no heading, the file
+// replaced, ten blanks before every printed cell.
+class ToolsLogTextTest : public ::testing::Test {
+protected:
+    ToolsLogTextTest() {
+        tools.addRow({QStringLiteral("PG"), QStringLiteral("Reply"), QStringLiteral("Resolved"),
+                      QStringLiteral("10.77.0.9"), QStringLiteral("15"), QStringLiteral("t1")});
+        tools.addRow({QStringLiteral("ST")});
+    }
+    LogTable tools{toolsLogSchema()};
+};
+
+TEST_F(ToolsLogTextTest, SaveReplacesTheFileWithRowsOnly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Korvane.log"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older and longer file that must go entirely\r\n");
+    old.close();
+
+    // A row of empty cells still has the TAB, four blanks and four runs of ten.
+    const QByteArray rows = QByteArrayLiteral("ST\t    ") + QByteArray(40, ' ') + "\r\n" +
+                            "PG\t    Reply          Resolved          10.77.0.9          15          t1\r\n";
+    EXPECT_EQ(savedLogBlock(tools), rows);
+    ASSERT_TRUE(saveLogToFile(path, tools));
+    ASSERT_TRUE(saveLogToFile(path, tools));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), rows);
+    EXPECT_FALSE(saveLogToFile(dir.filePath(QStringLiteral("missing/Korvane.log")), tools));
+}
+
+TEST_F(ToolsLogTextTest, PrintedLinesPutTenBlanksBeforeEveryCell) {
+    const QString ten(10, QLatin1Char(' '));
+    EXPECT_EQ(printedLogLines(tools),
+              (QStringList{ten + QStringLiteral("ST") + ten + ten + ten + ten + ten,
+                           ten + QStringLiteral("PG") + ten + QStringLiteral("Reply") + ten +
+                               QStringLiteral("Resolved") + ten + QStringLiteral("10.77.0.9") + ten +
+                               QStringLiteral("15") + ten + QStringLiteral("t1")}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // INI layer: any bytes must parse; the content written back must read the
 // same; a value set must read back (without line breaks and outer blanks)
-// while the other keys keep theirs.
+// while the other keys keep theirs. The same holds for a file's content in the
+// encoding the file came in (UTF-16 with its byte order mark).
 #include "store/IniFile.h"
 
 #include <cstdint>
@@ -52,5 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     check(changed.value(kSection, QStringLiteral("myname")) == expected);
     check(sameKeys(rewritten, changed, QStringLiteral("MyName")));
+
+    if (std::optional<kox::IniFile> file = kox::IniFile::fromFileBytes(content)) {
+        const std::optional<kox::IniFile> again = kox::IniFile::fromFileBytes(file->toBytes());
+        check(again && sameKeys(*file, *again, {}));
+        file->setValue(kSection, QStringLiteral("MyName"), value);
+        const std::optional<kox::IniFile> changedFile = kox::IniFile::fromFileBytes(file->toBytes());
+        check(changedFile && changedFile->value(kSection, QStringLiteral("myname")) == expected);
+        check(sameKeys(*again, *changedFile, QStringLiteral("MyName")));
+    }
     return 0;
 }

@@ -3,12 +3,12 @@
 #include "alerts/AlertActions.h"
 #include "common/Clock.h"
 #include "eventlog/EventLog.h"
-#include "store/HostFile.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorPanel.h"
-#include "store/MonitorSettings.h"
 #include "monitor/RunLoop.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>

@@ -7,19 +7,20 @@
 #include "probes/Resolver.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
+#include "support/WithoutRawCapability.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 namespace kox {
 namespace {
@@ -228,8 +229,73 @@ TEST_P(Echo, OnlyTheOwnReplyCounts) {
     EXPECT_EQ(answer->from, target);
 }
 
+// Two tools echoing at once: each echo takes the reply to its own request,
+// even when both ask the same host with the same sequence number.
+TEST_P(Echo, TwoEchoesAtOnceTakeOnlyTheirOwnReplies) {
+    EchoReply first;
+    EchoReply second;
+    std::optional<qint32> firstResult;
+    std::optional<qint32> secondResult;
+    auto a = ping(clock, "127.0.0.1", 2000, first, firstResult);
+    auto b = ping(clock, "127.0.0.1", 2000, second, secondResult);
+    ASSERT_TRUE(test::spinUntil([&] { return firstResult && secondResult; }, 5s));
+    EXPECT_EQ(firstResult, 0);
+    EXPECT_EQ(secondResult, 0);
+    EXPECT_EQ(first.Address, addr("127.0.0.1"));
+    EXPECT_EQ(second.Address, addr("127.0.0.1"));
+
+    std::unique_ptr<IcmpSocket> asking;
+    std::unique_ptr<IcmpSocket> other;
+    net.inNamespace(origin, [&] {
+        asking = IcmpSocket::open();
+        other = IcmpSocket::open();
+    });
+    ASSERT_TRUE(asking && other);
+    const quint32 loopback = addr("127.0.0.1");
+    const quint16 seq = 777;
+    const auto waitFor = [](const IcmpSocket &s, int ms) {
+        pollfd pfd{s.descriptor(), POLLIN, 0};
+        return ::poll(&pfd, 1, ms) == 1;
+    };
+    // The other echo went out with the same sequence and has had its reply.
+    ASSERT_FALSE(other->sendEcho(loopback, seq, "hello"));
+    ASSERT_TRUE(waitFor(*other, 1000));
+    ASSERT_TRUE(other->readAnswer(loopback, seq));
+
+    ASSERT_FALSE(asking->sendEcho(loopback, seq, "hello"));
+    EXPECT_NE(asking->identifier(), other->identifier());
+    ASSERT_TRUE(waitFor(*asking, 1000));
+    // A raw socket has a copy of the reply too; it is not the other's to take.
+    waitFor(*other, 50);
+    EXPECT_FALSE(other->readAnswer(loopback, seq));
+    const auto answer = asking->readAnswer(loopback, seq);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(SocketKinds, Echo, ::testing::Values(Kind::Datagram, Kind::Raw),
                          [](const auto &info) { return info.param == Kind::Datagram ? "Datagram" : "Raw"; });
+
+// A raw socket sees the replies to every echo of the host: the program's own
+// open raw sockets must each have an identifier of their own. Enough sockets
+// that random identifiers would almost surely collide.
+TEST(IcmpSocket, OpenRawSocketsNeverShareAnIdentifier) {
+    std::vector<std::unique_ptr<IcmpSocket>> sockets;
+    QSet<quint16> ids;
+    for (int round = 0; round < 2; ++round) {
+        while (sockets.size() < 700) {
+            sockets.push_back(IcmpSocket::open(Kind::Raw));
+            ASSERT_TRUE(sockets.back());
+            ASSERT_FALSE(ids.contains(sockets.back()->identifier()));
+            ids << sockets.back()->identifier();
+        }
+        // Closed sockets give their identifiers back for later ones.
+        for (int i = 0; i < 350; ++i) {
+            ids.remove(sockets.back()->identifier());
+            sockets.pop_back();
+        }
+    }
+}
 
 TEST(PingHost, UnusableAddressesFailWithoutSending) {
     SystemClock clock;
@@ -249,19 +315,13 @@ TEST(PingHost, UnusableAddressesFailWithoutSending) {
 TEST(PingHost, NoIcmpSocketGivesMinusOne) {
     NetNs net;
     const QString ns = net.addNamespace();
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2]{};
-    ASSERT_EQ(::syscall(SYS_capget, &header, saved), 0);
-    __user_cap_data_struct reduced[2] = {saved[0], saved[1]};
-    reduced[0].effective &= ~(1U << CAP_NET_RAW);
     SystemClock clock;
     EchoReply reply;
     std::optional<qint32> result;
     QCoro::Task<> task;
     net.inNamespace(ns, [&] {
-        ASSERT_EQ(::syscall(SYS_capset, &header, reduced), 0);
-        task = test::storeInto(PingHost(clock, "127.0.0.1", 1000, reply, 255), &result);
-        ::syscall(SYS_capset, &header, saved);
+        test::withoutRawCapability(
+            [&] { task = test::storeInto(PingHost(clock, "127.0.0.1", 1000, reply, 255), &result); });
     });
     EXPECT_EQ(result, -1);
 }

@@ -26,7 +26,7 @@ T await(QCoro::Task<T> task, std::chrono::milliseconds limit = 10s) {
     return result.value_or(T{});
 }
 
-TEST(Resolver, ForwardLookupSetsResolvedIPOnlyOnSuccess) {
+TEST(Resolver, ForwardLookupGivesTheFirstAddressOrNothing) {
     const struct {
         const char *name;
         const char *address;
@@ -36,14 +36,33 @@ TEST(Resolver, ForwardLookupSetsResolvedIPOnlyOnSuccess) {
         {"no-such-host.korvane.invalid", ""}, {"", ""},
     };
     for (const auto &c : cases) {
-        ResolvedIP() = "0";
         EXPECT_EQ(await(GetIPFromHostName(c.name)), c.address) << c.name;
-        EXPECT_EQ(ResolvedIP(), *c.address ? c.address : "0") << c.name;
-
-        ResolvedIP() = "0";
         EXPECT_EQ(await(ResolveHostAddress(c.name)), c.address) << c.name;
-        EXPECT_EQ(ResolvedIP(), "0") << c.name;
     }
+}
+
+// What needs no query is answered before the call returns: no hop to the
+// lookup thread, no wait for the event loop.
+TEST(Resolver, DottedAddressesAndImpossibleNamesAnswerWithoutSuspending) {
+    const struct {
+        const char *name;
+        const char *address;
+    } cases[] = {
+        {"10.77.200.1", "10.77.200.1"},
+        {"127.0.0.1", "127.0.0.1"},
+        {"host.invalid", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        std::optional<QString> result;
+        auto keeper = storeInto(GetIPFromHostName(c.name), &result);
+        EXPECT_EQ(result, QString::fromLatin1(c.address)) << c.name;
+    }
+    // A real name does wait for its answer.
+    std::optional<QString> result;
+    auto keeper = storeInto(GetIPFromHostName("localhost"), &result);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(spinUntil([&] { return result.has_value(); }, 10s));
 }
 
 TEST(Resolver, ReverseLookup) {

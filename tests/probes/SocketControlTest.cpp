@@ -44,20 +44,25 @@ int freePort() {
 TEST(SocketControl, ListeningPortConnectsAndReachesTheProgramOnlyThroughEvents) {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    SocketControl sock;
-    Recorder rec(sock);
-    sock.Connect("127.0.0.1", server.serverPort());
-    EXPECT_EQ(sock.State(), 4);
-    // The kernel connects over loopback at once, but nothing changes until
-    // events run.
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(sock.State(), 4);
-    EXPECT_TRUE(rec.events.isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return sock.State() == 7; }, 5s));
-    EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 7}));
-    EXPECT_EQ(rec.events, QStringList{"Connect"});
-    sock.Close();
-    EXPECT_EQ(sock.State(), 0);
+    // An address connects at once; a name is looked up first, by the program's
+    // own resolver, and then connects to the address found.
+    for (const QString &host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")}) {
+        SCOPED_TRACE(host.toStdString());
+        SocketControl sock;
+        Recorder rec(sock);
+        sock.Connect(host, server.serverPort());
+        EXPECT_EQ(sock.State(), 4);
+        // The kernel connects over loopback at once, but nothing changes until
+        // events run.
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(sock.State(), 4);
+        EXPECT_TRUE(rec.events.isEmpty());
+        ASSERT_TRUE(spinUntil([&] { return sock.State() == 7; }, 5s));
+        EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 7}));
+        EXPECT_EQ(rec.events, QStringList{"Connect"});
+        sock.Close();
+        EXPECT_EQ(sock.State(), 0);
+    }
 }
 
 TEST(SocketControl, FailedAttemptsEndInErrorState) {
@@ -69,6 +74,7 @@ TEST(SocketControl, FailedAttemptsEndInErrorState) {
     } cases[] = {
         {"127.0.0.1", freePort(), 10061},             // refused
         {"no-such-host.korvane.invalid", 80, 11001},  // name does not resolve
+        {"Host.Korvane.INVALID.", 80, 11001},         // the reserved domain, however written
         {"10.77.255.9", 80, 10065},                   // no route
     };
     for (const auto &c : cases) {
@@ -100,6 +106,18 @@ TEST(SocketControl, ClosedAttemptLeavesNoEventsForTheNext) {
     spinUntil([] { return false; }, 50ms);
     EXPECT_EQ(rec.events, QStringList{"Error 10061"});
     EXPECT_EQ(rec.states, (QList<int>{4, 5, 6, 9}));
+
+    // Closed while its name was being looked up: the answer is dropped.
+    for (const char *name : {"localhost", "gone.invalid"}) {
+        sock.Connect(name, server.serverPort());
+        sock.Close();
+        rec.events.clear();
+        rec.states.clear();
+        spinUntil([] { return false; }, 200ms);
+        EXPECT_TRUE(rec.events.isEmpty()) << name;
+        EXPECT_TRUE(rec.states.isEmpty()) << name;
+        EXPECT_EQ(sock.State(), 0) << name;
+    }
 }
 
 // A caller may end the attempt from its own state handler (its timeout ran
@@ -224,6 +242,19 @@ TEST(SocketControl, UdpDatagramsArriveOneEventEach) {
         sock.Close();
         EXPECT_EQ(sock.State(), 0);
     }
+}
+
+TEST(SocketControl, UdpToANameThatNeverResolvesIsHostNotFound) {
+    SocketControl sock(SocketControl::ProtocolKind::Udp);
+    Recorder rec(sock);
+    sock.setRemoteHost("printer.Example.INVALID");
+    sock.setRemotePort(9);
+    sock.SendData(QByteArray("x"));
+    EXPECT_TRUE(rec.events.isEmpty());  // reported from the event loop
+    ASSERT_TRUE(spinUntil([&] { return !rec.events.isEmpty(); }, 5s));
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(rec.events, QStringList{"Error 11001"});
+    EXPECT_EQ(sock.State(), 1);
 }
 
 // A datagram from anyone but the peer last written to (another port, another

@@ -2,7 +2,14 @@
 
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
 namespace kox {
+
+class Clock;
+class Dialogs;
 
 // The documents shipped beside the program.
 inline const QString kNotesDocument = QStringLiteral("Help.txt");
@@ -15,7 +22,9 @@ void RunShellExecute(const QString &documentPath);
 
 // Opens a help document by file name with the desktop's default application:
 // the copy in `appPath` first, then the one shipped with the program. A
-// missing document shows nothing. Returns the path opened, empty when none.
-QString openHelpDocument(const QString &appPath, const QString &fileName);
+// missing document shows nothing; one that no application opens is named in
+// a message. Returns the path of the document, empty when there is none.
+QCoro::Task<QString> openHelpDocument(Clock &clock, Dialogs &dialogs, QWidget *parent, QString appPath,
+                                      QString fileName);
 
 }  // namespace kox

@@ -2,22 +2,21 @@
 
 #include "common/Dialogs.h"
 #include "common/Services.h"
+#include "common/gui/FontSizeMenu.h"
+#include "common/gui/Printing.h"
+#include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
+#include "desktop/HostCommands.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/LogListLayout.h"
 #include "eventlog/LogText.h"
 #include "eventlog/gui/LogIconDelegate.h"
-#include "eventlog/gui/PrintedLines.h"
 #include "eventlog/gui/frmGraph_ox.h"
-#include "desktop/HostCommands.h"
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
-#include <QPrinter>
 #include <QTreeView>
 
 namespace kox {
@@ -44,12 +43,10 @@ FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString ap
 
     auto *central = new QWidget;
     setCentralWidget(central);
-    m_list = new QTreeView(central);
+    m_list = new TopInsertListView(central);
     m_list->setObjectName(QStringLiteral("ListView1"));
     m_list->setModel(&m_log);
     m_list->setItemDelegate(new LogIconDelegate(m_list));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -67,6 +64,9 @@ FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString ap
     const auto hideArrow = [this] { m_list->header()->setSortIndicatorShown(false); };
     connect(&m_log, &QAbstractItemModel::rowsInserted, this, hideArrow);
     connect(&m_log, &QAbstractItemModel::modelReset, this, hideArrow);
+    // A vertical scroll bar coming or going resizes the inside of the list: the
+    // columns are shared out again so that they still fit.
+    m_list->viewport()->installEventFilter(this);
 
     buildMenus();
     buildRowMenu();
@@ -89,17 +89,9 @@ void FrmLog::buildMenus() {
     menu->setObjectName(QStringLiteral("mnuMenu"));
     QMenu *font = menu->addMenu(QStringLiteral("&Font"));
     font->setObjectName(QStringLiteral("mnuFont"));
-    auto *sizes = new QActionGroup(this);
-    sizes->setExclusive(true);
-    const QString names[] = {QStringLiteral("&Small"), QStringLiteral("&Medium"), QStringLiteral("&Large")};
-    for (int i = 0; i < 3; ++i) {
-        QAction *action = font->addAction(names[i]);
-        action->setCheckable(true);
-        sizes->addAction(action);
-        const int points = kFontSizes[i];
-        connect(action, &QAction::triggered, this, [this, points] { setListFontSize(points); });
-        m_fontActions.append(action);
-    }
+    m_fontMenu = new FontSizeMenu(
+        font, FontSizeMenu::smallMediumLarge(kFontSizes[0], kFontSizes[1], kFontSizes[2]), kFontSizes[0]);
+    connect(m_fontMenu, &FontSizeMenu::sizeChosen, this, &FrmLog::setListFontSize);
     QAction *clear = menu->addAction(QStringLiteral("&Clear Log"));
     connect(clear, &QAction::triggered, this, &FrmLog::clearLog);
     QAction *save = menu->addAction(QStringLiteral("&Save to File"));
@@ -150,9 +142,7 @@ void FrmLog::setListFontSize(int points) {
     QFont font = m_list->font();
     font.setPointSize(points);
     m_list->setFont(font);
-    for (int i = 0; i < m_fontActions.size(); ++i) {
-        m_fontActions[i]->setChecked(kFontSizes[i] == points);
-    }
+    m_fontMenu->check(points);
 }
 
 void FrmLog::clearLog() {
@@ -173,7 +163,7 @@ QString FrmLog::popupHost() const {
 }
 
 bool FrmLog::openRowMenu(const QPoint &globalPos) {
-    const QModelIndexList rows = m_list->selectionModel()->selectedRows(EventLog::HostColumn);
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows(m_log.schema().hostColumn);
     if (rows.isEmpty()) {
         return false;
     }
@@ -211,33 +201,14 @@ QCoro::Task<> FrmLog::saveToFile() {
         co_return;
     }
     // A file error ends the command without a message; what was written stays.
-    appendSavedLog(path, m_log);
+    saveLogToFile(path, m_log);
 }
 
 QCoro::Task<> FrmLog::printLog() {
-    QPointer<FrmLog> self(this);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    const bool accepted = co_await m_services.dialogs.printSetup(this, printer);
-    if (!accepted || !self) {
-        co_return;
-    }
-    // Copies are printed as separate jobs, so the printer must not repeat each one.
-    const int copies = std::max(1, printer.copyCount());
-    printer.setCopyCount(1);
-    const QStringList lines = printedLogLines(m_log);
-    for (int copy = 1; copy <= copies; ++copy) {
-        QPainter painter;
-        if (!painter.begin(&printer)) {
-            co_return;
-        }
-        setPrintFontSize(painter, 10);
-        // Only the first copy starts a fifteenth of the way down its page.
-        const qreal top = copy == 1 ? painter.viewport().height() / 15.0 : 0.0;
-        printLines(printer, painter, lines, top);
-        painter.end();
-        Q_EMIT printJobDone(copy);
-    }
+    // Both are called only while the window is there.
+    const std::function<QStringList()> lines = [this] { return printedLogLines(m_log); };
+    const std::function<void(int)> jobDone = [this](int copy) { Q_EMIT printJobDone(copy); };
+    co_await printTextCopies(m_services.dialogs, this, lines, jobDone);
 }
 
 void FrmLog::resizeEvent(QResizeEvent *event) {
@@ -248,13 +219,26 @@ void FrmLog::resizeEvent(QResizeEvent *event) {
 void FrmLog::applyListLayout() {
     const QSize outer = frameGeometry().size();
     const auto g = logListGeometry(pixelsToTwips(outer.width(), *this), pixelsToTwips(outer.height(), *this));
+    m_followsWindow = g.has_value();
     if (!g) {
         return;
     }
     m_list->resize(twipsToPixels(g->width, *this), twipsToPixels(g->height, *this));
-    for (int c = 0; c < static_cast<int>(g->columnWidths.size()); ++c) {
-        m_list->header()->resizeSection(c, twipsToPixels(g->columnWidths[c], *this));
+    shareColumns();
+}
+
+void FrmLog::shareColumns() {
+    const QList<int> widths = logColumnWidths(m_list->viewport()->width(), m_log.schema().columnPercents);
+    for (int c = 0; c < widths.size(); ++c) {
+        m_list->header()->resizeSection(c, widths[c]);
     }
+}
+
+bool FrmLog::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && watched == m_list->viewport() && m_followsWindow) {
+        shareColumns();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void FrmLog::closeEvent(QCloseEvent *event) {

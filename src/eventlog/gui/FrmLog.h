@@ -17,6 +17,7 @@ class QTreeView;
 namespace kox {
 
 class EventLog;
+class FontSizeMenu;
 class frmGraph_ox;
 struct Services;
 struct SortSettings;
@@ -64,12 +65,14 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
     void buildRowMenu();
     void onHeaderClicked(int section);
     void applyListLayout();
+    void shareColumns();
 
     Services &m_services;
     EventLog &m_log;
@@ -79,7 +82,9 @@ private:
 
     QTreeView *m_list = nullptr;
     QMenu *m_rowMenu = nullptr;
-    QList<QAction *> m_fontActions;
+    FontSizeMenu *m_fontMenu = nullptr;
+    // The last resize left the window big enough for the list to follow it.
+    bool m_followsWindow = false;
     QPersistentModelIndex m_popupRow;
     QString m_popupHost;
     QPointer<frmGraph_ox> m_graph;

@@ -3,13 +3,14 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/Services.h"
+#include "common/gui/Printing.h"
 #include "common/gui/Twips.h"
 #include "eventlog/EventLog.h"
-#include "eventlog/gui/PrintedLines.h"
 
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenuBar>
@@ -25,18 +26,9 @@ namespace kox {
 
 namespace {
 
-constexpr int kMaxAxisLabels = 6;
-
-// An axis label shows the test time on two lines (date over time), which fits
-// under the axis without being cut short.
-QString axisLabel(const QString &testTime) {
-    QString label = testTime.toHtmlEscaped();
-    const auto colon = label.indexOf(QLatin1Char(':'));
-    const auto timeStart = colon > 0 ? label.lastIndexOf(QLatin1Char(' '), colon) : -1;
-    if (timeStart > 0) {
-        label.replace(timeStart, 1, QStringLiteral("<br>"));
-    }
-    return label;
+// The axis draws its labels as rich text.
+QString axisLabelHtml(const QString &text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
 // The smallest of 1, 2, 2.5 or 5 times a power of ten at or above `v`, at least 10.
@@ -103,8 +95,12 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
 
     m_xAxis = new QCategoryAxis;
     m_xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_xAxis->setTruncateLabels(false);
     m_xAxis->setLabelsAngle(0);
     m_chart->addAxis(m_xAxis, Qt::AlignBottom);
+    // A wider or narrower plot has room for more or fewer labels. Queued: the
+    // chart is in the middle of its layout when it reports the change.
+    connect(m_chart, &QChart::plotAreaChanged, this, &frmGraph_ox::updateLabels, Qt::QueuedConnection);
     m_series->attachAxis(m_xAxis);
     m_yAxis = new QValueAxis;
     m_yAxis->setLabelFormat(QStringLiteral("%g"));
@@ -179,24 +175,62 @@ void frmGraph_ox::addPoint(const GraphPoint &point) {
     updateAxes();
 }
 
-// The x axis numbers the points and labels a few of them with their test
-// times; every point's time shows in its tooltip.
 void frmGraph_ox::updateAxes() {
-    const auto n = m_points.size();
-    m_xAxis->setRange(0.5, std::max<qreal>(1.5, n + 0.5));
+    updateLabels();
+    m_yAxis->setRange(0, niceCeiling(m_maxValue * 1.1));
+    m_yAxis->setTickCount(6);
+}
+
+// The width of the widest label line, as the axis draws it.
+int frmGraph_ox::labelWidth() const {
+    if (m_points.isEmpty()) {
+        return 0;
+    }
+    const QFontMetrics metrics(m_xAxis->labelsFont());
+    int widest = 0;
+    for (const GraphPoint *p : {&m_points.constFirst(), &m_points.constLast()}) {
+        const QStringList one{p->label};
+        for (const AxisLabel &label : timeAxisLabels(one, 1)) {
+            for (const QString &line : label.text.split(QLatin1Char('\n'))) {
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            }
+        }
+    }
+    return widest;
+}
+
+// The x axis numbers the points and labels as many of them with their time of
+// day as fit side by side under the plot; every point's time shows in its
+// tooltip. The axis hides a label that would reach past either end, so the
+// points keep half a label's width clear of the ends.
+void frmGraph_ox::updateLabels() {
+    const auto n = static_cast<int>(m_points.size());
+    const qreal plotWidth = m_chart->plotArea().width();
+    const int width = labelWidth();
+    const int room = width + 3 * QFontMetrics(m_xAxis->labelsFont()).averageCharWidth();
+    const int capacity = n == 0 ? 0 : std::max(1, static_cast<int>(plotWidth) / std::max(1, room));
+    qreal margin = 0.5;
+    if (n > 1 && plotWidth > 2 * width) {
+        // With the range [1 - margin, n + margin], margin points span half a label.
+        margin = std::max(margin, width * (n - 1) / (2 * (plotWidth - width)));
+    }
+    m_xAxis->setRange(1 - margin, std::max<qreal>(1, n) + margin);
+    if (capacity == m_labelCapacity && n == m_labelledPoints) {
+        return;
+    }
+    m_labelCapacity = capacity;
+    m_labelledPoints = n;
     for (const QString &label : m_xAxis->categoriesLabels()) {
         m_xAxis->remove(label);
     }
-    const qsizetype every = std::max<qsizetype>(1, (n + kMaxAxisLabels - 1) / kMaxAxisLabels);
-    for (qsizetype i = 0; i < n; i += every) {
-        // Equal times (two checks in one second) cannot both be axis labels.
-        const QString label = axisLabel(m_points[i].label);
-        if (!m_xAxis->categoriesLabels().contains(label)) {
-            m_xAxis->append(label, static_cast<qreal>(i + 1));
-        }
+    QStringList times;
+    for (const GraphPoint &p : m_points) {
+        times << p.label;
     }
-    m_yAxis->setRange(0, niceCeiling(m_maxValue * 1.1));
-    m_yAxis->setTickCount(6);
+    m_xAxis->setStartValue(1 - margin);
+    for (const AxisLabel &label : timeAxisLabels(times, capacity)) {
+        m_xAxis->append(axisLabelHtml(label.text), label.point + 1);
+    }
 }
 
 void frmGraph_ox::resizeEvent(QResizeEvent *event) {
@@ -207,11 +241,9 @@ void frmGraph_ox::resizeEvent(QResizeEvent *event) {
 }
 
 QCoro::Task<> frmGraph_ox::printChart() {
-    QPointer<frmGraph_ox> self(this);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    const bool accepted = co_await m_services.dialogs.printSetup(this, printer);
-    if (!accepted || !self) {
+    const bool ready = co_await setUpPrinter(m_services.dialogs, this, printer);
+    if (!ready) {
         co_return;
     }
     printer.setCopyCount(1);

@@ -43,6 +43,7 @@ public:
     QString titleText() const;
     QString footnoteText() const;
     QChart *chart() const { return m_chart; }
+    QCategoryAxis *timeAxis() const { return m_xAxis; }
 
 Q_SIGNALS:
     void built();
@@ -54,6 +55,8 @@ protected:
 private:
     void addPoint(const GraphPoint &point);
     void updateAxes();
+    void updateLabels();
+    int labelWidth() const;
 
     Services &m_services;
     const EventLog &m_log;
@@ -63,6 +66,8 @@ private:
     bool m_building = false;
     QList<GraphPoint> m_points;
     double m_maxValue = 0;
+    int m_labelCapacity = -1;  // labels that fitted at the last labelling
+    int m_labelledPoints = -1;
 
     QWidget *m_panel = nullptr;  // the chart with its footnote
     QChart *m_chart = nullptr;

@@ -104,7 +104,10 @@ void NetView::wireCommands() {
             [this](const QPoint &pos) { onListRightClicked(pos); });
 }
 
-NetView::~NetView() = default;
+NetView::~NetView() {
+    // The program's end: a size still waiting for the end of its resize is stored.
+    m_placement.storePendingSize();
+}
 
 void NetView::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
@@ -116,10 +119,7 @@ void NetView::resizeEvent(QResizeEvent *event) {
     m_placement.fitStoredSize();
     const QSize twips = outerSizeTwips();
     m_layout->fitToWindow(twips);
-    // Before the settings are loaded there is no file to write to.
-    if (!m_settings.IniFile.isEmpty()) {
-        WriteWindowSize(m_settings, twips.width(), twips.height());
-    }
+    m_placement.resized(twips);
 }
 
 QCoro::Task<> NetView::Load(QString appPath) {
@@ -128,10 +128,17 @@ QCoro::Task<> NetView::Load(QString appPath) {
     if (m_links.clearPassFailed) {
         m_links.clearPassFailed();
     }
-    const WindowSizeTwips size = LoadSettings(m_settings, appPath);
+    QString settingsProblem;
+    const WindowSizeTwips size = LoadSettings(m_settings, appPath, &settingsProblem);
     m_placement.applyStoredSize(QSize(size.width, size.height));
     show();
     m_placement.fitStoredSize();
+    if (!settingsProblem.isEmpty()) {
+        co_await m_services.dialogs.message(this, settingsProblem);
+        if (!self) {
+            co_return;
+        }
+    }
 
     co_await Reset();
     if (!self) {
@@ -206,12 +213,16 @@ QCoro::Task<> NetView::Reset() {
     resetState();
     m_hosts.clear();
     const QString hostFile = m_settings.HostFile;
-    const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile);
+    QString refusal;
+    const std::optional<QList<HostEntry>> entries = ReadHostFile(hostFile, &refusal);
     if (!entries) {
         // Texts go to awaited calls as named values: this compiler can destroy
         // temporaries of a co_await expression twice.
-        const QString text = QStringLiteral(
-            "No Host file has been specified. Please select setup and create or select a Host file");
+        const QString text = refusal.isEmpty()
+                                 ? QStringLiteral(
+                                       "No Host file has been specified. Please select setup and "
+                                       "create or select a Host file")
+                                 : refusal;
         co_await m_services.dialogs.message(this, text);
         if (self) {
             CreateEmptyHostFile(hostFile);
@@ -335,6 +346,7 @@ QCoro::Task<> NetView::Exit() {
     // The list is not reloaded on the way out: the run is stopped and the
     // program ends at once.
     resetState();
+    m_placement.storePendingSize();
     if (m_links.closeTray) {
         m_links.closeTray();
     }

@@ -1,10 +1,10 @@
 #include "monitor/gui/NetViewMenus.h"
 
+#include "common/gui/FontSizeMenu.h"
 #include "common/gui/Twips.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/WindowSizeRule.h"
 
-#include <QActionGroup>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -102,19 +102,13 @@ void NetViewMenus::buildMenus(QMainWindow &window) {
     m_commandActions.insert(MonitorCommand::SetupItem, m_items.setup);
 
     QMenu *font = addMenu(bar, QStringLiteral("font"), QStringLiteral("&Font"));
-    auto *sizes = new QActionGroup(&window);
-    sizes->setExclusive(true);
-    const struct {
-        const char *name;
-        const char *caption;
-        int points;
-    } fontItems[] = {{"Sml", "&Small", 9}, {"Med", "&Medium", 10}, {"Lrg", "&Large", 11}};
-    for (const auto &item : fontItems) {
-        QAction *action = addItem(font, QString::fromLatin1(item.name), QString::fromLatin1(item.caption));
-        action->setCheckable(true);
-        action->setChecked(item.points == 10);
-        sizes->addAction(action);
-        m_fontItems.append({action, item.points});
+    m_fontMenu = new FontSizeMenu(font,
+                                  {{QStringLiteral("&Small"), 9, QStringLiteral("Sml")},
+                                   {QStringLiteral("&Medium"), 10, QStringLiteral("Med")},
+                                   {QStringLiteral("&Large"), 11, QStringLiteral("Lrg")}},
+                                  10);
+    for (int i = 0; i < m_fontMenu->actions().size(); ++i) {
+        m_fontItems.append({m_fontMenu->action(i), m_fontMenu->points(i)});
     }
 
     QMenu *help = addMenu(bar, QStringLiteral("Help"), QStringLiteral("&Help"));
@@ -150,12 +144,7 @@ void NetViewMenus::setCommandEnabled(MonitorCommand command, bool enabled) {
 }
 
 void NetViewMenus::checkFontItem(int points) {
-    const int shown = points == 9 || points == 11 ? points : 10;
-    for (const FontItem &item : m_fontItems) {
-        if (item.points == shown) {
-            item.action->setChecked(true);
-        }
-    }
+    m_fontMenu->check(points == 9 || points == 11 ? points : 10);
 }
 
 }  // namespace kox

@@ -12,6 +12,8 @@ class QMenu;
 
 namespace kox {
 
+class FontSizeMenu;
+
 // The Monitor window's toolbar, menu bar and host list pop-up: item names,
 // captions with their access keys, tooltips, images and check marks. The
 // window connects the items to its commands.
@@ -81,6 +83,7 @@ private:
     QList<FontItem> m_fontItems;
     QList<HostItem> m_hostItems;
     QMap<MonitorCommand, QAction *> m_commandActions;
+    FontSizeMenu *m_fontMenu = nullptr;
     QMenu *m_menuMenu = nullptr;
     QMenu *m_rcMenu = nullptr;
 };

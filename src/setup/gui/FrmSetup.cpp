@@ -1,12 +1,12 @@
 #include "setup/gui/FrmSetup.h"
 
 #include "common/Dialogs.h"
+#include "common/gui/ControlBuilders.h"
 #include "common/gui/TabFrame.h"
 #include "setup/SetupCommands.h"
 #include "setup/gui/SetupGeneralTab.h"
 #include "setup/gui/SetupHostFileTab.h"
 #include "setup/gui/SetupNotificationTab.h"
-#include "setup/gui/SetupWidgets.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -2,6 +2,7 @@
 
 #include "common/Services.h"
 #include "setup/SetupValues.h"
+#include "store/MonitorSettings.h"
 
 #include <QDialog>
 

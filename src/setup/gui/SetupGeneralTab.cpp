@@ -1,6 +1,6 @@
 #include "setup/gui/SetupGeneralTab.h"
 
-#include "setup/gui/SetupWidgets.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "setup/gui/SetupNotificationTab.h"
 
 #include "alerts/AlertActions.h"
-#include "setup/gui/SetupWidgets.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

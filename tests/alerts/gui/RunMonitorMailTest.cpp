@@ -8,12 +8,12 @@
 #include "common/Services.h"
 #include "common/SimClock.h"
 #include "eventlog/EventLog.h"
-#include "store/HostFile.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/MonitorPanel.h"
-#include "store/MonitorSettings.h"
 #include "monitor/RunLoop.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>

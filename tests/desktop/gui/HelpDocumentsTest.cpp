@@ -1,6 +1,9 @@
 #include "common/AppPaths.h"
+#include "common/SystemClock.h"
 #include "desktop/HostCommands.h"
 #include "desktop/gui/HelpDocuments.h"
+#include "support/EventLoop.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -10,6 +13,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
 
 namespace kox {
 namespace {
@@ -31,20 +37,48 @@ void writeFile(const QString &path, const QByteArray &content) {
     file.write(content);
 }
 
+// Runs the help item's open the way the Monitor window does; returns the path
+// and the messages shown.
+std::pair<QString, QStringList> openHelp(const QString &appPath, const QString &fileName) {
+    SystemClock clock;
+    test::ScriptedDialogs dialogs;
+    std::optional<QString> path;
+    auto task = [](std::optional<QString> *out, QCoro::Task<QString> t) -> QCoro::Task<> {
+        *out = co_await std::move(t);
+    }(&path, openHelpDocument(clock, dialogs, nullptr, appPath, fileName));
+    EXPECT_TRUE(test::spinUntil([&] { return path.has_value(); }));
+    return {path.value_or(QString()), dialogs.texts()};
+}
+
 TEST(HelpDocuments, TheProgramDirectoryCopyOpensAndAMissingDocumentShowsNothing) {
     QTemporaryDir appPath;
     ASSERT_TRUE(appPath.isValid());
     writeFile(appPath.filePath(kNotesDocument), "site notes\n");
     UrlRecorder desktop;
 
-    EXPECT_EQ(openHelpDocument(appPath.path(), kNotesDocument), appPath.filePath(kNotesDocument));
+    const auto opened = openHelp(appPath.path(), kNotesDocument);
+    EXPECT_EQ(opened.first, appPath.filePath(kNotesDocument));
+    EXPECT_EQ(opened.second, QStringList());
     EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(appPath.filePath(kNotesDocument))});
 
     desktop.opened.clear();
-    EXPECT_EQ(openHelpDocument(appPath.path(), QStringLiteral("NoSuchGuide.htm")), QString());
+    EXPECT_EQ(openHelp(appPath.path(), QStringLiteral("NoSuchGuide.htm")),
+              std::make_pair(QString(), QStringList()));
     RunShellExecute(appPath.filePath(QStringLiteral("gone.txt")));
     RunShellExecute(QString());
     EXPECT_TRUE(desktop.opened.isEmpty());
+}
+
+// With nothing to open it (here: no desktop and no handler), the document is
+// named in a message rather than nothing happening.
+TEST(HelpDocuments, ADocumentNothingOpensIsNamedInAMessage) {
+    QTemporaryDir appPath;
+    ASSERT_TRUE(appPath.isValid());
+    writeFile(appPath.filePath(kUsersGuideDocument), "<p>guide</p>\n");
+    const auto opened = openHelp(appPath.path(), kUsersGuideDocument);
+    EXPECT_EQ(opened.first, appPath.filePath(kUsersGuideDocument));
+    EXPECT_EQ(opened.second,
+              QStringList{" No application found to open " + appPath.filePath(kUsersGuideDocument) + " "});
 }
 
 TEST(HelpDocuments, TheBuildShipsAllThreeBesideTheProgramAndTheGuidesLinksResolve) {

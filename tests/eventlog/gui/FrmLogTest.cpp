@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -236,8 +237,9 @@ TEST_F(FrmLogTest, ListFollowsTheWindowOnlyAboveTheMinimumSize) {
     // The window's size counts its frame, as the user sees it.
     const QSize outer = window.frameGeometry().size();
     EXPECT_EQ(window.list()->size(), QSize(outer.width() - px(300), outer.height() - px(800)));
-    EXPECT_NEAR(window.list()->header()->sectionSize(0), window.list()->width() / 4, 1);
-    EXPECT_NEAR(window.list()->header()->sectionSize(3), window.list()->width() / 10, 1);
+    const int inside = window.list()->viewport()->width();
+    EXPECT_NEAR(window.list()->header()->sectionSize(0), inside / 4, 1);
+    EXPECT_NEAR(window.list()->header()->sectionSize(3), inside / 10, 1);
 
     const QSize listBefore = window.list()->size();
     const int hostWidth = window.list()->header()->sectionSize(1);
@@ -245,6 +247,33 @@ TEST_F(FrmLogTest, ListFollowsTheWindowOnlyAboveTheMinimumSize) {
     QCoreApplication::processEvents();
     EXPECT_EQ(window.list()->size(), listBefore);
     EXPECT_EQ(window.list()->header()->sectionSize(1), hostWidth);
+}
+
+// The columns share the list's inside, so that they fit beside a vertical scroll
+// bar, also one that comes with rows arriving after the resize.
+TEST_F(FrmLogTest, ColumnsFitWithoutAHorizontalScrollBar) {
+    showWindow();
+    QTreeView *list = window.list();
+    const auto fits = [&] {
+        QCoreApplication::processEvents();
+        int total = 0;
+        for (int c = 0; c < EventLog::ColumnCount; ++c) {
+            total += list->header()->sectionSize(c);
+        }
+        EXPECT_LE(total, list->viewport()->width());
+        EXPECT_GE(total, list->viewport()->width() - EventLog::ColumnCount);
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    };
+    window.resize(twipsToPixels(9000, window), twipsToPixels(6000, window));
+    fits();
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    for (int i = 0; i < 100; ++i) {
+        add(QStringLiteral("h%1").arg(i));
+    }
+    ASSERT_TRUE(spinUntil([&] { return list->verticalScrollBar()->isVisible(); }));
+    fits();
+    window.resize(twipsToPixels(10000, window), twipsToPixels(7000, window));
+    fits();
 }
 
 TEST_F(FrmLogTest, SaveAppendsToTheChosenFile) {

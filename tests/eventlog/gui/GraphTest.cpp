@@ -7,12 +7,15 @@
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineSeries>
 #include <QMenuBar>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,70 @@ TEST_F(GraphTest, RowsClearedOrAddedDuringTheBuildAreSafe) {
     EXPECT_TRUE(graph->isBuilt());
     // The next position read then holds the newcomer; the row it pushed down is passed over.
     EXPECT_EQ(values(*graph), (QList<double>{7, 9}));
+}
+
+// Many points over midnight: the axis labels the first point and as many more
+// as fit, with their time of day, never cut short.
+TEST_F(GraphTest, TimeAxisLabelsWhatFitsWithTheTimeOfDay) {
+    for (int i = 0; i < 400; ++i) {
+        add(QStringLiteral("many"), QString::number(20 + i % 37), 180 * 1000);
+    }
+    frmGraph_ox *graph = graphOf(QStringLiteral("many"));
+    ASSERT_TRUE(graph);
+    graph->resize(667, 433);
+    graph->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(graph));
+    const auto labelsFit = [graph] {
+        QCoreApplication::processEvents();
+        const QStringList labels = graph->timeAxis()->categoriesLabels();
+        if (labels.isEmpty()) {
+            return false;
+        }
+        const QFontMetrics metrics(graph->timeAxis()->labelsFont());
+        const qreal room = graph->chart()->plotArea().width() / labels.size();
+        for (const QString &label : labels) {
+            for (const QString &line : label.split(QStringLiteral("<br>"))) {
+                if (metrics.horizontalAdvance(line) > room) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(spinUntil(labelsFit));
+    const QStringList labels = graph->timeAxis()->categoriesLabels();
+    EXPECT_GE(labels.size(), 4);
+    EXPECT_LT(labels.size(), 20);
+    EXPECT_EQ(graph->timeAxis()->endValue(labels.first()), 1);
+    const QString firstTime = graph->points().first().label;
+    EXPECT_TRUE(labels.first().startsWith(
+        firstTime.mid(firstTime.lastIndexOf(QLatin1Char(' '), firstTime.indexOf(QLatin1Char(':'))) + 1)))
+        << labels.first().toStdString();
+    // The axis hides a label that reaches past an end of the plot: the first and
+    // the last must keep clear of them.
+    const QFontMetrics metrics(graph->timeAxis()->labelsFont());
+    const auto halfWidth = [&](const QString &label) {
+        int widest = 0;
+        for (const QString &line : label.split(QStringLiteral("<br>"))) {
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        }
+        return widest / 2.0;
+    };
+    const QRectF plot = graph->chart()->plotArea();
+    const auto x = [&](const QString &label) {
+        return graph->chart()->mapToPosition(QPointF(graph->timeAxis()->endValue(label), 0)).x();
+    };
+    EXPECT_GE(x(labels.first()) - halfWidth(labels.first()), plot.left() - 1);
+    EXPECT_LE(x(labels.last()) + halfWidth(labels.last()), plot.right() + 1);
+    // The first label and the first one past midnight carry a date.
+    EXPECT_EQ(labels.filter(QStringLiteral("<br>")).size(), 2) << labels.join(QLatin1Char('|')).toStdString();
+
+    // A wider window has room for more.
+    graph->resize(1200, 433);
+    ASSERT_TRUE(spinUntil([&] { return graph->timeAxis()->categoriesLabels().size() > labels.size(); }));
+    if (qEnvironmentVariableIsSet("KEEP_PNG")) {
+        graph->grab().save(qEnvironmentVariable("KEEP_PNG"));
+    }
 }
 
 TEST_F(GraphTest, PrintsOneCopyWhateverTheDialogSays) {

@@ -1,5 +1,5 @@
-#include "monitor/AboutTexts.h"
 #include "desktop/SystemInfo.h"
+#include "monitor/AboutTexts.h"
 #include "monitor/gui/frmAbout.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"

@@ -1,4 +1,4 @@
-#include "setup/gui/SetupWidgets.h"
+#include "common/gui/ControlBuilders.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

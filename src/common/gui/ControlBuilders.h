@@ -11,7 +11,7 @@ class QWidget;
 
 namespace kox {
 
-// Small builders for the Setup dialog's controls; each control is named after
+// Small builders for the controls of the dialogs and windows; each control is named after
 // its role so that it can be found by name.
 QCheckBox *setupCheckBox(QWidget *parent, const QString &name, const QString &caption);
 QRadioButton *setupRadio(QWidget *parent, const QString &name, const QString &caption);
