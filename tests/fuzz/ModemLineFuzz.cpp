@@ -27,8 +27,8 @@ void check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     ModemLineReader reader;
-    QByteArray unread;    // everything received since the last read
-    qsizetype open = 0;   // characters since the last line end, however many
+    QByteArray unread;   // everything received since the last read
+    qsizetype open = 0;  // characters since the last line end, however many
     bool received = false;
     qsizetype at = 0;
     while (at < input.size()) {

@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         SmtpReplyReader fresh;
         const SmtpReplyReader::Reply reply = fresh.read(sent);
         check(reply.code == QString::fromLatin1(sent.left(3)));
-        check(reply.code.size() == 3 && reply.code.at(0) >= QLatin1Char('2') && reply.code.at(0) <= QLatin1Char('5'));
+        check(reply.code.size() == 3 && reply.code.at(0) >= QLatin1Char('2') &&
+              reply.code.at(0) <= QLatin1Char('5'));
         check(reply.text == QString::fromLatin1(sent));
     }
     return 0;
