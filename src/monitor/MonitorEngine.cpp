@@ -73,6 +73,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     m_passes.end();
     const RunToken pass = m_passes.token();
     m_passActive = true;
+    m_passNotice.clear();
 
     setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
                  MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
@@ -155,6 +156,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     if (const QString notice = m_settings.Ping == kTrue ? m_icmpNotice.take() : QString();
         !notice.isEmpty()) {
         m_panel.setStatus(notice);
+        m_passNotice = notice;
         m_log.Errorlog(ScanResult{notice, QString(), QString(), QString()});
     }
     setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
