@@ -1,14 +1,39 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs each, printing its figures beside the targets.
 # Some need root (network namespaces, raw ICMP).
+#
+#   ./scripts/bench.sh [NAME...]
+#
+# runs every benchmark, or only those named (MonitorStartup, MonitorWindow, ...).
+# KOX_BENCH_HOSTS picks the host counts of the Monitor window's start-up and
+# fill benchmarks for a quicker run (default "1000 10000 100000"; the fill
+# takes the largest): KOX_BENCH_HOSTS="1000 10000" ./scripts/bench.sh MonitorStartup
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --test
 ./scripts/build.sh
+hosts=${KOX_BENCH_HOSTS:-1000 10000 100000}
+largest=$(tr ' ' '\n' <<<"$hosts" | sort -n | tail -1)
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
 status=0
 for b in build/bench/bench_*; do
   [[ -f "$b" && -x "$b" ]] || continue
-  echo "== $(basename "$b")"
-  QT_QPA_PLATFORM=offscreen "$b" || status=1
+  name=$(basename "$b")
+  name=${name#bench_}
+  if (($#)) && [[ " $* " != *" $name "* ]]; then
+    continue
+  fi
+  echo "== bench_$name"
+  case "$name" in
+    # The Monitor window's benchmarks run on a real X display.
+    MonitorStartup)
+      # shellcheck disable=SC2086 # one argument per host count
+      XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' "$b" $hosts || status=1 ;;
+    MonitorWindow)
+      XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' "$b" "$largest" || status=1 ;;
+    *)
+      QT_QPA_PLATFORM=offscreen "$b" || status=1 ;;
+  esac
 done
 exit $status

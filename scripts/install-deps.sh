@@ -10,6 +10,9 @@ build_pkgs=(
 )
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
+  # The windows ask for Arial; fontconfig maps it to this face of the same
+  # widths, so texts measured for Arial fit.
+  fonts-liberation
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev

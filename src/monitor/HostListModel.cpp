@@ -1,10 +1,18 @@
 #include "monitor/HostListModel.h"
 
+#include <algorithm>
+
 namespace kox {
 
 namespace {
 constexpr int kColumns = 4;
-}
+// The first rows are shown one by one: more than a window shows at once.
+// After them a batch of appended rows is shown once it is this share (1/n)
+// of the rows already shown, or once its first row has waited this long.
+constexpr int kFirstRowsOneByOne = 32;
+constexpr int kBatchShare = 8;
+constexpr qint64 kLongestWaitMs = 500;
+}  // namespace
 
 HostListModel::HostListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -14,17 +22,32 @@ void HostListModel::clear() {
     }
     beginResetModel();
     m_rows.clear();
+    m_shown = 0;
     endResetModel();
 }
 
 void HostListModel::appendEntry(const HostEntry &entry) {
-    const int row = size();
-    beginInsertRows({}, row, row);
+    if (m_shown == size()) {
+        m_sinceShown.start();
+    }
     HostRow added;
     added.Host = entry.Host;
     added.Description = entry.Description;
     added.ticked = false;
     m_rows.append(added);
+    const int waiting = size() - m_shown;
+    if (m_shown < kFirstRowsOneByOne || waiting >= m_shown / kBatchShare ||
+        m_sinceShown.elapsed() >= kLongestWaitMs) {
+        showAllRows();
+    }
+}
+
+void HostListModel::showAllRows() {
+    if (m_shown == size()) {
+        return;
+    }
+    beginInsertRows({}, m_shown, size() - 1);
+    m_shown = size();
     endInsertRows();
 }
 
@@ -37,8 +60,10 @@ void HostListModel::setTicked(int row, bool ticked) {
         return;
     }
     m_rows[row].ticked = ticked;
-    const QModelIndex cell = index(row, 0);
-    Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole});
+    if (shown(row)) {
+        const QModelIndex cell = index(row, 0);
+        Q_EMIT dataChanged(cell, cell, {Qt::CheckStateRole});
+    }
 }
 
 void HostListModel::toggleTicked(int row) {
@@ -48,6 +73,7 @@ void HostListModel::toggleTicked(int row) {
 }
 
 void HostListModel::setAllTicked(bool ticked) {
+    showAllRows();
     // First to last, one row at a time, as a user ticking the boxes would.
     for (int row = 0; row < size(); ++row) {
         setTicked(row, ticked);
@@ -63,7 +89,10 @@ void HostListModel::setResult(int row, const QString &delay, const QString &time
     r.Time = time;
     const bool recoloured = r.colour != colour;
     r.colour = colour;
-    Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1), {Qt::DisplayRole, Qt::EditRole, ColourRole});
+    if (shown(row)) {
+        Q_EMIT dataChanged(index(row, 0), index(row, kColumns - 1),
+                           {Qt::DisplayRole, Qt::EditRole, ColourRole});
+    }
     if (recoloured) {
         Q_EMIT rowColourChanged(row, colour);
     }
@@ -74,12 +103,14 @@ void HostListModel::setIcon(int row, int icon) {
         return;
     }
     m_rows[row].icon = icon;
-    const QModelIndex cell = index(row, 0);
-    Q_EMIT dataChanged(cell, cell, {IconRole});
+    if (shown(row)) {
+        const QModelIndex cell = index(row, 0);
+        Q_EMIT dataChanged(cell, cell, {IconRole});
+    }
 }
 
 int HostListModel::rowCount(const QModelIndex &parent) const {
-    return parent.isValid() ? 0 : size();
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int HostListModel::columnCount(const QModelIndex &parent) const {
@@ -87,7 +118,7 @@ int HostListModel::columnCount(const QModelIndex &parent) const {
 }
 
 QVariant HostListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || !hasRow(index.row()) || index.column() >= kColumns) {
+    if (!index.isValid() || !shown(index.row()) || index.column() >= kColumns) {
         return {};
     }
     const HostRow &r = m_rows.at(index.row());
@@ -112,7 +143,7 @@ QVariant HostListModel::data(const QModelIndex &index, int role) const {
 }
 
 bool HostListModel::setData(const QModelIndex &index, const QVariant &value, int role) {
-    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !hasRow(index.row())) {
+    if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || !shown(index.row())) {
         return false;
     }
     setTicked(index.row(), value.toInt() == Qt::Checked);

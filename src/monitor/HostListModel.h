@@ -3,6 +3,7 @@
 #include "store/HostFile.h"
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,15 @@ struct HostRow {
 // last reset, with the latest result of each host. Columns "Host",
 // "Description", "Delay ms", "Time"; column 0 carries the tick (check state).
 // Rows are numbered from 0 here; the pass's row n is row n - 1.
+//
+// Appended rows reach the views in batches. A view lays out all its rows
+// again for every insertion, so a list filled one row at a time would cost
+// each row in proportion to the rows before it. The first rows (a screenful
+// and more) are shown one by one; after that a batch is shown once it is a
+// fixed share of the rows already shown, or when rows have waited half a
+// second, which keeps the cost per row flat. Ticking all rows shows them all
+// first. The rows a view has not seen yet are complete here (size(), at(),
+// the ticks and results) and carry their state when they appear.
 class HostListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -38,7 +48,11 @@ public:
 
     void clear();
     void appendEntry(const HostEntry &entry);  // unticked until setAllTicked
+    // Shows the views every row appended so far.
+    void showAllRows();
     int size() const { return static_cast<int>(m_rows.size()); }
+    // The rows the views have been shown; the first shownRows() rows.
+    int shownRows() const { return m_shown; }
     bool hasRow(int row) const { return row >= 0 && row < size(); }
     const HostRow &at(int row) const { return m_rows.at(row); }
 
@@ -63,7 +77,11 @@ Q_SIGNALS:
     void rowColourChanged(int row, kox::RowColour colour);
 
 private:
+    bool shown(int row) const { return row >= 0 && row < m_shown; }
+
     QList<HostRow> m_rows;
+    int m_shown = 0;
+    QElapsedTimer m_sinceShown;
 };
 
 }  // namespace kox

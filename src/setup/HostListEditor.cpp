@@ -68,47 +68,84 @@ HostListEditor::AddOutcome HostListEditor::add(const QString &host, const QStrin
     return {};
 }
 
-bool HostListEditor::remove(const QString &item) {
+QString HostListEditor::notWrittenMessage(const QString &what) const {
+    return QStringLiteral("The Host could not be %1: the Host file %2 cannot be written.")
+        .arg(what, m_settings.HostFile);
+}
+
+HostListEditor::EditResult HostListEditor::edit(const std::function<bool(QList<HostEntry> &)> &change) {
+    bool reached = false;
+    bool accepted = false;
+    const auto run = [&](QList<HostEntry> &entries) {
+        reached = true;
+        accepted = change(entries);
+        return accepted;
+    };
+    if (EditHostFile(m_settings.HostFile, run)) {
+        return EditResult::Done;
+    }
+    if (reached) {
+        return accepted ? EditResult::NotWritten : EditResult::Declined;
+    }
+    // The entries were never read: either the file cannot be read, or another
+    // writer holds it and it is only the write that was refused.
+    return ReadHostFile(m_settings.HostFile) ? EditResult::NotWritten : EditResult::NotRead;
+}
+
+HostListEditor::DeleteOutcome HostListEditor::remove(const QString &item) {
     const auto dropItem = [&item](QList<HostEntry> &entries) {
         entries.removeIf([&item](const HostEntry &entry) { return itemText(entry) == item; });
         return true;
     };
-    return EditHostFile(m_settings.HostFile, dropItem);
+    switch (edit(dropItem)) {
+        case EditResult::Done: return {};
+        case EditResult::NotWritten:
+            return {DeleteResult::NotWritten, notWrittenMessage(QStringLiteral("deleted")),
+                    QStringLiteral("Korvane")};
+        case EditResult::Declined:
+        case EditResult::NotRead: break;
+    }
+    return {DeleteResult::NotRead, {}, {}};
 }
 
-HostListEditor::MoveResult HostListEditor::moveUp(int position) {
+HostListEditor::MoveOutcome HostListEditor::moveUp(int position) {
     if (position == 0) {
-        return MoveResult::Nothing;
+        return {};
     }
     if (position < 0) {
-        return MoveResult::RefreshOnly;
+        return {MoveResult::RefreshOnly, {}, {}};
     }
     return exchange(position - 1, position);
 }
 
-HostListEditor::MoveResult HostListEditor::moveDown(int position, int listCount) {
+HostListEditor::MoveOutcome HostListEditor::moveDown(int position, int listCount) {
     if (listCount <= 0 || position == listCount - 1) {
-        return MoveResult::Nothing;
+        return {};
     }
     if (position < 0) {
-        return MoveResult::RefreshOnly;
+        return {MoveResult::RefreshOnly, {}, {}};
     }
     return exchange(position, position + 1);
 }
 
-HostListEditor::MoveResult HostListEditor::exchange(int first, int second) {
-    bool moved = false;
+HostListEditor::MoveOutcome HostListEditor::exchange(int first, int second) {
     const auto swap = [&](QList<HostEntry> &entries) {
         // The file may have been edited by hand since the list was shown.
         if (second >= entries.size()) {
             return false;
         }
         entries.swapItemsAt(first, second);
-        moved = true;
         return true;
     };
-    EditHostFile(m_settings.HostFile, swap);
-    return moved ? MoveResult::Moved : MoveResult::Nothing;
+    switch (edit(swap)) {
+        case EditResult::Done: return {MoveResult::Moved, {}, {}};
+        case EditResult::NotWritten:
+            return {MoveResult::NotWritten, notWrittenMessage(QStringLiteral("moved")),
+                    QStringLiteral("Korvane")};
+        case EditResult::Declined:
+        case EditResult::NotRead: break;
+    }
+    return {};
 }
 
 void HostListEditor::select(const QString &path) {

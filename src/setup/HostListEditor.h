@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kox {
 
 // The host list as the Setup dialog shows it.
@@ -39,16 +41,30 @@ public:
     // (exact comparison of the host; a host file that cannot be read skips it).
     AddOutcome add(const QString &host, const QString &description);
 
-    // Drops every entry whose item text equals `item`. False when the host file
-    // could not be read or written.
-    bool remove(const QString &item);
+    // A delete or move that found the host file readable but could not write
+    // it (another instance holds it, the disk is full) changes nothing and says
+    // so in `message`, shown in a box titled `title`.
+    enum class DeleteResult { Deleted, NotRead, NotWritten };
+    struct DeleteOutcome {
+        DeleteResult result = DeleteResult::Deleted;
+        QString message;  // empty unless not written
+        QString title;
+    };
+    // Drops every entry whose item text equals `item`. A host file that cannot
+    // be read is left alone.
+    DeleteOutcome remove(const QString &item);
 
-    enum class MoveResult { Nothing, RefreshOnly, Moved };
+    enum class MoveResult { Nothing, RefreshOnly, Moved, NotWritten };
+    struct MoveOutcome {
+        MoveResult result = MoveResult::Nothing;
+        QString message;  // empty unless not written
+        QString title;
+    };
     // Exchanges the entry at `position` (counted from 0; -1 for no selection)
     // with its neighbour above / below. `listCount` is the number of items the
     // dialog shows.
-    MoveResult moveUp(int position);
-    MoveResult moveDown(int position, int listCount);
+    MoveOutcome moveUp(int position);
+    MoveOutcome moveDown(int position, int listCount);
 
     // Makes `path` the current host file and writes it to the settings file.
     void select(const QString &path);
@@ -64,7 +80,11 @@ public:
     CopyOutcome saveAs(const QString &path);
 
 private:
-    MoveResult exchange(int first, int second);
+    enum class EditResult { Done, Declined, NotRead, NotWritten };
+    // Reads the host file, lets `change` change the entries and rewrites the file.
+    EditResult edit(const std::function<bool(QList<HostEntry> &)> &change);
+    MoveOutcome exchange(int first, int second);
+    QString notWrittenMessage(const QString &what) const;
 
     MonitorSettings &m_settings;
 };

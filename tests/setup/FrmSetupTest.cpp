@@ -5,6 +5,7 @@
 #include "common/SimClock.h"
 #include "desktop/TextEditorLauncher.h"
 #include "setup/HostPathText.h"
+#include "store/FileLock.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 
@@ -217,6 +218,38 @@ TEST_F(FrmSetupTest, MovesRefreshAndSelectTheMovedHostAtItsNewPlace) {
     click("CmdDel");
     EXPECT_EQ(items().first(), QStringLiteral("two <> second"));
     EXPECT_EQ(label("Label20")->text(), QStringLiteral("3"));
+}
+
+TEST_F(FrmSetupTest, AMoveOrDeleteThatCannotBeWrittenSaysSoAndKeepsTheSelection) {
+    tabs()->setCurrentIndex(1);
+    edit("TxtRunI")->setText(QStringLiteral("44"));
+    const QStringList before = items();
+    const QByteArray bytes = readBytes(settings.HostFile);
+    // Another instance of the program is writing the host file.
+    const FileLock otherWriter(settings.HostFile);
+    ASSERT_TRUE(otherWriter.held());
+    struct Case {
+        const char *button;
+        const char *what;
+    };
+    const Case cases[] = {{"cmUP", "moved"}, {"cmdDown", "moved"}, {"CmdDel", "deleted"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        dialogs.shown.clear();
+        selectRow(2);
+        click(c.button);
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  QStringLiteral("The Host could not be %1: the Host file %2 cannot be "
+                                 "written.")
+                      .arg(QLatin1String(c.what), settings.HostFile));
+        EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Korvane"));
+        EXPECT_EQ(items(), before);
+        EXPECT_EQ(selectedRow(), 2);
+        EXPECT_EQ(readBytes(settings.HostFile), bytes);
+        // No Refresh ran: what was typed on the other tabs is still there.
+        EXPECT_EQ(edit("TxtRunI")->text(), QStringLiteral("44"));
+    }
 }
 
 TEST_F(FrmSetupTest, HostFileChoosersSwitchCopyAndCreate) {

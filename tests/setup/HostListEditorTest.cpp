@@ -2,8 +2,12 @@
 
 #include "SetupFixture.h"
 #include "setup/HostPathText.h"
+#include "store/FileLock.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <optional>
 
 namespace kox {
 namespace {
@@ -11,6 +15,7 @@ namespace {
 using test::SetupFixture;
 using Add = HostListEditor::AddResult;
 using Move = HostListEditor::MoveResult;
+using Delete = HostListEditor::DeleteResult;
 
 class HostListEditorTest : public SetupFixture {
 protected:
@@ -77,14 +82,14 @@ TEST_F(HostListEditorTest, AddToAMissingFileCreatesIt) {
 TEST_F(HostListEditorTest, DeleteDropsEveryEqualEntry) {
     writeHosts({{"gw", "router"}, {"nas", "disk"}, {"gw", "router"}, {"gw", "spare"}});
     HostListEditor editor(settings);
-    EXPECT_TRUE(editor.remove(QStringLiteral("gw <> router")));
+    EXPECT_EQ(editor.remove(QStringLiteral("gw <> router")).result, Delete::Deleted);
     EXPECT_EQ(hostBytes(), QByteArray("\"nas\",\"disk\"\r\n\"gw\",\"spare\"\r\n"));
 }
 
 TEST_F(HostListEditorTest, DeletingTheOnlyHostLeavesAnEmptyFile) {
     writeHosts({{"gw", "router"}});
     HostListEditor editor(settings);
-    EXPECT_TRUE(editor.remove(QStringLiteral("gw <> router")));
+    EXPECT_EQ(editor.remove(QStringLiteral("gw <> router")).result, Delete::Deleted);
     EXPECT_TRUE(QFile::exists(settings.HostFile));
     EXPECT_EQ(hostBytes(), QByteArray());
     const HostListing listing = editor.list();
@@ -95,10 +100,10 @@ TEST_F(HostListEditorTest, DeletingTheOnlyHostLeavesAnEmptyFile) {
 TEST_F(HostListEditorTest, MoveUpAndDownExchangeNeighbours) {
     writeFour();
     HostListEditor editor(settings);
-    EXPECT_EQ(editor.moveUp(2), Move::Moved);
+    EXPECT_EQ(editor.moveUp(2).result, Move::Moved);
     EXPECT_EQ(hostBytes(), QByteArray("\"one\",\"first\"\r\n\"three\",\"third\"\r\n\"two\",\"second\"\r\n"
                                       "\"four\",\"fourth\"\r\n"));
-    EXPECT_EQ(editor.moveDown(0, 4), Move::Moved);
+    EXPECT_EQ(editor.moveDown(0, 4).result, Move::Moved);
     EXPECT_EQ(editor.list().items.mid(0, 2), QStringList({"three <> third", "one <> first"}));
 }
 
@@ -106,19 +111,57 @@ TEST_F(HostListEditorTest, MovesAtTheEndsOrWithoutSelection) {
     writeFour();
     const QByteArray before = hostBytes();
     HostListEditor editor(settings);
-    EXPECT_EQ(editor.moveUp(0), Move::Nothing);
-    EXPECT_EQ(editor.moveDown(3, 4), Move::Nothing);
-    EXPECT_EQ(editor.moveDown(-1, 0), Move::Nothing);
-    EXPECT_EQ(editor.moveUp(-1), Move::RefreshOnly);
-    EXPECT_EQ(editor.moveDown(-1, 4), Move::RefreshOnly);
+    EXPECT_EQ(editor.moveUp(0).result, Move::Nothing);
+    EXPECT_EQ(editor.moveDown(3, 4).result, Move::Nothing);
+    EXPECT_EQ(editor.moveDown(-1, 0).result, Move::Nothing);
+    EXPECT_EQ(editor.moveUp(-1).result, Move::RefreshOnly);
+    EXPECT_EQ(editor.moveDown(-1, 4).result, Move::RefreshOnly);
     // The list shown is older than the file: a hand edit removed hosts meanwhile.
     writeHosts({{"one", "first"}});
-    EXPECT_EQ(editor.moveDown(1, 4), Move::Nothing);
+    EXPECT_EQ(editor.moveDown(1, 4).result, Move::Nothing);
     EXPECT_EQ(hostBytes(), QByteArray("\"one\",\"first\"\r\n"));
     writeBytes(settings.HostFile, before);
     settings.HostFile = path(QStringLiteral("gone.dat"));
-    EXPECT_EQ(editor.moveUp(2), Move::Nothing);
+    EXPECT_EQ(editor.moveUp(2).result, Move::Nothing);
     EXPECT_FALSE(QFile::exists(settings.HostFile));
+}
+
+TEST_F(HostListEditorTest, DeleteAndMovesThatCannotWriteSaySoAndChangeNothing) {
+    writeFour();
+    const QByteArray before = hostBytes();
+    const QString temporary = settings.HostFile + QLatin1Char('1');
+    HostListEditor editor(settings);
+    const QString moved = QStringLiteral("The Host could not be moved: the Host file %1 cannot be written.")
+                              .arg(settings.HostFile);
+    const QString deleted =
+        QStringLiteral("The Host could not be deleted: the Host file %1 cannot be written.")
+            .arg(settings.HostFile);
+    // Refused before the file is read (another instance holds it), and refused
+    // after the change is made (the new list cannot take the file's place).
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "another writer holds the file" : "a folder has the temporary's name");
+        std::optional<FileLock> otherWriter;
+        if (locked) {
+            otherWriter.emplace(settings.HostFile);
+            ASSERT_TRUE(otherWriter->held());
+        } else {
+            ASSERT_TRUE(QDir().mkpath(temporary + QStringLiteral("/inside")));
+        }
+        for (const auto &outcome : {editor.moveUp(2), editor.moveDown(1, 4)}) {
+            EXPECT_EQ(outcome.result, Move::NotWritten);
+            EXPECT_EQ(outcome.message, moved);
+            EXPECT_EQ(outcome.title, QStringLiteral("Korvane"));
+        }
+        const auto outcome = editor.remove(QStringLiteral("two <> second"));
+        EXPECT_EQ(outcome.result, Delete::NotWritten);
+        EXPECT_EQ(outcome.message, deleted);
+        EXPECT_EQ(hostBytes(), before);
+        QDir(temporary).removeRecursively();
+    }
+    // A file that cannot be read is left alone without a word, as before.
+    settings.HostFile = path(QStringLiteral("gone.dat"));
+    EXPECT_EQ(editor.remove(QStringLiteral("two <> second")).result, Delete::NotRead);
+    EXPECT_EQ(editor.moveDown(1, 4).message, QString());
 }
 
 TEST_F(HostListEditorTest, SaveAsRefusesTheCurrentFileUnderAnySpelling) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPaintDevice>
+#include <QSize>
 
 #include <cmath>
 
@@ -21,6 +22,12 @@ inline int twipsToPixels(int twips, const QPaintDevice &device) {
 }
 inline int pixelsToTwips(int pixels, const QPaintDevice &device) {
     return pixelsToTwips(pixels, device.logicalDpiX());
+}
+
+// A size, each side along its own axis.
+inline QSize twipsToPixels(QSize twips, const QPaintDevice &device) {
+    return QSize(twipsToPixels(twips.width(), device.logicalDpiX()),
+                 twipsToPixels(twips.height(), device.logicalDpiY()));
 }
 
 }  // namespace kox

@@ -7,7 +7,8 @@
 
 namespace kox {
 
-HostListStyle::HostListStyle(QObject *parent) : QIdentityProxyModel(parent) {}
+HostListStyle::HostListStyle(QObject *parent)
+    : QIdentityProxyModel(parent), m_failure(MonitorIcons::row(1)), m_success(MonitorIcons::row(2)) {}
 
 QVariant HostListStyle::data(const QModelIndex &index, int role) const {
     switch (role) {
@@ -25,8 +26,11 @@ QVariant HostListStyle::data(const QModelIndex &index, int role) const {
             if (!icon.isValid()) {
                 return {};
             }
-            const QIcon image = MonitorIcons::row(icon.toInt());
-            return image.isNull() ? QVariant() : QVariant(image);
+            switch (icon.toInt()) {
+                case 1: return m_failure;
+                case 2: return m_success;
+                default: return {};
+            }
         }
         default: return QIdentityProxyModel::data(index, role);
     }

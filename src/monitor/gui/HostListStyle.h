@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QIdentityProxyModel>
 
 namespace kox {
@@ -11,6 +12,11 @@ class HostListStyle : public QIdentityProxyModel {
 public:
     explicit HostListStyle(QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role) const override;
+
+private:
+    // Drawn once: every repaint of a row asks for its icon again.
+    QIcon m_failure;
+    QIcon m_success;
 };
 
 }  // namespace kox

@@ -93,11 +93,11 @@ QPixmap drawToolbar(int image) {
             }
             break;
         }
-        case 7: {  // tools: a spanner
+        case 7: {  // tools: a spanner, blued steel
             p.save();
             p.translate(32, 32);
             p.rotate(-45);
-            p.setBrush(QColor(170, 175, 190));
+            p.setBrush(QColor(70, 130, 210));
             p.drawRoundedRect(QRectF(-5, -6, 10, 34), 3, 3);
             QPainterPath head;
             head.addEllipse(QPointF(0, -16), 13, 13);
@@ -122,10 +122,27 @@ QPixmap drawToolbar(int image) {
     return pm;
 }
 
+// A disabled button's image: grey and faint, so that it reads as off whatever
+// the colours of the image itself (a grey image greyed looks just the same).
+QPixmap faded(const QPixmap &image) {
+    QImage out = image.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const int grey = 100 + qGray(line[x]) * 2 / 5;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
+        }
+    }
+    return QPixmap::fromImage(out);
+}
+
 }  // namespace
 
 QIcon MonitorIcons::toolbar(int image) {
-    return QIcon(drawToolbar(image));
+    const QPixmap drawn = drawToolbar(image);
+    QIcon icon(drawn);
+    icon.addPixmap(faded(drawn), QIcon::Disabled);
+    return icon;
 }
 
 QIcon MonitorIcons::row(int image) {

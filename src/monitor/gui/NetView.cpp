@@ -104,7 +104,10 @@ void NetView::wireCommands() {
             [this](const QPoint &pos) { onListRightClicked(pos); });
 }
 
-NetView::~NetView() = default;
+NetView::~NetView() {
+    // The program's end: a size still waiting for the end of its resize is stored.
+    m_placement.storePendingSize();
+}
 
 void NetView::moveEvent(QMoveEvent *event) {
     QMainWindow::moveEvent(event);
@@ -116,10 +119,7 @@ void NetView::resizeEvent(QResizeEvent *event) {
     m_placement.fitStoredSize();
     const QSize twips = outerSizeTwips();
     m_layout->fitToWindow(twips);
-    // Before the settings are loaded there is no file to write to.
-    if (!m_settings.IniFile.isEmpty()) {
-        WriteWindowSize(m_settings, twips.width(), twips.height());
-    }
+    m_placement.resized(twips);
 }
 
 QCoro::Task<> NetView::Load(QString appPath) {
@@ -346,6 +346,7 @@ QCoro::Task<> NetView::Exit() {
     // The list is not reloaded on the way out: the run is stopped and the
     // program ends at once.
     resetState();
+    m_placement.storePendingSize();
     if (m_links.closeTray) {
         m_links.closeTray();
     }

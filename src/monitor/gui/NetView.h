@@ -96,7 +96,7 @@ private:
     HostListModel m_hosts;
     std::unique_ptr<NetViewLayout> m_layout;
     std::unique_ptr<NetViewMenus> m_menus;
-    NetViewPlacement m_placement{*this};
+    NetViewPlacement m_placement{*this, m_services.clock, m_settings};
 
     quint64 m_resetGeneration = 0;
     bool m_closedToTray = false;

@@ -1,16 +1,24 @@
 #include "monitor/gui/NetViewLayout.h"
 
+#include "common/DateTimeText.h"
 #include "common/gui/Twips.h"
 #include "monitor/HostListModel.h"
 #include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace kox {
 
@@ -56,12 +64,30 @@ QLabel *yellowLine(const QString &name, const QFont &font, QWidget *parent) {
     return label;
 }
 
+// Texts as wide as the delay and time cells get: the longest timeout text,
+// and a date and time of every month at the widest hours.
+QStringList delaySamples() {
+    return {QStringLiteral("> 5000"), QStringLiteral(">5000")};
+}
+
+QStringList timeSamples() {
+    QStringList out;
+    for (int month = 1; month <= 12; ++month) {
+        for (int hour : {10, 23}) {
+            out << dateTimeText(QDateTime(QDate(2028, month, 28), QTime(hour, 58, 58)));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 NetViewLayout::NetViewLayout(QMainWindow &window, HostListModel &hosts)
-    : m_window(window), m_listTwips(kListDesign) {
+    : QObject(&window), m_window(window), m_listTwips(kListDesign) {
     build(hosts);
     place();
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
 }
 
 void NetViewLayout::build(HostListModel &hosts) {
@@ -123,12 +149,60 @@ void NetViewLayout::place() {
     m_label35->setGeometry(twipsRect(kListLeft,
                                      kListTop + m_listTwips.height() + WindowSizeRule::kNextScanGap,
                                      m_listTwips.width(), kLabel35Height));
+    fitColumns();
+}
+
+int NetViewLayout::cellWidth(const QString &text) const {
+    QStyleOptionViewItem option;
+    option.initFrom(m_list);
+    option.font = m_list->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    return m_list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_list).width();
+}
+
+QList<int> NetViewLayout::columnNeeds() const {
+    QList<int> needs;
+    for (int column = 0; column < m_list->header()->count(); ++column) {
+        needs << m_list->header()->sectionSizeHint(column);
+    }
+    const auto widest = [this](const QStringList &texts) {
+        int width = 0;
+        for (const QString &text : texts) {
+            width = std::max(width, cellWidth(text));
+        }
+        return width;
+    };
+    if (needs.size() == 4) {
+        needs[2] = std::max(needs.at(2), widest(delaySamples()));
+        needs[3] = std::max(needs.at(3), widest(timeSamples()));
+    }
+    return needs;
+}
+
+void NetViewLayout::fitColumns() {
     // Shared out over the list's inside, so that the columns fit without a
-    // horizontal scroll bar.
-    const QList<int> widths = WindowSizeRule::columnWidths(m_list->width() - 2 * m_list->frameWidth());
+    // horizontal scroll bar: beside the vertical one when the rows need it.
+    int inside = m_list->maximumViewportSize().width();
+    const QScrollBar *rows = m_list->verticalScrollBar();
+    if (rows->isVisibleTo(m_list) && m_list->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn) {
+        inside -= rows->sizeHint().width();
+    }
+    const QList<int> widths = WindowSizeRule::columnWidths(inside, columnNeeds());
     for (int column = 0; column < widths.size(); ++column) {
         m_list->header()->resizeSection(column, widths.at(column));
     }
+}
+
+bool NetViewLayout::eventFilter(QObject *watched, QEvent *event) {
+    const bool fontChanged = watched == m_list && event->type() == QEvent::FontChange;
+    // The viewport narrows when the vertical scroll bar comes and widens when it goes.
+    const bool roomChanged = watched == m_list->viewport() && event->type() == QEvent::Resize;
+    if (fontChanged || roomChanged) {
+        fitColumns();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void NetViewLayout::fitToWindow(QSize outerTwips) {

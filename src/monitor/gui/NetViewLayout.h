@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QRect>
 #include <QSize>
 
@@ -15,8 +16,10 @@ class HostListModel;
 // The controls below the Monitor window's toolbar at their design places in
 // twips: the timeout box, the status line, the host list and the next-scan
 // line. The list grows and shrinks with the window by its size rule, and the
-// controls around it follow.
-class NetViewLayout {
+// controls around it follow. The columns are shared out anew whenever the
+// list's font or the room inside it changes, so that their content fits.
+class NetViewLayout : public QObject {
+    Q_OBJECT
 public:
     // Makes the controls the window's central area; the list shows `hosts`.
     NetViewLayout(QMainWindow &window, HostListModel &hosts);
@@ -31,9 +34,18 @@ public:
     // small for the rule keeps the list as it is.
     void fitToWindow(QSize outerTwips);
 
+    // What the columns' content needs at the list's font, in pixels: each
+    // column's header, the widest delay text and the widest date and time.
+    QList<int> columnNeeds() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build(HostListModel &hosts);
     void place();
+    void fitColumns();
+    int cellWidth(const QString &text) const;
     QRect twipsRect(int x, int y, int w, int h) const;
 
     QMainWindow &m_window;

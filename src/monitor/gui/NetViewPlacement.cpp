@@ -2,12 +2,42 @@
 
 #include "common/gui/Twips.h"
 #include "monitor/gui/WindowSizeRule.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace kox {
+
+NetViewPlacement::~NetViewPlacement() {
+    m_clock.cancel(m_storeTimer);
+}
+
+void NetViewPlacement::resized(QSize twips) {
+    if (m_settings.IniFile.isEmpty()) {
+        return;
+    }
+    m_pendingTwips = twips;
+    // Every step of a drag starts the quiet period again.
+    m_clock.cancel(m_storeTimer);
+    m_storeTimer = m_clock.callAfter(kResizeQuiet, [this] {
+        m_storeTimer = 0;
+        storePendingSize();
+    });
+}
+
+void NetViewPlacement::storePendingSize() {
+    m_clock.cancel(m_storeTimer);
+    m_storeTimer = 0;
+    if (!m_pendingTwips) {
+        return;
+    }
+    const QSize twips = *m_pendingTwips;
+    m_pendingTwips.reset();
+    WriteWindowSize(m_settings, twips.width(), twips.height());
+}
 
 QSize NetViewPlacement::outerSizeTwips() const {
     const QSize outer = m_window.frameGeometry().size();

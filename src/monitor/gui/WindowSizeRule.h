@@ -18,7 +18,13 @@ public:
     // Twips between the list's bottom edge and the next-scan line.
     static constexpr int kNextScanGap = 60;
     // The four column widths for a list width: 30, 25, 15 and 30 per cent.
-    static QList<int> columnWidths(int listWidth);
+    // A column whose content needs more than its share (`needs`, one width a
+    // column, in the list's units) gets what it needs, taken from the columns
+    // that have room to spare beyond their own needs, in proportion to that
+    // room. When the needs together are more than the width, the host and
+    // description columns shrink below theirs, so that the total stays the
+    // list's width as long as the delay and time columns fit in it.
+    static QList<int> columnWidths(int listWidth, const QList<int> &needs = {});
 };
 
 }  // namespace kox

@@ -1,5 +1,6 @@
 #include "monitor/gui/frmAbout.h"
 
+#include "common/gui/Twips.h"
 #include "desktop/SystemInfo.h"
 #include "monitor/AboutTexts.h"
 #include "monitor/gui/AppIcon.h"
@@ -127,9 +128,10 @@ frmAbout::frmAbout(Dialogs &dialogs, QWidget *owner, const QString &version)
     // Escape, Exit and the close box all end here.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
 
-    // About 5730 x 4020 twips at 96 dots per inch, grown if the fonts need more.
-    resize(382, 268);
-    setFixedSize(sizeHint().expandedTo(QSize(382, 268)));
+    // About 5730 x 4020 twips, grown if the fonts need more.
+    const QSize design = twipsToPixels(QSize(5730, 4020), *this);
+    resize(design);
+    setFixedSize(sizeHint().expandedTo(design));
     cmdExit->setFocus();
 }
 

@@ -30,8 +30,8 @@ frmSysTray::~frmSysTray() {
 
 int frmSysTray::AddMenuItem(const QString &caption, const QString &key, bool isDefault) {
     const int index = m_items.size();
-    QAction *action = m_menu->addAction(caption);
-    action->setSeparator(caption == QLatin1String("-"));
+    // A separator keeps no text: the menu would draw it beside the line.
+    QAction *action = caption == QLatin1String("-") ? m_menu->addSeparator() : m_menu->addAction(caption);
     action->setData(key);
     // Queued, so that whatever the click leads to (hiding the menu, closing the
     // program) happens after the menu has finished handling the mouse.

@@ -118,9 +118,9 @@ void SetupHostFileTab::wireCommands() {
     connect(cmdOK, &QPushButton::clicked, this, [this] { addHost(); });
     connect(txtHost, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
     connect(txtDescription, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
-    connect(CmdDel, &QPushButton::clicked, this, &SetupHostFileTab::deleteHost);
-    connect(cmUP, &QPushButton::clicked, this, &SetupHostFileTab::moveUp);
-    connect(cmdDown, &QPushButton::clicked, this, &SetupHostFileTab::moveDown);
+    connect(CmdDel, &QPushButton::clicked, this, [this] { deleteHost(); });
+    connect(cmUP, &QPushButton::clicked, this, [this] { moveUp(); });
+    connect(cmdDown, &QPushButton::clicked, this, [this] { moveDown(); });
     connect(cmdOpenHost, &QPushButton::clicked, this, [this] { selectHostFile(); });
     connect(cmdOpenNew, &QPushButton::clicked, this, [this] { createHostFile(); });
     connect(cmdSaveHost, &QPushButton::clicked, this, [this] { saveHostFileAs(); });
@@ -238,35 +238,44 @@ QCoro::Task<> SetupHostFileTab::addHost() {
     (outcome.result == Result::DescriptionNotStorable ? txtDescription : txtHost)->setFocus();
 }
 
-void SetupHostFileTab::deleteHost() {
+QCoro::Task<> SetupHostFileTab::deleteHost() {
     HostListEditor editor(m_settings);
     if (selectedRow() >= 0) {
-        editor.remove(selectedText());
+        const auto outcome = editor.remove(selectedText());
+        if (outcome.result == HostListEditor::DeleteResult::NotWritten) {
+            // The file is as it was, so the list and its selection stay.
+            co_await m_services.dialogs.message(window(), outcome.message, outcome.title);
+            co_return;
+        }
     }
     showListing(editor.list());
 }
 
-void SetupHostFileTab::moveUp() {
+QCoro::Task<> SetupHostFileTab::moveUp() {
     const int row = selectedRow();
-    const auto result = HostListEditor(m_settings).moveUp(row);
-    if (result == HostListEditor::MoveResult::Nothing) {
-        return;
-    }
-    run(m_links.refresh);
-    if (result == HostListEditor::MoveResult::Moved) {
-        selectRow(row - 1);
-    }
+    const auto outcome = HostListEditor(m_settings).moveUp(row);
+    co_await finishMove(outcome, row - 1);
 }
 
-void SetupHostFileTab::moveDown() {
+QCoro::Task<> SetupHostFileTab::moveDown() {
     const int row = selectedRow();
-    const auto result = HostListEditor(m_settings).moveDown(row, LstHost->count());
-    if (result == HostListEditor::MoveResult::Nothing) {
-        return;
+    const auto outcome = HostListEditor(m_settings).moveDown(row, LstHost->count());
+    co_await finishMove(outcome, row + 1);
+}
+
+QCoro::Task<> SetupHostFileTab::finishMove(HostListEditor::MoveOutcome outcome, int movedTo) {
+    using Result = HostListEditor::MoveResult;
+    if (outcome.result == Result::NotWritten) {
+        // Nothing moved: no Refresh, so the selection and the other tabs' edits stay.
+        co_await m_services.dialogs.message(window(), outcome.message, outcome.title);
+        co_return;
+    }
+    if (outcome.result == Result::Nothing) {
+        co_return;
     }
     run(m_links.refresh);
-    if (result == HostListEditor::MoveResult::Moved) {
-        selectRow(row + 1);
+    if (outcome.result == Result::Moved) {
+        selectRow(movedTo);
     }
 }
 

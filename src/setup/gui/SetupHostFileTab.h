@@ -60,9 +60,12 @@ private:
     void clearAddPanel();
 
     QCoro::Task<> addHost();
-    void deleteHost();
-    void moveUp();
-    void moveDown();
+    QCoro::Task<> deleteHost();
+    QCoro::Task<> moveUp();
+    QCoro::Task<> moveDown();
+    // Refresh and select the moved host at `movedTo`, or the message of a move
+    // that could not be written.
+    QCoro::Task<> finishMove(HostListEditor::MoveOutcome outcome, int movedTo);
     QCoro::Task<> selectHostFile();
     QCoro::Task<> createHostFile();
     QCoro::Task<> saveHostFileAs();

@@ -30,6 +30,7 @@ TEST_F(NetViewBadFiles, AFifoAsTheSettingsFileGivesAWindowWithTheDefaultsAndAMes
     EXPECT_EQ(hosts(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
     EXPECT_EQ(settings.RunInt, 5);
     view->resize(700, 500);
+    letResizeEnd();
     EXPECT_TRUE(fifo.intact());
     EXPECT_FALSE(fifo.released()) << "the start-up waited on the FIFO";
 }
@@ -42,6 +43,7 @@ TEST_F(NetViewBadFiles, AFifoAsTheHostFileGivesAWindowWithAnEmptyListAndTheMessa
     EXPECT_EQ(dialogs.texts(), QStringList{kNoHostFile});
     EXPECT_EQ(view->hostList().size(), 0);
     // The window got its size, and stored it.
+    letResizeEnd();
     EXPECT_FALSE(iniValue(QStringLiteral("NetWidth")).isEmpty());
     EXPECT_TRUE(fifo.intact());
     EXPECT_FALSE(fifo.released()) << "the start-up waited on the FIFO";
@@ -67,6 +69,7 @@ TEST_F(NetViewBadFiles, AUtf16SettingsFileIsReadAndStaysUtf16) {
     const QString text = QStringLiteral("[Setup]\r\nRunInt=9\r\nMyName=%1\r\n").arg(QChar(0x00E5));
     writeFile(QStringLiteral("Korvane.ini"), encoder.encode(text));
     start();
+    letResizeEnd();
     EXPECT_TRUE(dialogs.texts().isEmpty());
     EXPECT_EQ(settings.RunInt, 9);
     EXPECT_EQ(settings.MyName, QString(QChar(0x00E5)));

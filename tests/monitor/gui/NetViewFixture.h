@@ -66,6 +66,14 @@ protected:
             clock, [&] { return task.isReady(); }, std::chrono::minutes(1)));
     }
 
+    // Lets the quiet period after the window's last resize pass, at whose end
+    // the size is stored.
+    void letResizeEnd() {
+        QCoreApplication::processEvents();
+        clock.advance(NetViewPlacement::kResizeQuiet);
+        QCoreApplication::processEvents();
+    }
+
     QAction *action(const QString &name) const {
         QAction *found = monitor().findChild<QAction *>(name);
         EXPECT_NE(found, nullptr) << qPrintable(name);

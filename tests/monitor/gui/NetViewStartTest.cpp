@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 namespace kox::test {
 namespace {
 
@@ -77,6 +81,7 @@ TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
     writeHosts({QStringLiteral("127.0.0.1")});
     writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nNetWidth=9000\r\nNetHeight=6600\r\n");
     start();
+    letResizeEnd();
     const double dx = view->logicalDpiX();
     const double dy = view->logicalDpiY();
     expectTwipsNear(view->outerSizeTwips(), QSize(9000, 6600), dx, dy);
@@ -96,7 +101,7 @@ TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
     EXPECT_LE(total, inside);
 
     view->resize(700, 500);
-    QCoreApplication::processEvents();
+    letResizeEnd();
     const QSize stored = view->outerSizeTwips();
     EXPECT_EQ(iniValue(QStringLiteral("NetWidth")), QString::number(stored.width()));
     EXPECT_EQ(iniValue(QStringLiteral("NetHeight")), QString::number(stored.height()));
@@ -112,10 +117,90 @@ TEST_F(NetViewStart, AppliesTheStoredSizeAndEveryResizeStoresTheNewOne) {
     expectTwipsNear(view->outerSizeTwips(), stored, dx, dy);
 }
 
+// Which version of a file is on disk: every write of the settings file puts a
+// new file in the old one's place.
+struct FileVersion {
+    ino_t inode = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileVersion &) const = default;
+};
+
+FileVersion versionOf(const QString &file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        return {};
+    }
+    return {st.st_ino, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+TEST_F(NetViewStart, ADragOfManyResizeStepsStoresTheSizeOnceWhenItEnds) {
+    writeHosts({QStringLiteral("127.0.0.1")});
+    start();
+    letResizeEnd();
+    const QString ini = path(QStringLiteral("Korvane.ini"));
+    FileVersion seen = versionOf(ini);
+    ASSERT_NE(seen.inode, ino_t(0));
+    int writes = 0;
+    const auto countWrite = [&] {
+        const FileVersion now = versionOf(ini);
+        writes += now == seen ? 0 : 1;
+        seen = now;
+    };
+    for (int step = 0; step < 100; ++step) {
+        view->resize(500 + 2 * step, 400 + step);
+        QCoreApplication::processEvents();
+        // A drag's steps come at the screen's pace.
+        clock.advance(std::chrono::milliseconds(16));
+        countWrite();
+    }
+    EXPECT_EQ(writes, 0) << "written while the drag went on";
+    EXPECT_EQ(view->size(), QSize(698, 499));
+    const QSize last = view->outerSizeTwips();
+    letResizeEnd();
+    countWrite();
+    clock.advance(std::chrono::seconds(10));
+    countWrite();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(iniValue(QStringLiteral("NetWidth")), QString::number(last.width()));
+    EXPECT_EQ(iniValue(QStringLiteral("NetHeight")), QString::number(last.height()));
+}
+
+TEST_F(NetViewStart, TheProgramsEndStoresASizeWhoseResizeHadNotEnded) {
+    writeHosts({QStringLiteral("127.0.0.1")});
+    struct Case {
+        const char *end;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"Exit", [this] { finish(view->Exit()); }},
+        {"the close box", [this] { view->close(); }},
+        {"the window destroyed as the program ends", [this] { view.reset(); }},
+    };
+    int width = 600;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.end);
+        start();
+        letResizeEnd();
+        const double dx = view->logicalDpiX();
+        const double dy = view->logicalDpiY();
+        width += 30;
+        view->resize(width, 470);
+        QCoreApplication::processEvents();
+        const QSize last = view->outerSizeTwips();
+        c.run();
+        EXPECT_EQ(iniValue(QStringLiteral("NetWidth")), QString::number(last.width()));
+        EXPECT_EQ(iniValue(QStringLiteral("NetHeight")), QString::number(last.height()));
+        // The next start opens at that size.
+        start();
+        expectTwipsNear(view->outerSizeTwips(), last, dx, dy);
+    }
+}
+
 TEST_F(NetViewStart, AStoredSizeLargerThanTheScreenOpensWithinIt) {
     writeHosts({QStringLiteral("127.0.0.1")});
     writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nNetWidth=99999\r\nNetHeight=99999\r\n");
     start();
+    letResizeEnd();
     const QRect screen = view->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(view->frameGeometry()))
         << view->frameGeometry().width() << "x" << view->frameGeometry().height();
@@ -134,7 +219,7 @@ TEST_F(NetViewStart, ATooSmallWindowKeepsItsListButStoresItsSize) {
     const QSize frame = view->frameGeometry().size() - view->size();
     for (const QSize twips : {QSize(4500, 6000), QSize(7000, 3900)}) {
         view->resize(QSize(twipsToPixels(twips.width(), dx), twipsToPixels(twips.height(), dy)) - frame);
-        QCoreApplication::processEvents();
+        letResizeEnd();
         EXPECT_EQ(view->listSizeTwips(), listBefore);
         EXPECT_EQ(list()->size(), listPixels);
         expectTwipsNear(QSize(iniValue(QStringLiteral("NetWidth")).toInt(),
