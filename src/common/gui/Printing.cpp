@@ -14,7 +14,10 @@ namespace kox {
 QCoro::Task<bool> setUpPrinter(Dialogs &dialogs, QWidget *parent, RunToken token, QPrinter &printer) {
     printer.setPageOrientation(QPageLayout::Landscape);
     const bool accepted = co_await dialogs.printSetup(parent, printer);
-    co_return accepted &&bool(token);
+    if (!token) {
+        co_return false;  // the caller's window has closed or gone meanwhile
+    }
+    co_return accepted;
 }
 
 void setPrintFontSize(QPainter &painter, int points) {

@@ -34,6 +34,10 @@ public:
     // their files, the dialog shown and raised. An open dialog is only raised.
     void showSetup();
 
+    // The commands below the tabs, as their buttons run them.
+    QCoro::Task<> apply();
+    QCoro::Task<> save();
+
 Q_SIGNALS:
     // The dialog has been closed (Exit, the close box or Escape): the Monitor
     // window resets and reloads its host list.
@@ -44,8 +48,6 @@ private:
     void showValues(const SetupValues &values);
     void refresh();
     void reinitialiseOnHostTab();
-    QCoro::Task<> apply();
-    QCoro::Task<> save();
 
     MonitorSettings &m_settings;
     Services m_services;
