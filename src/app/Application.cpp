@@ -91,8 +91,9 @@ void Application::linkMonitor() {
     links.hostCommand = [this, &monitor](HostCommand command, QString host, bool rowSelected) {
         return RunHostCommand(m_services.dialogs, &monitor, HostMenu::Monitor, command, host, rowSelected);
     };
-    links.openDocument = [this, &monitor](const QString &name) {
-        openHelpDocument(m_services.clock, m_services.dialogs, &monitor, m_settings.AppPath, name);
+    links.openDocument = [this, &monitor](const QString &name, RunToken token) {
+        openHelpDocument(m_services.clock, m_services.dialogs, &monitor, std::move(token), m_settings.AppPath,
+                         name);
     };
     links.endProgram = [] {
         QApplication::closeAllWindows();

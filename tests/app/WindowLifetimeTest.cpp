@@ -6,6 +6,7 @@
 #include "eventlog/gui/FrmLog.h"
 #include "eventlog/gui/GraphWindows.h"
 #include "eventlog/gui/frmGraph_ox.h"
+#include "monitor/gui/NetView.h"
 #include "setup/gui/FrmSetup.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
@@ -72,6 +73,22 @@ struct Parts {
         auto *dialog = own(new FrmSetup(settings, services, alerts));
         dialog->showSetup();
         return dialog;
+    }
+    // The Monitor window through its start-up, with `hosts` hosts in its list.
+    NetView *monitorWindow(int hosts) {
+        QFile file(settings.HostFile);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < hosts; ++i) {
+            file.write(QStringLiteral("\"host%1\",\"\"\r\n").arg(i).toUtf8());
+        }
+        file.close();
+        auto *window = own(new NetView(services, settings));
+        dialogs.holdOpen = false;
+        QCoro::Task<> load = window->Load(dir.path());
+        EXPECT_TRUE(fastForwardUntil(
+            clock, [&] { return load.isReady() && !clock.hasPending(); }, std::chrono::minutes(1)));
+        dialogs.holdOpen = true;
+        return window;
     }
     void printToPdf(const QString &pdf) {
         dialogs.printSetups.enqueue([pdf](QPrinter &printer) {
@@ -193,6 +210,28 @@ const Case kCases[] = {
          return Waiting{dialog, std::nullopt};
      },
      [](Parts &parts) { return fileExists(parts, "created.dat"); }},
+    {"MonitorSelectHostFileDestroyed", Goes::Destroyed,
+     [](Parts &parts) {
+         NetView *window = parts.monitorWindow(2);
+         parts.dialogs.fileNames.enqueue(parts.file(QStringLiteral("other.dat")));
+         return Waiting{window, window->SelectHostFile()};
+     },
+     [](Parts &parts) { return parts.settings.HostFile == parts.file(QStringLiteral("other.dat")); }},
+    // A reset filling a long list pauses on the clock between rows.
+    {"MonitorResetFillDestroyed", Goes::Destroyed,
+     [](Parts &parts) {
+         NetView *window = parts.monitorWindow(50);
+         return Waiting{window, window->Reset()};
+     },
+     [](Parts &) { return false; }},
+    // A refused timeout: after its message the command would restore the box.
+    {"MonitorTimeoutMessageDestroyed", Goes::Destroyed,
+     [](Parts &parts) {
+         NetView *window = parts.monitorWindow(2);
+         window->findChild<QLineEdit *>(QStringLiteral("Waittime"))->setText(QStringLiteral("x"));
+         return Waiting{window, window->RunOnce()};
+     },
+     [](Parts &) { return false; }},
 };
 
 class WindowLifetime : public ::testing::TestWithParam<Case> {};
