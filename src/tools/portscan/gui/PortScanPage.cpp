@@ -325,8 +325,8 @@ void PortScanPage::copySelectedPorts() {
 }
 
 void PortScanPage::openHelp() {
-    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_context.settings.AppPath,
-                     kPortsDocument);
+    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_life.token(),
+                     m_context.settings.AppPath, kPortsDocument);
 }
 
 }  // namespace kox

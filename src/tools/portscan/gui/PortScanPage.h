@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "tools/ToolContext.h"
 #include "tools/gui/ToolPage.h"
 #include "tools/portscan/PortScanPanel.h"
@@ -70,6 +71,9 @@ private:
     QStandardItemModel *m_ports;
     QMenu *m_copyMenu;
     PortScanner *m_scanner;
+    // The page's own life, for what it opens beside the scan (the help
+    // document): only its end ends it.
+    RunSource m_life;
 };
 
 }  // namespace kox
