@@ -273,10 +273,12 @@ TEST(DiscoverScan, StopOrTheScansEndEndsAConnectionWaitAtOnce) {
 }
 
 // A second Scan click during a scan takes over: the first ends at its current
-// address and leaves the socket to the second, which finds its listener.
+// address and leaves the socket alone, so the second's connection attempt to
+// a silent host stays under way for its whole limit.
 TEST(DiscoverScan, ANewScanTakesOverFromTheOneUnderWay) {
-    QTcpServer listener;
-    ASSERT_TRUE(listener.listen(QHostAddress(QStringLiteral("127.0.0.5")), 0));
+    NetNs net;
+    const auto silent = net.addPeer();
+    net.makeSilent(silent.ns);
     SimClock clock;
     DiscoverRig rig(clock);
     rig.panel.tcp = true;
@@ -289,17 +291,24 @@ TEST(DiscoverScan, ANewScanTakesOverFromTheOneUnderWay) {
     ASSERT_TRUE(runSimUntil(
         clock, [&] { return rig.panel.scanned.size() == 1; }, 1s));
 
-    rig.panel.port = QString::number(listener.serverPort());
+    rig.panel.port = "80";
     rig.panel.wait = "500";
-    rig.panel.start = "127.0.0.5";
-    rig.panel.end = "127.0.0.5";
+    rig.panel.start = silent.address;
+    rig.panel.end = silent.address;
     rig.start();
+    const Millis began = clock.monotonic();
+    std::optional<Millis> closedAt;
+    QObject::connect(&rig.scan->Winsock1(), &SocketControl::stateChanged, [&](int state) {
+        if (state == SocketControl::StateClosed && !closedAt) {
+            closedAt = clock.monotonic() - began;
+        }
+    });
     ASSERT_TRUE(pacedSimUntil(
-        clock, [&] { return firstDone && rig.done; }, 10s));
-    EXPECT_EQ(rig.panel.scanned, (QStringList{"127.0.0.1", "127.0.0.5", DiscoverScan::kComplete}));
-    EXPECT_EQ(hostsOf(rig.panel.rows), QStringList{"127.0.0.5"});
-    EXPECT_EQ(rig.panel.hostsFound, "1");
-    EXPECT_EQ(rig.log.size(), 1);
+        clock, [&] { return firstDone && rig.done; }, 10s, 5ms));
+    ASSERT_TRUE(closedAt.has_value());
+    EXPECT_GE(*closedAt, 500ms);
+    EXPECT_EQ(rig.panel.scanned, (QStringList{"127.0.0.1", silent.address, DiscoverScan::kComplete}));
+    EXPECT_EQ(rig.panel.hostsFound, "0");
 }
 
 // Where the program may open no ICMP socket at all (no datagram sockets for

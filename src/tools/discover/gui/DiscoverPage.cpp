@@ -77,7 +77,7 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     mode->addButton(Option1_1);
     txtPort = setupLineEdit(this, QStringLiteral("txtPort"), QString(), 6);
     txtPort->setToolTip(QStringLiteral(" Enter the TCP port to use for Scan"));
-    setDigitsWidth(txtPort, 6);
+    setDigitsWidth(txtPort, 4);
 
     CMDRunD = setupButton(this, QStringLiteral("CMDRunD"), QStringLiteral("&Scan"),
                           QStringLiteral(" Start Scanning "));
@@ -102,13 +102,18 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     lstDIS->setAllColumnsShowFocus(true);
     lstDIS->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstDIS->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstDIS->setColumnWidth(0, 90);
+    lstDIS->setColumnWidth(1, 85);
+    lstDIS->setColumnWidth(2, 45);
     m_copyMenu = new QMenu(this);
     m_copyMenu->setObjectName(QStringLiteral("CopyMenu"));
     m_copyMenu->addAction(QStringLiteral("Copy Selected"));
 
-    // The controls keep a column of their own on the left; the list takes the
-    // rest of the tab.
+    // The fields and counters keep a column of their own on the left; the
+    // list takes the rest of the tab.
     auto *fields = new QGridLayout;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setVerticalSpacing(3);
     int row = 0;
     fields->addWidget(new QLabel(QStringLiteral("Start IP"), this), row, 0);
     fields->addWidget(txtStart, row++, 1, 1, 3);
@@ -120,33 +125,38 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     fields->addWidget(ChkFindHost, row, 0, 1, 2);
     fields->addWidget(longer, row++, 2, 1, 2);
     fields->addWidget(Option1_0, row++, 0, 1, 4);
-    fields->addWidget(Option1_1, row++, 0, 1, 4);
-    fields->addWidget(new QLabel(QStringLiteral("Port"), this), row, 0);
-    fields->addWidget(txtPort, row++, 1, 1, 2, Qt::AlignLeft);
+    fields->addWidget(Option1_1, row, 0, 1, 2);
+    auto *portRow = new QHBoxLayout;
+    portRow->setSpacing(6);
+    portRow->addWidget(new QLabel(QStringLiteral("Port"), this));
+    portRow->addWidget(txtPort);
+    portRow->addStretch(1);
+    fields->addLayout(portRow, row++, 2, 1, 2);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(CMDRunD);
     buttons->addWidget(CMDResetD);
     buttons->addWidget(Help2);
     fields->addLayout(buttons, row++, 0, 1, 4);
-    fields->addWidget(new QLabel(QStringLiteral("Host Found"), this), row, 0, 1, 2);
-    fields->addWidget(new QLabel(QStringLiteral("Now Scanning "), this), row++, 2, 1, 2);
-    fields->addWidget(lbNhost, row, 0, 1, 2);
-    fields->addWidget(lbChost, row++, 2, 1, 2);
-    fields->addWidget(lblStatus, row++, 0, 1, 4);
+    fields->addWidget(new QLabel(QStringLiteral("Host Found"), this), row, 0);
+    fields->addWidget(lbNhost, row++, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Now Scanning "), this), row, 0);
+    fields->addWidget(lbChost, row++, 1, 1, 3);
     fields->setRowStretch(row, 1);
     fields->setColumnStretch(3, 1);
-
     auto *left = new QWidget(this);
     left->setLayout(fields);
-    left->setFixedWidth(twipsToPixels(3800, *this));
-    fields->setContentsMargins(0, 0, 0, 0);
+    left->setFixedWidth(twipsToPixels(3900, *this));
 
     auto *body = new QHBoxLayout;
     body->addWidget(left);
     body->addWidget(lstDIS, 1);
     auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(3);
     outer->addWidget(heading);
     outer->addLayout(body, 1);
+    outer->addWidget(lblStatus);
+    lblStatus->hide();
 
     connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan->Scan(); });
     connect(CMDResetD, &QPushButton::clicked, this, &DiscoverPage::reset);
@@ -176,7 +186,7 @@ void DiscoverPage::reset() {
     lstDIS->clear();
     lbChost->clear();
     lbNhost->clear();
-    lblStatus->clear();
+    setStatus(QString());
     txtStart->setFocus();
     unsetCursor();
     ChkFindHost->setChecked(false);
@@ -253,6 +263,7 @@ void DiscoverPage::setNowScanning(const QString &text) {
 
 void DiscoverPage::setStatus(const QString &text) {
     lblStatus->setText(text);
+    lblStatus->setVisible(!text.isEmpty());
 }
 
 void DiscoverPage::updatePortBox() {
