@@ -126,8 +126,11 @@ QCoro::Task<> DiscoverScan::probeIcmp(QString address, qint32 timeoutMs, quint64
         co_return;
     }
 
+    // The echo runs to its end after a stop, so that a host found at the
+    // address where the scan stopped is still listed; only the end of the
+    // scan object cuts it short.
     EchoReply reply{};
-    const qint32 code = co_await PingHost(clock, address, timeoutMs, reply);
+    const qint32 code = co_await PingHost(clock, address, timeoutMs, reply, 255, alive);
     if (!alive) {
         SocketsCleanup();
         co_return;

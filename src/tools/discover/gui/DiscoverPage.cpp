@@ -275,8 +275,8 @@ void DiscoverPage::showCopyMenu(const QPoint &position) {
 }
 
 void DiscoverPage::openHelp() {
-    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_context.settings.AppPath,
-                     kPortsDocument);
+    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_life.token(),
+                     m_context.settings.AppPath, kPortsDocument);
 }
 
 }  // namespace kox

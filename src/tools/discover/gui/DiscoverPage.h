@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "tools/ToolContext.h"
 #include "tools/discover/DiscoverPanel.h"
 #include "tools/gui/ToolPage.h"
@@ -68,6 +69,9 @@ private:
     void openHelp();
 
     ToolContext m_context;
+    // The page's own life: a help document still opening when the page goes
+    // shows nothing more.
+    RunSource m_life;
     DiscoverScan *m_scan;
     CopyList m_copyList;
 
