@@ -17,6 +17,7 @@ run_pkgs=(
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
+  snmpd snmp
   xvfb xauth xdotool poppler-utils trayer
   clang-format
 )
