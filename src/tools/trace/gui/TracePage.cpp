@@ -1,0 +1,257 @@
+#include "tools/trace/gui/TracePage.h"
+
+#include "common/gui/ControlBuilders.h"
+#include "common/gui/TopInsertListView.h"
+#include "common/gui/Twips.h"
+#include "store/HostFile.h"
+#include "tools/trace/TraceRoute.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+namespace kox {
+
+namespace {
+
+// A label showing a value, in a sunken frame.
+QLabel *setupDisplay(QWidget *parent, const QString &name) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+// The heading line (each heading followed by a TAB) and the selected rows
+// from top to bottom, TAB-separated, each line ended by CR LF. The page's own
+// copy until the Tools window offers its list copy to every tool.
+void copyHeadingsAndSelectedRows(const QTreeView &list) {
+    const QAbstractItemModel *model = list.model();
+    const int columns = model->columnCount();
+    QString text;
+    for (int c = 0; c < columns; ++c) {
+        text += model->headerData(c, Qt::Horizontal).toString() + QLatin1Char('\t');
+    }
+    text += QStringLiteral("\r\n");
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (!list.selectionModel()->isRowSelected(row, QModelIndex())) {
+            continue;
+        }
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) {
+            cells << model->index(row, c).data().toString();
+        }
+        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+}  // namespace
+
+TracePage::TracePage(ToolContext context, QWidget *parent)
+    : ToolPage({QStringLiteral("Trace-OX"), QStringLiteral("Trace"),
+                QStringLiteral(" Trace a Route to a Host on the Network ")},
+               parent) {
+    setObjectName(QStringLiteral("Frame1_3"));
+
+    auto *controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("TraceControls"));
+    auto *grid = new QGridLayout(controls);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    CboTHost = new QComboBox(controls);
+    CboTHost->setObjectName(QStringLiteral("CboTHost"));
+    CboTHost->setEditable(true);
+    CboTHost->setInsertPolicy(QComboBox::NoInsert);
+    CboTHost->setToolTip(QStringLiteral(" Select the Host to Trace "));
+    grid->addWidget(new QLabel(QStringLiteral("Host"), controls), 0, 0);
+    grid->addWidget(CboTHost, 0, 1, 1, 2);
+
+    chkSHostname = setupCheckBox(controls, QStringLiteral("chkSHostname"), QStringLiteral("Find Hostnames"));
+    auto *longer = new QLabel(QStringLiteral("(Longer Scan)"), controls);
+    longer->setObjectName(QStringLiteral("lblLongerScan"));
+    QPalette red = longer->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    longer->setPalette(red);
+    grid->addWidget(chkSHostname, 1, 1);
+    grid->addWidget(longer, 1, 2);
+
+    auto *buttons = new QHBoxLayout;
+    CmdTRun = setupButton(controls, QStringLiteral("CmdTRun"), QStringLiteral("&Trace"),
+                          QStringLiteral(" Start Tracing route to  host "));
+    CmdTClear = setupButton(controls, QStringLiteral("CmdTClear"), QStringLiteral("&Reset"),
+                            QStringLiteral(" Reset the form fields "));
+    buttons->addWidget(CmdTRun);
+    buttons->addWidget(CmdTClear);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+
+    lblHostName = setupDisplay(controls, QStringLiteral("lblHostName"));
+    grid->addWidget(new QLabel(QStringLiteral("Resolved IP"), controls), 3, 0);
+    grid->addWidget(lblHostName, 3, 1, 1, 2);
+    Label12 = setupDisplay(controls, QStringLiteral("Label12"));
+    grid->addWidget(new QLabel(QStringLiteral("TTL "), controls), 4, 0);
+    grid->addWidget(Label12, 4, 1);
+    grid->setRowStretch(5, 1);
+    grid->setVerticalSpacing(4);
+    grid->setColumnStretch(2, 1);
+    controls->setFixedWidth(twipsToPixels(3900, *this));
+
+    m_hops = new QStandardItemModel(0, 4, this);
+    m_hops->setHorizontalHeaderLabels(
+        {QStringLiteral("Hop"), QStringLiteral("Host"), QStringLiteral("IP"), QStringLiteral("Delay")});
+    auto *list = new TopInsertListView(this);
+    lstHopList = list;
+    lstHopList->setObjectName(QStringLiteral("lstHopList"));
+    lstHopList->setModel(m_hops);
+    lstHopList->setRootIsDecorated(false);
+    lstHopList->setUniformRowHeights(true);
+    lstHopList->setAllColumnsShowFocus(true);
+    lstHopList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstHopList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstHopList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstHopList->header()->setSectionsMovable(false);
+    lstHopList->header()->setStretchLastSection(false);
+    lstHopList->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstHopList->viewport()->installEventFilter(this);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->addWidget(controls);
+    row->addWidget(lstHopList, 1);
+
+    m_copyMenu = new QMenu(this);
+    m_copyMenu->setObjectName(QStringLiteral("mnuCopy"));
+    m_copyMenu->addAction(QStringLiteral("Copy Selected"));
+    // The copy is made whenever the menu closes, chosen or not, and with no
+    // row selected too (the heading line alone).
+    connect(m_copyMenu, &QMenu::aboutToHide, this, &TracePage::copySelectedHops);
+    connect(lstHopList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { m_copyMenu->popup(lstHopList->viewport()->mapToGlobal(pos)); });
+
+    m_trace = std::make_unique<TraceRoute>(*this, std::move(context));
+    m_trace->setDialogParent(this);
+    connect(CmdTRun, &QPushButton::clicked, this, [this] { m_trace->Trace(); });
+    connect(CmdTClear, &QPushButton::clicked, this, [this] { m_trace->Reset(); });
+}
+
+TracePage::~TracePage() = default;
+
+void TracePage::reset() {
+    m_trace->Reset();
+}
+
+void TracePage::stop() {
+    m_trace->Stop();
+}
+
+bool TracePage::running() const {
+    return m_trace->running();
+}
+
+void TracePage::clearHosts() {
+    // The list goes; what is typed in the box stays.
+    const QString typed = CboTHost->currentText();
+    CboTHost->clear();
+    CboTHost->setEditText(typed);
+}
+
+void TracePage::addHost(const HostEntry &entry) {
+    const QString typed = CboTHost->currentText();
+    CboTHost->addItem(entry.Host);
+    if (CboTHost->currentText() != typed) {
+        // The first item would become the box's text: adding only fills the list.
+        CboTHost->setCurrentIndex(-1);
+        CboTHost->setEditText(typed);
+    }
+}
+
+void TracePage::setListFontSize(int points) {
+    QFont font = lstHopList->font();
+    font.setPointSize(points);
+    lstHopList->setFont(font);
+}
+
+QString TracePage::hostText() const {
+    return CboTHost->currentText();
+}
+
+void TracePage::setHostText(const QString &text) {
+    CboTHost->setCurrentIndex(-1);
+    CboTHost->setEditText(text);
+}
+
+void TracePage::focusHost() {
+    CboTHost->setFocus();
+}
+
+bool TracePage::findHostnames() const {
+    return chkSHostname->isChecked();
+}
+
+void TracePage::setResolved(const QString &text) {
+    lblHostName->setText(text);
+}
+
+void TracePage::setTtl(const QString &text) {
+    Label12->setText(text);
+}
+
+void TracePage::clearHops() {
+    m_hops->removeRows(0, m_hops->rowCount());
+}
+
+void TracePage::insertHop(const QString &hop, const QString &host, const QString &ip, const QString &delay) {
+    QList<QStandardItem *> cells;
+    for (const QString &text : {hop, host, ip, delay}) {
+        auto *cell = new QStandardItem(text);
+        cell->setEditable(false);
+        cells << cell;
+    }
+    m_hops->insertRow(0, cells);
+}
+
+void TracePage::setTraceEnabled(bool enabled) {
+    CmdTRun->setEnabled(enabled);
+}
+
+void TracePage::setBusy(bool busy) {
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+bool TracePage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lstHopList->viewport() && event->type() == QEvent::Resize) {
+        // The hop column keeps a quarter of the list's width; the others
+        // share the rest.
+        const int width = lstHopList->viewport()->width();
+        const int hop = width / 4;
+        const int each = (width - hop) / 3;
+        lstHopList->setColumnWidth(0, hop);
+        lstHopList->setColumnWidth(1, each);
+        lstHopList->setColumnWidth(2, each);
+        lstHopList->setColumnWidth(3, width - hop - 2 * each);
+    }
+    return ToolPage::eventFilter(watched, event);
+}
+
+void TracePage::copySelectedHops() {
+    copyHeadingsAndSelectedRows(*lstHopList);
+}
+
+}  // namespace kox
