@@ -86,8 +86,11 @@ TracePage::TracePage(ToolContext context, QWidget *parent)
     QPalette red = longer->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     longer->setPalette(red);
-    grid->addWidget(chkSHostname, 1, 1);
-    grid->addWidget(longer, 1, 2);
+    auto *names = new QHBoxLayout;
+    names->addWidget(chkSHostname);
+    names->addWidget(longer);
+    names->addStretch(1);
+    grid->addLayout(names, 1, 0, 1, 3);
 
     auto *buttons = new QHBoxLayout;
     CmdTRun = setupButton(controls, QStringLiteral("CmdTRun"), QStringLiteral("&Trace"),
@@ -102,6 +105,7 @@ TracePage::TracePage(ToolContext context, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("Resolved IP"), controls), 3, 0);
     grid->addWidget(lblHostName, 3, 1, 1, 2);
     Label12 = setupDisplay(controls, QStringLiteral("Label12"));
+    Label12->setMinimumWidth(twipsToPixels(900, *this));
     grid->addWidget(new QLabel(QStringLiteral("TTL "), controls), 4, 0);
     grid->addWidget(Label12, 4, 1);
     grid->setRowStretch(5, 1);
