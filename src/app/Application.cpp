@@ -14,6 +14,9 @@
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 #include "setup/gui/FrmSetup.h"
+#include "tools/gui/ToolPage.h"
+#include "tools/gui/ToolTabs.h"
+#include "tools/gui/ToolsWindowHost.h"
 
 #include <QApplication>
 
@@ -61,7 +64,29 @@ void Application::build() {
     // The dialog sits over the Monitor window.
     m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
     QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
+    buildTools();
     linkMonitor();
+}
+
+void Application::buildTools() {
+    NetView &monitor = *m_monitor;
+    ToolsLinks links;
+    links.showInTray = [&monitor] { return monitor.showInTray(); };
+    links.showMonitor = [&monitor] { monitor.showFromTray(); };
+    links.endProgram = [&monitor] { monitor.Exit(); };
+    m_toolsWindow = std::make_unique<ToolsWindowHost>(m_services, m_settings, m_toolsLog, std::move(links),
+                                                      [this] { return buildToolPages(); });
+}
+
+// The tools' pages in tab order, each handed m_toolContext; a tool whose page
+// is still to come has an empty frame under its tab.
+QList<ToolPage *> Application::buildToolPages() {
+    return {
+        new ToolPage(ToolTabs::portScan()), new ToolPage(ToolTabs::discover()),
+        new ToolPage(ToolTabs::ping()),     new ToolPage(ToolTabs::trace()),
+        new ToolPage(ToolTabs::snmp()),     new ToolPage(ToolTabs::bwGraph()),
+        new ToolPage(ToolTabs::txRate()),   new ToolPage(ToolTabs::script()),
+    };
 }
 
 void Application::linkMonitor() {
@@ -76,6 +101,7 @@ void Application::linkMonitor() {
     };
     links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
     links.showLog = [this] { m_logWindow->showLog(); };
+    links.showTools = [this] { m_toolsWindow->showTools(); };
     links.closeLog = [this] { m_logWindow->closeLog(); };
     links.showSetup = [this] { m_setup->showSetup(); };
     links.showAbout = [this, &monitor] { frmAbout::showAbout(m_services.dialogs, &monitor); };
