@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Retakes the users guide's pictures of the log window, the response-time graph
-# and the About box from the real program under Xvfb:
-#   docs/log-window.png, docs/graph-window.png, docs/about-box.png
+# Retakes the users guide's pictures of the log window, the response-time graph,
+# the About box and the Tools window from the real program under Xvfb:
+#   docs/log-window.png, docs/graph-window.png, docs/about-box.png,
+#   docs/tools-window.png
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
@@ -48,7 +49,7 @@ capture() {
 
 # Steps inside the namespace, with the X display of xvfb-run.
 drive() {
-    local work=$1 monitor log graph about queued
+    local work=$1 monitor log graph about tools queued
 
     # 16 kB/s: each queued 1400-byte datagram holds the next packet about 90 ms.
     ip link set lo mtu 1500 up
@@ -112,6 +113,19 @@ drive() {
     about=$(window_named 'About Korvane')
     sleep 1
     capture "$about" "$docs/about-box.png"
+    xdotool key Return
+    sleep 0.5
+
+    # The toolbar's Tools button; the Log tab is the last one (Ctrl+Shift+Tab
+    # goes round to it from the first).
+    xdotool windowraise "$monitor"
+    sleep 0.5
+    xdotool mousemove --window "$monitor" 317 39 click 1
+    tools=$(window_named 'Korvane-OX Tools')
+    sleep 1
+    xdotool key ctrl+shift+Tab
+    sleep 0.5
+    capture "$tools" "$docs/tools-window.png"
 }
 
 if [[ ${1:-} == --drive ]]; then
