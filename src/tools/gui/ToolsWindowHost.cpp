@@ -39,6 +39,8 @@ void ToolsWindowHost::showTools() {
         m_windows.append(tools);
     }
     tools->showTools();
+    // Every show comes through here, so this fill is also the one a newly
+    // built window makes when it first shows.
     tools->reload();
 }
 
