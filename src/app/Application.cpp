@@ -5,6 +5,7 @@
 #include "common/gui/QtDialogs.h"
 #include "desktop/HostCommands.h"
 #include "desktop/gui/HelpDocuments.h"
+#include "eventlog/gui/GraphWindows.h"
 #include "eventlog/gui/LogWindowHost.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/RunLoop.h"
@@ -61,6 +62,11 @@ void Application::build() {
                            [&monitor](bool on) { monitor.setShowInTrayChecked(on); }});
     m_logWindow = std::make_unique<LogWindowHost>(m_services, m_eventLog, m_sort, m_appPath,
                                                   [&monitor] { return monitor.waittimeText(); });
+    // The log window's graphs are its own windows, one per "Graph".
+    m_graphs = std::make_unique<GraphWindows>(m_services, m_eventLog);
+    m_logWindow->windowLinks().openGraph = [this](QWidget *logWindow, QString host, QString timeoutText) {
+        return m_graphs->open(logWindow, std::move(host), std::move(timeoutText));
+    };
     // The dialog sits over the Monitor window.
     m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
     QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
@@ -111,8 +117,9 @@ void Application::linkMonitor() {
     links.hostCommand = [this, &monitor](HostCommand command, QString host, bool rowSelected) {
         return RunHostCommand(m_services.dialogs, &monitor, HostMenu::Monitor, command, host, rowSelected);
     };
-    links.openDocument = [this, &monitor](const QString &name) {
-        openHelpDocument(m_services.clock, m_services.dialogs, &monitor, m_settings.AppPath, name);
+    links.openDocument = [this, &monitor](const QString &name, RunToken token) {
+        openHelpDocument(m_services.clock, m_services.dialogs, &monitor, std::move(token), m_settings.AppPath,
+                         name);
     };
     links.endProgram = [] {
         QApplication::closeAllWindows();

@@ -20,6 +20,7 @@ class Alerts;
 class Clock;
 class Dialogs;
 class FrmSetup;
+class GraphWindows;
 class LogWindowHost;
 class MonitorEngine;
 class MonitorTray;
@@ -89,6 +90,7 @@ private:
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<RunLoop> m_runLoop;
     std::unique_ptr<MonitorTray> m_tray;
+    std::unique_ptr<GraphWindows> m_graphs;
     std::unique_ptr<LogWindowHost> m_logWindow;
     std::unique_ptr<FrmSetup> m_setup;
     std::unique_ptr<ToolsWindowHost> m_toolsWindow;

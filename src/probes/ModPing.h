@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/RunToken.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -28,6 +29,11 @@ void SocketsCleanup();
 // it ends. The wait sleeps on the socket and on the clock's deadline.
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply,
                              int ttl = 255);
+// The same echo within the run of `token`: when the run ends (a Reset, Stop or
+// window close) the wait ends at once and the echo returns 11010 without
+// touching the reply again; the caller checks its token before anything else.
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token);
 
 // The fixed-width status text of an echo status code.
 QString EchoStatusText(qint64 code);
