@@ -49,7 +49,7 @@ capture() {
 
 # Steps inside the namespace, with the X display of xvfb-run.
 drive() {
-    local work=$1 monitor log graph about tools queued
+    local work=$1 monitor log graph about tools listeners queued
 
     # 16 kB/s: each queued 1400-byte datagram holds the next packet about 90 ms.
     ip link set lo mtu 1500 up
@@ -116,16 +116,34 @@ drive() {
     xdotool key Return
     sleep 0.5
 
-    # The toolbar's Tools button; the Log tab is the last one (Ctrl+Shift+Tab
-    # goes round to it from the first).
+    # The toolbar's Tools button. A port scan of 127.0.0.2, typed into the
+    # host box, with the scanner's preset ports 1 to 1000 finds three listeners
+    # and logs them; the Log tab is the last one (Ctrl+Shift+Tab goes round to it).
+    python3 -c '
+import socket, time
+held = []
+for port in (7, 13, 22):
+    s = socket.socket()
+    s.bind(("127.0.0.2", port))
+    s.listen()
+    held.append(s)
+time.sleep(60)
+' &
+    listeners=$!
+    sleep 0.5
     xdotool windowraise "$monitor"
     sleep 0.5
     xdotool mousemove --window "$monitor" 317 39 click 1
     tools=$(window_named 'Korvane-OX Tools')
     sleep 1
+    xdotool mousemove --window "$tools" 180 75 click 1
+    xdotool type 127.0.0.2
+    xdotool key alt+s
+    sleep 15
     xdotool key ctrl+shift+Tab
     sleep 0.5
     capture "$tools" "$docs/tools-window.png"
+    kill "$listeners" 2>/dev/null || true
 }
 
 if [[ ${1:-} == --drive ]]; then

@@ -15,11 +15,15 @@
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 #include "setup/gui/FrmSetup.h"
+#include "tools/discover/gui/DiscoverPage.h"
+#include "tools/gui/LvCopyToClipboard.h"
 #include "tools/gui/ToolPage.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/gui/ToolsWindowHost.h"
+#include "tools/portscan/gui/PortScanPage.h"
 
 #include <QApplication>
+#include <QTreeWidget>
 
 namespace kox {
 
@@ -87,11 +91,19 @@ void Application::buildTools() {
 // The tools' pages in tab order, each handed m_toolContext; a tool whose page
 // is still to come has an empty frame under its tab.
 QList<ToolPage *> Application::buildToolPages() {
+    auto *discover = new DiscoverPage(m_toolContext);
+    discover->setCopyList([](QTreeWidget &list) {
+        LvCopyToClipboard(list, /*includeHeadings=*/true, 1, -1, /*copyAll=*/false);
+    });
     return {
-        new ToolPage(ToolTabs::portScan()), new ToolPage(ToolTabs::discover()),
-        new ToolPage(ToolTabs::ping()),     new ToolPage(ToolTabs::trace()),
-        new ToolPage(ToolTabs::snmp()),     new ToolPage(ToolTabs::bwGraph()),
-        new ToolPage(ToolTabs::txRate()),   new ToolPage(ToolTabs::script()),
+        new PortScanPage(m_toolContext),    // PortScan-OX
+        discover,                           // Discover-OX
+        new ToolPage(ToolTabs::ping()),     // Ping-OX
+        new ToolPage(ToolTabs::trace()),    // Trace-OX
+        new ToolPage(ToolTabs::snmp()),     // SNMP-OX
+        new ToolPage(ToolTabs::bwGraph()),  // Graph-OX
+        new ToolPage(ToolTabs::txRate()),   // TX Rate-OX
+        new ToolPage(ToolTabs::script()),   // Script-OX
     };
 }
 

@@ -4,7 +4,12 @@
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/gui/frmTools.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QTreeView>
 
 namespace kox::test {
 namespace {
@@ -52,6 +57,25 @@ TEST_F(ToolsLinkTest, ToolsOpensTheWindowAndMonitorGoesBack) {
     EXPECT_EQ(program->toolsLog().size(), 1);
     EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// The discovery list's copy pop-up copies through the window's list copy: with
+// no row selected, the heading line alone.
+TEST_F(ToolsLinkTest, DiscoveryCopyPopupCopiesTheHeadingLine) {
+    frmTools *tools = openTools();
+    ASSERT_TRUE(tools);
+    QWidget *page = tools->page(QStringLiteral("Discover"));
+    auto *list = page->findChild<QTreeView *>(QStringLiteral("lstDIS"));
+    auto *menu = page->findChild<QMenu *>(QStringLiteral("CopyMenu"));
+    ASSERT_TRUE(list && menu);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(list->viewport(), &click);
+    ASSERT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Host\tHostname\tport\tDelay\t\r\n"));
 }
 
 TEST_F(ToolsLinkTest, ClosingEndsTheProgramUnlessItStaysInTheTray) {

@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
 #include <QTabBar>
 
@@ -191,18 +190,20 @@ QCoro::Task<> frmTools::printLog() {
     // Read once the dialog has closed, and only while the window is there.
     const std::function<QStringList()> lines = [this] { return m_log.printLines(); };
     const std::function<void(int)> jobDone = [this](int copy) { Q_EMIT printJobDone(copy); };
-    co_await printTextCopies(m_services.dialogs, this, lines, jobDone);
+    const RunToken token = m_runs->token();
+    co_await printTextCopies(m_services.dialogs, this, token, lines, jobDone);
 }
 
 QCoro::Task<> frmTools::saveLog() {
-    QPointer<frmTools> self(this);
+    // Ends when the window is unloaded or goes: nothing is written then.
+    const RunToken token = m_runs->token();
     const QString appPath = m_settings.AppPath;
     const QString start =
         appPath.isEmpty() ? QStringLiteral("Korvane.log") : appPath + QStringLiteral("/Korvane.log");
     const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
                                                                   start, QStringLiteral("Log Files (*.log)"),
                                                                   /*confirmReplace=*/false);
-    if (!self || path.isEmpty()) {
+    if (!token || path.isEmpty()) {
         co_return;
     }
     // A file that cannot be written ends the command without a message.
@@ -223,7 +224,8 @@ void frmTools::backToMonitor() {
 }
 
 void frmTools::openNotes() {
-    openHelpDocument(m_services.clock, m_services.dialogs, this, m_settings.AppPath, kNotesDocument);
+    openHelpDocument(m_services.clock, m_services.dialogs, this, m_runs->token(), m_settings.AppPath,
+                     kNotesDocument);
 }
 
 void frmTools::exitTools() {
