@@ -20,6 +20,7 @@
 #include "tools/gui/ToolPage.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/gui/ToolsWindowHost.h"
+#include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
 
 #include <QApplication>
@@ -95,10 +96,13 @@ QList<ToolPage *> Application::buildToolPages() {
     discover->setCopyList([](QTreeWidget &list) {
         LvCopyToClipboard(list, /*includeHeadings=*/true, 1, -1, /*copyAll=*/false);
     });
+    auto *ping = new PingPage(m_toolContext);
+    ping->setCopyPopup(
+        [](QTreeWidget &list, const QPoint &globalPos) { popUpCopyMenu(list, globalPos, CopyWhen::Always); });
     return {
         new PortScanPage(m_toolContext),    // PortScan-OX
         discover,                           // Discover-OX
-        new ToolPage(ToolTabs::ping()),     // Ping-OX
+        ping,                               // Ping-OX
         new ToolPage(ToolTabs::trace()),    // Trace-OX
         new ToolPage(ToolTabs::snmp()),     // SNMP-OX
         new ToolPage(ToolTabs::bwGraph()),  // Graph-OX

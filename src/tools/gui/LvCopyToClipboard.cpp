@@ -71,14 +71,15 @@ int LvCopyToClipboard(const QAbstractItemView &list, bool includeHeadings, int f
                              copyAll);
 }
 
-QMenu *installCopyPopup(QAbstractItemView *list, CopyWhen when) {
+namespace {
+
+const QString kCopyMenuName = QStringLiteral("CopyMenu");
+
+QMenu *makeCopyMenu(QAbstractItemView *list, CopyWhen when) {
     auto *menu = new QMenu(list);
-    menu->setObjectName(QStringLiteral("CopyMenu"));
+    menu->setObjectName(kCopyMenuName);
     // The item itself does nothing: the copy follows the menu's closing.
     menu->addAction(QStringLiteral("Copy Selected"));
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
-                     [list, menu](const QPoint &pos) { menu->popup(list->viewport()->mapToGlobal(pos)); });
     QObject::connect(menu, &QMenu::aboutToHide, list, [list, when] {
         if (when == CopyWhen::RowIsSelected && !hasSelectedRow(*list)) {
             return;
@@ -86,6 +87,24 @@ QMenu *installCopyPopup(QAbstractItemView *list, CopyWhen when) {
         LvCopyToClipboard(*list, /*includeHeadings=*/true, 1, -1, /*copyAll=*/false);
     });
     return menu;
+}
+
+}  // namespace
+
+QMenu *installCopyPopup(QAbstractItemView *list, CopyWhen when) {
+    QMenu *menu = makeCopyMenu(list, when);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(list, &QWidget::customContextMenuRequested, menu,
+                     [list, menu](const QPoint &pos) { menu->popup(list->viewport()->mapToGlobal(pos)); });
+    return menu;
+}
+
+void popUpCopyMenu(QAbstractItemView &list, const QPoint &globalPos, CopyWhen when) {
+    QMenu *menu = list.findChild<QMenu *>(kCopyMenuName, Qt::FindDirectChildrenOnly);
+    if (!menu) {
+        menu = makeCopyMenu(&list, when);
+    }
+    menu->popup(globalPos);
 }
 
 }  // namespace kox

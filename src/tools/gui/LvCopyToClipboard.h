@@ -4,6 +4,7 @@ class QAbstractItemModel;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QMenu;
+class QPoint;
 
 namespace kox {
 
@@ -34,5 +35,8 @@ enum class CopyWhen {
 // chosen, the headings and the selected rows are copied (as `when` allows).
 // The menu belongs to the list; it is returned for tests.
 QMenu *installCopyPopup(QAbstractItemView *list, CopyWhen when);
+// The same pop-up for a page that watches the right mouse button itself:
+// shows the list's copy menu (made on the first call) at `globalPos`.
+void popUpCopyMenu(QAbstractItemView &list, const QPoint &globalPos, CopyWhen when);
 
 }  // namespace kox

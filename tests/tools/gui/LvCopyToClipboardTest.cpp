@@ -113,6 +113,19 @@ TEST_F(LvCopyToClipboardTest, CopyPopupCopiesWhenTheMenuCloses) {
         menu->hide();
         EXPECT_EQ(clipboard(), c.text) << c.name;
     }
+
+    // A page that watches the mouse itself pops the same menu up; one menu per list.
+    QTreeView view;
+    view.setModel(&model);
+    for (int time = 0; time < 2; ++time) {
+        QGuiApplication::clipboard()->setText(kUntouched);
+        popUpCopyMenu(view, view.mapToGlobal(QPoint(5, 5)), CopyWhen::Always);
+        const QList<QMenu *> menus = view.findChildren<QMenu *>();
+        ASSERT_EQ(menus.size(), 1);
+        EXPECT_TRUE(menus[0]->isVisible());
+        menus[0]->hide();
+        EXPECT_EQ(clipboard(), QStringLiteral("Host\tHostname\tport\tDelay\t\r\n"));
+    }
 }
 
 }  // namespace
