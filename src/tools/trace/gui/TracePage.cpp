@@ -4,18 +4,17 @@
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "store/HostFile.h"
+#include "tools/gui/LvCopyToClipboard.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/trace/TraceRoute.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QStandardItemModel>
 
@@ -33,38 +32,9 @@ QLabel *setupDisplay(QWidget *parent, const QString &name) {
     return label;
 }
 
-// The heading line (each heading followed by a TAB) and the selected rows
-// from top to bottom, TAB-separated, each line ended by CR LF. The page's own
-// copy until the Tools window offers its list copy to every tool.
-void copyHeadingsAndSelectedRows(const QTreeView &list) {
-    const QAbstractItemModel *model = list.model();
-    const int columns = model->columnCount();
-    QString text;
-    for (int c = 0; c < columns; ++c) {
-        text += model->headerData(c, Qt::Horizontal).toString() + QLatin1Char('\t');
-    }
-    text += QStringLiteral("\r\n");
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (!list.selectionModel()->isRowSelected(row, QModelIndex())) {
-            continue;
-        }
-        QStringList cells;
-        for (int c = 0; c < columns; ++c) {
-            cells << model->index(row, c).data().toString();
-        }
-        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-    }
-    QClipboard *clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
 }  // namespace
 
-TracePage::TracePage(ToolContext context, QWidget *parent)
-    : ToolPage({QStringLiteral("Trace-OX"), QStringLiteral("Trace"),
-                QStringLiteral(" Trace a Route to a Host on the Network ")},
-               parent) {
+TracePage::TracePage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::trace(), parent) {
     setObjectName(QStringLiteral("Frame1_3"));
 
     auto *controls = new QWidget(this);
@@ -128,7 +98,6 @@ TracePage::TracePage(ToolContext context, QWidget *parent)
     lstHopList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstHopList->header()->setSectionsMovable(false);
     lstHopList->header()->setStretchLastSection(false);
-    lstHopList->setContextMenuPolicy(Qt::CustomContextMenu);
     lstHopList->viewport()->installEventFilter(this);
 
     auto *row = new QHBoxLayout(this);
@@ -136,14 +105,9 @@ TracePage::TracePage(ToolContext context, QWidget *parent)
     row->addWidget(controls);
     row->addWidget(lstHopList, 1);
 
-    m_copyMenu = new QMenu(this);
-    m_copyMenu->setObjectName(QStringLiteral("mnuCopy"));
-    m_copyMenu->addAction(QStringLiteral("Copy Selected"));
     // The copy is made whenever the menu closes, chosen or not, and with no
     // row selected too (the heading line alone).
-    connect(m_copyMenu, &QMenu::aboutToHide, this, &TracePage::copySelectedHops);
-    connect(lstHopList, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { m_copyMenu->popup(lstHopList->viewport()->mapToGlobal(pos)); });
+    m_copyMenu = installCopyPopup(lstHopList, CopyWhen::Always);
 
     m_trace = std::make_unique<TraceRoute>(*this, std::move(context));
     m_trace->setDialogParent(this);
@@ -252,10 +216,6 @@ bool TracePage::eventFilter(QObject *watched, QEvent *event) {
         lstHopList->setColumnWidth(3, width - hop - 2 * each);
     }
     return ToolPage::eventFilter(watched, event);
-}
-
-void TracePage::copySelectedHops() {
-    copyHeadingsAndSelectedRows(*lstHopList);
 }
 
 }  // namespace kox

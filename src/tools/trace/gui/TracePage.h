@@ -56,8 +56,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void copySelectedHops();
-
     QComboBox *CboTHost;
     QCheckBox *chkSHostname;
     QPushButton *CmdTRun;
