@@ -84,6 +84,22 @@ TEST_F(ToolsLinkTest, ClosingEndsTheProgramUnlessItStaysInTheTray) {
     EXPECT_TRUE(programEnded);
 }
 
+// The Monitor window ending the program closes every window, the Tools window
+// too, whose close asks the Monitor window to end once more: the program ends once.
+TEST_F(ToolsLinkTest, TheProgramEndsOnceWhenItsEndClosesTheToolsWindow) {
+    QPointer<frmTools> tools = openTools();
+    ASSERT_TRUE(tools);
+    int ends = 0;
+    view->links().endProgram = [&] {
+        ++ends;
+        if (tools) {
+            tools->close();
+        }
+    };
+    finish(view->Exit());
+    EXPECT_EQ(ends, 1);
+}
+
 TEST_F(ToolsLinkTest, WithShowInTrayClosingUnloadsAndTheNextToolsStartsAfresh) {
     view->setShowInTrayChecked(true);
     QPointer<frmTools> tools = openTools();
