@@ -22,6 +22,7 @@
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
+#include "tools/trace/gui/TracePage.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -103,7 +104,7 @@ QList<ToolPage *> Application::buildToolPages() {
         new PortScanPage(m_toolContext),    // PortScan-OX
         discover,                           // Discover-OX
         ping,                               // Ping-OX
-        new ToolPage(ToolTabs::trace()),    // Trace-OX
+        new TracePage(m_toolContext),       // Trace-OX
         new ToolPage(ToolTabs::snmp()),     // SNMP-OX
         new ToolPage(ToolTabs::bwGraph()),  // Graph-OX
         new ToolPage(ToolTabs::txRate()),   // TX Rate-OX
