@@ -22,8 +22,10 @@ const QColor kLightYellow(255, 255, 192);
 QLabel *valueLabel(QWidget *parent, const QString &name) {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setAutoFillBackground(true);
+    // A long file name is cut at the box's edge rather than widening the tab.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setMinimumWidth(90);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -146,8 +148,9 @@ TransferRatePage::TransferRatePage(const ToolContext &context, QWidget *parent)
     auto *body = new QHBoxLayout;
     body->setSpacing(10);
     body->addLayout(sizes);
-    body->addLayout(files, 1);
-    body->addLayout(results, 1);
+    // The rates get the room to show in full; the list takes what is left.
+    body->addLayout(files, 2);
+    body->addLayout(results, 3);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 4, 6, 4);
