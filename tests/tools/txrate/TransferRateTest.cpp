@@ -1,5 +1,6 @@
 #include "tools/txrate/TransferRate.h"
 
+#include "SshfsShare.h"
 #include "TxRateFiles.h"
 #include "common/SystemClock.h"
 #include "store/MonitorSettings.h"
@@ -280,6 +281,35 @@ TEST_F(TransferRateTest, TestCopiesToTheShareAndBackRemovesBothScrapsAndLogsOutA
     EXPECT_EQ(rate->TxRemoteDir(), share());
     EXPECT_FALSE(panel.busy);
     EXPECT_FALSE(panel.testing);
+}
+
+// The share is a real network mount: SSHFS from an SSH server on loopback.
+TEST_F(TransferRateTest, TestRunsAgainstANetworkMount) {
+    const SshfsShare mount;
+    const QByteArray content = TxRateFiles::write(local() + "sample.bin", 700000);
+    choose("sample.bin");
+    panel.texts[TxRateField::Remote] = mount.mount();
+    std::mutex mutex;
+    QList<bool> arrived;
+    rate->setCopier([&](const QString &from, const QString &to) {
+        const auto time = TXRate::timedCopy(from, to);
+        std::lock_guard lock(mutex);
+        arrived << (TxRateFiles::read(to) == content);
+        return time;
+    });
+
+    runTest();
+
+    ASSERT_EQ(dialogs.shown.size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(arrived, QList<bool>({true, true}));
+    const QRegularExpression rateText("^[1-9][0-9]* Kbps$");
+    EXPECT_TRUE(rateText.match(panel.texts[TxRateField::RateOut]).hasMatch());
+    EXPECT_TRUE(rateText.match(panel.texts[TxRateField::RateIn]).hasMatch());
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[1].result.Description, "TX Rate OUT");
+    EXPECT_EQ(log[1].result.Host, mount.mount());
+    EXPECT_FALSE(QFile::exists(mount.exported() + "ScrapTX"));
+    EXPECT_FALSE(QFile::exists(local() + "ScrapTX"));
 }
 
 TEST_F(TransferRateTest, RateIsTheSizeLabelOverTheTimeOfEachCopy) {
