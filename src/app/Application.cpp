@@ -23,6 +23,7 @@
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
 #include "tools/trace/gui/TracePage.h"
+#include "tools/txrate/gui/TransferRatePage.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -101,14 +102,14 @@ QList<ToolPage *> Application::buildToolPages() {
     ping->setCopyPopup(
         [](QTreeWidget &list, const QPoint &globalPos) { popUpCopyMenu(list, globalPos, CopyWhen::Always); });
     return {
-        new PortScanPage(m_toolContext),    // PortScan-OX
-        discover,                           // Discover-OX
-        ping,                               // Ping-OX
-        new TracePage(m_toolContext),       // Trace-OX
-        new ToolPage(ToolTabs::snmp()),     // SNMP-OX
-        new ToolPage(ToolTabs::bwGraph()),  // Graph-OX
-        new ToolPage(ToolTabs::txRate()),   // TX Rate-OX
-        new ToolPage(ToolTabs::script()),   // Script-OX
+        new PortScanPage(m_toolContext),      // PortScan-OX
+        discover,                             // Discover-OX
+        ping,                                 // Ping-OX
+        new TracePage(m_toolContext),         // Trace-OX
+        new ToolPage(ToolTabs::snmp()),       // SNMP-OX
+        new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
+        new TransferRatePage(m_toolContext),  // TX Rate-OX
+        new ToolPage(ToolTabs::script()),     // Script-OX
     };
 }
 
