@@ -22,6 +22,7 @@
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
 #include "tools/trace/gui/TracePage.h"
+#include "tools/txrate/gui/TransferRatePage.h"
 
 #include <QApplication>
 
@@ -92,14 +93,14 @@ void Application::buildTools() {
 // is still to come has an empty frame under its tab.
 QList<ToolPage *> Application::buildToolPages() {
     return {
-        new PortScanPage(m_toolContext),    // PortScan-OX
-        new DiscoverPage(m_toolContext),    // Discover-OX
-        new PingPage(m_toolContext),        // Ping-OX
-        new TracePage(m_toolContext),       // Trace-OX
-        new ToolPage(ToolTabs::snmp()),     // SNMP-OX
-        new ToolPage(ToolTabs::bwGraph()),  // Graph-OX
-        new ToolPage(ToolTabs::txRate()),   // TX Rate-OX
-        new ToolPage(ToolTabs::script()),   // Script-OX
+        new PortScanPage(m_toolContext),      // PortScan-OX
+        new DiscoverPage(m_toolContext),      // Discover-OX
+        new PingPage(m_toolContext),          // Ping-OX
+        new TracePage(m_toolContext),         // Trace-OX
+        new ToolPage(ToolTabs::snmp()),       // SNMP-OX
+        new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
+        new TransferRatePage(m_toolContext),  // TX Rate-OX
+        new ToolPage(ToolTabs::script()),     // Script-OX
     };
 }
 
