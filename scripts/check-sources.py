@@ -8,9 +8,10 @@
 
    A file may include headers of its own room and of rooms on a lower level,
    never of a room on its own level or above. Below src/tools/ each tool is a
-   room of its own: a tool does not include another tool nor the Tools
-   window frame (tools/gui/); the shared pieces of the tools (tools/*.h) sit
-   below every tool and include none of them. A core file
+   room of its own (src/tools/<tool>/ and its gui/) that includes no other
+   tool. The Tools window and the pieces every tool shares (src/tools/ and
+   src/tools/gui/) sit below the tools and include none of them: the program's
+   assembly (app/) builds the pages and hands them to the window. A core file
    (outside every gui/ folder) never includes a gui/ header, so the core
    library stays free of widgets.
 
@@ -152,10 +153,8 @@ def layer_problems(path, raw, src_root):
             yield f'{path}:{line}: {room} includes {target}, a room on its own level or above'
         elif other == room == 'tools' and other_tool and tool and other_tool != tool:
             yield f'{path}:{line}: tool {tool} includes {target} of another tool'
-        elif other == room == 'tools' and tool and not other_tool and target.startswith('tools/gui/'):
-            yield f'{path}:{line}: tool {tool} includes {target} of the Tools window frame'
-        elif other == room == 'tools' and not tool and not is_gui and other_tool:
-            yield f'{path}:{line}: the tools\' shared core includes {target} of a tool'
+        elif other == room == 'tools' and not tool and other_tool:
+            yield f'{path}:{line}: the Tools window or a shared piece includes {target} of a tool'
         if not is_gui and '/gui/' in '/' + target:
             yield f'{path}:{line}: core file includes the window header {target}'
 

@@ -1,5 +1,6 @@
 #include "alerts/PagerCall.h"
 
+#include "alerts/BoundedText.h"
 #include "common/EventWait.h"
 #include "eventlog/EventLog.h"
 #include "store/MonitorSettings.h"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr Millis CounterTick{1000};
 const QString OkLine = QStringLiteral("OK\r\n");
-
-bool endsWithLineEnd(const QString &text) {
-    return text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'));
-}
 
 // A control character in the number would end the dial command early and let
 // the rest of the setting reach the modem as a command of its own.
@@ -96,7 +93,8 @@ QCoro::Task<int> PagerCall::Calling() {
     m_calling = true;
     m_cancelRequested = false;
     m_portFailed = false;
-    m_incoming.clear();
+    m_input.clear();
+    m_report.clear();
     m_com = QString::number(m_settings.ComP);
     m_phone = m_settings.Dial;
     setCounter(0);
@@ -143,11 +141,17 @@ QCoro::Task<int> PagerCall::placeCall(RunToken alive) {
     // From the event loop, as the port's own signals are not to be re-entered.
     wait.postOn(this, &PagerCall::wakeRequested);
 
-    QString buffer;
+    m_report.clear();
     const Millis okStart = m_clock.monotonic();
     const std::function<bool()> okSeen = [&] {
-        buffer += std::exchange(m_incoming, {});
-        return broken() || buffer.contains(OkLine);
+        m_report += m_input.take();
+        if (m_report.contains(OkLine)) {
+            return true;
+        }
+        // A modem that talks on without its "OK" keeps only its newest output,
+        // where the answer can still begin.
+        appendNewest(m_report, {}, ModemLineReader::MaxPending, ModemLineReader::MaxLine);
+        return broken();
     };
     const std::function<void()> okCounter = [&] {
         setCounter(static_cast<int>((m_clock.monotonic() - okStart) / CounterTick));
@@ -156,7 +160,7 @@ QCoro::Task<int> PagerCall::placeCall(RunToken alive) {
     if (!alive || !ok || broken()) {
         co_return PortError;
     }
-    setDisplay(QString::number(buffer.indexOf(OkLine) + 1));
+    setDisplay(QString::number(m_report.indexOf(OkLine) + 1));
 
     if (!send("ATDT" + m_phone.toLatin1() + "\r")) {
         co_return PortError;
@@ -168,7 +172,7 @@ QCoro::Task<int> PagerCall::WaitForCallResult(EventWait &wait) {
     const RunToken &alive = wait.token();
     // A modem that keeps talking without a result still ends the call in time.
     const Deadline overall(m_clock, m_timeouts.overall);
-    const std::function<bool()> hasInput = [this] { return broken() || !m_incoming.isEmpty(); };
+    const std::function<bool()> hasInput = [this] { return broken() || !m_input.isEmpty(); };
     while (true) {
         // A fresh wait for each report: the echo of the dial command or any
         // other answer starts the wait again.
@@ -182,10 +186,12 @@ QCoro::Task<int> PagerCall::WaitForCallResult(EventWait &wait) {
         if (!alive || broken()) {
             co_return PortError;
         }
-        QString text = std::exchange(m_incoming, {});
+        m_report = m_input.take();
         // A report can arrive in pieces; read on to its line end so that a
-        // result word is never split between two waits.
-        while (!text.isEmpty() && !endsWithLineEnd(text) && !overall.expired()) {
+        // result word is never split between two waits. A line too long for a
+        // report, or output without end, is read no further than a report.
+        while (!m_report.isEmpty() && !m_input.atLineEnd() && m_report.size() < ModemLineReader::MaxPending &&
+               !overall.expired()) {
             const bool more =
                 co_await wait.until(hasInput, std::min(m_timeouts.lineGather, overall.remaining()));
             if (!alive || broken()) {
@@ -194,13 +200,13 @@ QCoro::Task<int> PagerCall::WaitForCallResult(EventWait &wait) {
             if (!more) {
                 break;
             }
-            text += std::exchange(m_incoming, {});
+            m_report += m_input.take();
         }
-        setDisplay(text);
-        if (text.contains(QStringLiteral("BUSY"))) {
+        setDisplay(m_report);
+        if (m_report.contains(QStringLiteral("BUSY"))) {
             co_return LineBusy;
         }
-        if (text.contains(QStringLiteral("NO CARRIER"))) {
+        if (m_report.contains(QStringLiteral("NO CARRIER"))) {
             co_return CallCompleted;
         }
         if (m_clock.monotonic() - start > m_timeouts.answer || overall.expired()) {
@@ -223,7 +229,7 @@ bool PagerCall::send(const QByteArray &bytes) {
 }
 
 void PagerCall::onReadyRead() {
-    m_incoming += QString::fromLatin1(m_port->readAll());
+    m_input.append(m_port->readAll());
     Q_EMIT wakeRequested();
 }
 

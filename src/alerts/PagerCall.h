@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/ModemLineReader.h"
 #include "common/Clock.h"
 #include "common/RunSource.h"
 #include "common/ScanResult.h"
@@ -23,6 +24,9 @@ struct MonitorSettings;
 // One pager call through a Hayes modem: initialise with "ATV1Q0", wait for
 // "OK", dial, wait for the call result, and record the outcome as one
 // event-log row. The dialer window shows its texts and forwards Cancel.
+// What the modem sends is read within the bounds of ModemLineReader, so a
+// modem that talks without pause ends the call at its time limit like any
+// other, holding no more than a few reports' worth of its output.
 class PagerCall : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +65,9 @@ public:
     QString comText() const { return m_com; }
     QString displayText() const { return m_display; }
     int counter() const { return m_counter; }
+    // Characters of modem output held by the call: received and not yet read,
+    // and the report being read.
+    qsizetype heldInput() const { return m_input.pendingSize() + m_report.size(); }
 
     // The device a COM port number stands for: `comDevice` when given, else
     // /dev/ttyS<n-1>; empty when there is none.
@@ -94,7 +101,8 @@ private:
     bool m_cancelRequested = false;
     bool m_portFailed = false;
     bool m_calling = false;
-    QString m_incoming;  // received and not yet read by a wait
+    ModemLineReader m_input;  // received and not yet read by a wait
+    QString m_report;         // what the current wait has read
     // Ends with the call object: a call outliving it returns at its next wait.
     RunSource m_life;
 };

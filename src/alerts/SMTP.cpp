@@ -1,5 +1,6 @@
 #include "alerts/SMTP.h"
 
+#include "alerts/BoundedText.h"
 #include "alerts/MailText.h"
 #include "common/EventWait.h"
 #include "common/ScanResult.h"
@@ -65,18 +66,23 @@ QCoro::Task<bool> SMTP::SendMail() {
     }
     m_sending = true;
     const RunToken alive = m_life.token();
-    // Clears the flag on every way out, unless the component is gone by then.
+    // On every way out, unless the component is gone by then, the dialogue is
+    // over: the flag is cleared and the connection closed, so nothing the server
+    // sends after its last awaited reply is read.
     struct Done {
         bool &flag;
+        SocketControl &sock;
         const RunToken &alive;
         ~Done() {
             if (alive) {
                 flag = false;
+                sock.Close();
             }
         }
-    } done{m_sending, alive};
+    } done{m_sending, *m_sock, alive};
 
     m_sock->Close();
+    m_replies.reset();
     m_lastReplyCode.clear();
 
     // A line break in any of these would end its command or header line and let
@@ -138,7 +144,10 @@ QCoro::Task<bool> SMTP::SendMail() {
         }
     }
 
+    // The server's goodbye ends the dialogue; the client hangs up rather than
+    // wait for the server to.
     m_sending = false;
+    m_sock->Close();
     Q_EMIT MailCompleted();
     co_return true;
 }
@@ -205,11 +214,15 @@ QCoro::Task<bool> SMTP::WaitForReply(const QString &awaited) {
     co_return match;
 }
 
+void SMTP::AppendLog(const QString &text) {
+    appendNewest(m_log, text, LogLimit);
+}
+
 void SMTP::onDataArrival() {
-    const QString text = m_sock->GetData();
-    m_lastReplyCode = text.left(3);
-    Q_EMIT ReceivedData(text);
-    AppendLog(text);
+    const SmtpReplyReader::Reply reply = m_replies.read(m_sock->GetBytes());
+    m_lastReplyCode = reply.code;
+    Q_EMIT ReceivedData(reply.text);
+    AppendLog(reply.text);
 }
 
 void SMTP::onSocketError(const QString &description) {

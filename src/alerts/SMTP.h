@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alerts/SmtpReplyReader.h"
 #include "common/Clock.h"
 #include "common/RunSource.h"
 
@@ -17,7 +18,9 @@ struct ScanResult;
 // The mail-sending component: holds one message and delivers it to an SMTP
 // server over one TCP connection in a fixed lock-step dialogue (HELO, MAIL FROM,
 // RCPT TO, DATA, the header lines, the body, QUIT), keeping a plain transcript
-// of everything sent and received in Log.
+// of everything sent and received in Log. The connection is closed once the
+// dialogue has ended, whichever way; the transcript keeps the newest LogLimit
+// characters, and each reply is read within the bounds of SmtpReplyReader.
 //
 // Every failure sets the status of the ScanResult it was given to
 // "XE Email Error"; success leaves it alone, which is how its host tells the two
@@ -27,6 +30,9 @@ class SMTP : public QObject {
 public:
     static constexpr Millis DefaultConnectTimeout{30000};
     static constexpr Millis DefaultReplyTimeout{60000};
+    // The transcript's length in characters: many times that of a whole
+    // dialogue, so only a server that keeps talking ever reaches it.
+    static constexpr qsizetype LogLimit = 64 * 1024;
 
     SMTP(Clock &clock, ScanResult &result, QObject *parent = nullptr);
     ~SMTP() override;
@@ -64,7 +70,8 @@ public:
     // Runs the whole dialogue for the current property values. True when the
     // reply to QUIT matched (MailCompleted was raised).
     QCoro::Task<bool> SendMail();
-    void AppendLog(const QString &text) { m_log += text; }
+    // Appends the text; older text goes once the transcript is over LogLimit.
+    void AppendLog(const QString &text);
 
     // The steps of the dialogue, public for hosts that drive it by hand.
     QCoro::Task<bool> ConnectToServer();
@@ -92,6 +99,7 @@ private:
     Clock &m_clock;
     ScanResult &m_result;
     SocketControl *m_sock;
+    SmtpReplyReader m_replies;
     QString m_server, m_port, m_mailFrom, m_mailTo, m_bcc, m_ccc, m_subject, m_nameTo, m_nameFrom, m_body;
     QString m_log;
     QString m_lastReplyCode;

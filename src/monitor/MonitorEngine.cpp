@@ -73,6 +73,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     m_passes.end();
     const RunToken pass = m_passes.token();
     m_passActive = true;
+    m_passNotice.clear();
 
     setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
                  MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
@@ -155,6 +156,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     if (const QString notice = m_settings.Ping == kTrue ? m_icmpNotice.take() : QString();
         !notice.isEmpty()) {
         m_panel.setStatus(notice);
+        m_passNotice = notice;
         m_log.Errorlog(ScanResult{notice, QString(), QString(), QString()});
     }
     setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
@@ -249,8 +251,10 @@ QCoro::Task<> MonitorEngine::PingCheck(ScanResult &result, int n, RunToken pass)
     EchoReply reply{};
     // An unresolved name goes out as "0", which the echo refuses without sending.
     const QString target = address.isEmpty() ? QStringLiteral("0") : address;
-    // A negative timeout would mean an endless wait to the echo service.
-    const qint32 code = co_await PingHost(clock, target, std::max(timeout, 0), reply);
+    // A negative timeout would mean an endless wait to the echo service. A
+    // Reset ends the echo's wait at once, as it ends the TCP check's.
+    const qint32 limit = std::max(timeout, 0);
+    const qint32 code = co_await PingHost(clock, target, limit, reply, 255, pass);
     if (!pass) {
         SocketsCleanup();
         co_return;

@@ -64,6 +64,10 @@ public:
 
     bool passRunning() const { return m_passActive; }
     bool PassFailed() const { return m_passFailed; }
+    // The ICMP notice the last completed pass said in the status line; empty
+    // when it said none. The run loop's status texts carry it, so that it
+    // stays in view until the next pass.
+    const QString &passNotice() const { return m_passNotice; }
     void clearPassFailed() { m_passFailed = false; }
 
     // The TCP socket of the check; exposed for the window's Exit and for tests.
@@ -93,6 +97,7 @@ private:
     // The engine's own life: only its end ends it.
     RunSource m_life;
     IcmpNotice m_icmpNotice;  // why ICMP cannot work, said once per run
+    QString m_passNotice;
 };
 
 }  // namespace kox

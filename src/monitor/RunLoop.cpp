@@ -75,6 +75,13 @@ void RunLoop::clearForRunMonitor() {
     m_timerPasses = 0;
 }
 
+void RunLoop::setLoopStatus(const QString &text) {
+    // The pass said once why its ICMP checks cannot work; the count that
+    // follows it at once, and again at every tick, must not hide that.
+    const QString &notice = m_engine.passNotice();
+    m_panel.setStatus(notice.isEmpty() ? text : text + QStringLiteral(" - ") + notice);
+}
+
 QCoro::Task<> RunLoop::StartRunLoop() {
     const RunToken loop = m_loops.token();
 
@@ -88,7 +95,7 @@ QCoro::Task<> RunLoop::StartRunLoop() {
         markPassEnd();
         co_await tick(false);
     } else {
-        m_panel.setStatus(QStringLiteral("Scans Completed: 1"));
+        setLoopStatus(QStringLiteral("Scans Completed: 1"));
     }
 }
 
@@ -103,7 +110,7 @@ QCoro::Task<> RunLoop::tick(bool mayRunPass) {
         if (m_settings.Schedule != 2) {
             co_return;
         }
-        m_panel.setStatus(QStringLiteral("Scans Completed: ") + QString::number(qint64(m_timerPasses) + 1));
+        setLoopStatus(QStringLiteral("Scans Completed: ") + QString::number(qint64(m_timerPasses) + 1));
         m_panel.setNextScanVisible(true);
 
         const Millis interval{qint64(m_settings.RunInt) * 60 * 1000};

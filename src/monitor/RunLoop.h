@@ -74,6 +74,8 @@ private:
     // The tick's work; a pass is started only when `mayRunPass`.
     QCoro::Task<> tick(bool mayRunPass);
     void markPassEnd();
+    // A status text of the loop, with the ICMP notice of the pass just ended.
+    void setLoopStatus(const QString &text);
 
     MonitorEngine &m_engine;
     MonitorPanel &m_panel;

@@ -1,5 +1,7 @@
 #include "probes/IcmpSocket.h"
 
+#include "probes/IcmpReply.h"
+
 #include <QRandomGenerator>
 
 #include <arpa/inet.h>
@@ -28,28 +30,8 @@ constexpr int kParameterProblem = 12;
 // Bounds the work of one read pass when a busy host floods a raw socket.
 constexpr int kMaxReadsPerPass = 256;
 
-quint16 checksum(const unsigned char *data, size_t size) {
-    quint32 sum = 0;
-    for (size_t i = 0; i + 1 < size; i += 2) {
-        sum += static_cast<quint32>(data[i] << 8 | data[i + 1]);
-    }
-    if (size % 2) {
-        sum += static_cast<quint32>(data[size - 1] << 8);
-    }
-    while (sum >> 16) {
-        sum = (sum & 0xffff) + (sum >> 16);
-    }
-    return static_cast<quint16>(~sum);
-}
-
 quint16 be16(const unsigned char *p) {
     return static_cast<quint16>(p[0] << 8 | p[1]);
-}
-
-quint32 addressAt(const unsigned char *p) {
-    quint32 a;
-    std::memcpy(&a, p, 4);
-    return a;  // stays in network byte order
 }
 
 // The identifiers of the program's open raw sockets. A raw socket sees every
@@ -191,7 +173,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::sendEcho(quint32 destination, quin
     p[5] = static_cast<unsigned char>(m_identifier);
     p[6] = static_cast<unsigned char>(sequence >> 8);
     p[7] = static_cast<unsigned char>(sequence);
-    const quint16 sum = checksum(p, static_cast<size_t>(packet.size()));
+    const quint16 sum = IcmpReply::checksum(p, static_cast<size_t>(packet.size()));
     p[2] = static_cast<unsigned char>(sum >> 8);
     p[3] = static_cast<unsigned char>(sum);
 
@@ -231,44 +213,13 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readRaw(quint32 destination, quint
             }
             break;
         }
-        // Raw sockets deliver the IP header in front of the ICMP message.
-        const size_t size = static_cast<size_t>(n);
-        if (size < 20 || (buf[0] >> 4) != 4) {
+        // Raw sockets deliver the IP header in front of the ICMP message, and
+        // every ICMP message of the host that passes the filter.
+        const std::optional<IcmpReply> reply = IcmpReply::fromDatagram(buf, static_cast<size_t>(n));
+        if (!reply || !reply->answers(destination, m_identifier, sequence) || found) {
             continue;
         }
-        const size_t ihl = static_cast<size_t>(buf[0] & 0x0f) * 4;
-        if (ihl < 20 || size < ihl + 8) {
-            continue;
-        }
-        const quint32 source = addressAt(buf + 12);
-        const unsigned char *icmp = buf + ihl;
-        const int type = icmp[0];
-        if (type == kEchoReply) {
-            if (be16(icmp + 4) == m_identifier && be16(icmp + 6) == sequence && source == destination &&
-                !found) {
-                found = Answer{0, source};
-            }
-            continue;
-        }
-        // An error message quotes the IP header and the first 8 bytes of the
-        // datagram that caused it: ours only if it was our echo to destination.
-        const unsigned char *inner = icmp + 8;
-        const size_t innerSize = size - ihl - 8;
-        if (innerSize < 20 || (inner[0] >> 4) != 4) {
-            continue;
-        }
-        const size_t innerIhl = static_cast<size_t>(inner[0] & 0x0f) * 4;
-        if (innerIhl < 20 || innerSize < innerIhl + 8 || inner[9] != IPPROTO_ICMP ||
-            addressAt(inner + 16) != destination) {
-            continue;
-        }
-        const unsigned char *quoted = inner + innerIhl;
-        if (quoted[0] != kEchoRequest || be16(quoted + 4) != m_identifier || be16(quoted + 6) != sequence) {
-            continue;
-        }
-        if (!found) {
-            found = Answer{statusOfIcmpError(type, icmp[1]), source};
-        }
+        found = Answer{reply->isEchoReply() ? 0U : statusOfIcmpError(reply->type, reply->code), reply->from};
     }
     return found;
 }

@@ -48,7 +48,8 @@ public:
 
     // Reads every message waiting (never blocks) and returns the answer to the
     // request (destination, sequence) if one was among them. Anything else (other
-    // programs' echoes, late replies to earlier requests) is dropped.
+    // programs' echoes, late replies to earlier requests, messages corrupted on
+    // the way) is dropped.
     std::optional<Answer> readAnswer(quint32 destination, quint16 sequence);
 
     // Status code of an ICMP error message, and of a refused send.

@@ -1,6 +1,7 @@
 #include "probes/ModPing.h"
 
-#include "common/Wakeup.h"
+#include "common/EventWait.h"
+#include "common/RunSource.h"
 #include "probes/DottedAddress.h"
 #include "probes/IcmpSocket.h"
 
@@ -27,7 +28,8 @@ bool SocketsInitialize() {
 
 void SocketsCleanup() {}
 
-QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl) {
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token, QByteArray payload) {
     const std::optional<quint32> destination = parseDottedAddress(address);
     if (!destination || *destination == 0 || *destination == 0xffffffffU) {
         co_return -1;
@@ -44,24 +46,24 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
     const quint16 sequence = socket->nextSequence();
     const Millis start = clock.monotonic();
     const Deadline deadline(clock, Millis{qMax(0, timeoutMs)});
-    std::optional<IcmpSocket::Answer> answer =
-        socket->sendEcho(*destination, sequence, QByteArrayLiteral("hello"));
+    std::optional<IcmpSocket::Answer> answer = socket->sendEcho(*destination, sequence, payload);
 
     if (!answer) {
-        std::unique_ptr<QSocketNotifier, NotifierDeleter> notifier(
+        EventWait wait(clock, token);
+        // The echo ends on its reply, its time limit on the clock, or the end
+        // of its run, whichever comes first.
+        const std::unique_ptr<QSocketNotifier, NotifierDeleter> notifier(
             new QSocketNotifier(socket->descriptor(), QSocketNotifier::Read));
+        wait.wakeOn(notifier.get(), &QSocketNotifier::activated);
         // Level-triggered: every wake-up drains the socket, so a busy host costs
         // one read pass per burst, not a spin.
-        while (!(answer = socket->readAnswer(*destination, sequence)) && !deadline.expired()) {
-            Wakeup wake;
-            const auto trigger = wake.trigger();
-            const QMetaObject::Connection c =
-                QObject::connect(notifier.get(), &QSocketNotifier::activated, trigger);
-            const Clock::TimerId timer = clock.callAfter(deadline.remaining(), trigger);
-            co_await wake.wait();
-            QObject::disconnect(c);
-            clock.cancel(timer);
+        while (token && !(answer = socket->readAnswer(*destination, sequence)) && !deadline.expired()) {
+            co_await wait.next(deadline.remaining());
         }
+    }
+    if (!token) {
+        // The caller's run has ended; its reply may be gone with it.
+        co_return 11010;
     }
 
     if (!answer) {
@@ -72,6 +74,22 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
     reply.Address = answer->from;
     reply.RoundTripTime = static_cast<quint32>((clock.monotonic() - start).count());
     co_return static_cast<qint32>(answer->status);
+}
+
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token) {
+    QByteArray hello = QByteArrayLiteral("hello");
+    QCoro::Task<qint32> echo =
+        PingHost(clock, std::move(address), timeoutMs, reply, ttl, std::move(token), std::move(hello));
+    co_return co_await std::move(echo);
+}
+
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl) {
+    // A run of the echo's own, which nothing ends before the echo does.
+    const RunSource own;
+    const RunToken token = own.token();
+    QCoro::Task<qint32> echo = PingHost(clock, std::move(address), timeoutMs, reply, ttl, token);
+    co_return co_await std::move(echo);
 }
 
 QString EchoStatusText(qint64 code) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "common/Clock.h"
+#include "common/RunToken.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -28,6 +30,15 @@ void SocketsCleanup();
 // it ends. The wait sleeps on the socket and on the clock's deadline.
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply,
                              int ttl = 255);
+// The same echo within the run of `token`: when the run ends (a Reset, Stop or
+// window close) the wait ends at once and the echo returns 11010 without
+// touching the reply again; the caller checks its token before anything else.
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token);
+// The same echo with a payload of the caller's (the trace route's 32 bytes)
+// instead of "hello".
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token, QByteArray payload);
 
 // The fixed-width status text of an echo status code.
 QString EchoStatusText(qint64 code);

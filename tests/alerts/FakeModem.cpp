@@ -28,6 +28,7 @@ FakeModem::~FakeModem() {
     for (Clock::TimerId id : m_timers) {
         m_clock.cancel(id);
     }
+    m_floodNotifier.reset();
     m_notifier.reset();
     if (m_master >= 0) {
         ::close(m_master);
@@ -41,6 +42,37 @@ void FakeModem::send(const QByteArray &text, Millis after) {
         write();
     } else {
         m_timers.push_back(m_clock.callAfter(after, write));
+    }
+}
+
+void FakeModem::flood(Flood when, QByteArray pattern) {
+    m_flood = when;
+    m_floodChunk.clear();
+    while (m_floodChunk.size() < 4096) {
+        m_floodChunk += pattern;
+    }
+}
+
+void FakeModem::startFlood() {
+    if (m_floodNotifier || m_master < 0) {
+        return;
+    }
+    m_floodNotifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Write);
+    QObject::connect(m_floodNotifier.get(), &QSocketNotifier::activated, m_floodNotifier.get(),
+                     [this] { writeFlood(); });
+}
+
+void FakeModem::writeFlood() {
+    // Bounded: the terminal takes at most its buffer before the write would block.
+    for (int i = 0; i < 64 && flooded < FloodLimit; ++i) {
+        const ssize_t n = ::write(m_master, m_floodChunk.constData(), m_floodChunk.size());
+        if (n <= 0) {
+            return;
+        }
+        flooded += n;
+    }
+    if (flooded >= FloodLimit) {
+        m_floodNotifier->setEnabled(false);
     }
 }
 
@@ -63,6 +95,10 @@ void FakeModem::onReadable() {
         if (command == "ATV1Q0" || command.startsWith("ATDT")) {
             for (const Reply &r : replies) {
                 send(r.text, r.after);
+            }
+            if ((m_flood == Flood::AfterInit && command == "ATV1Q0") ||
+                (m_flood == Flood::AfterDial && command.startsWith("ATDT"))) {
+                startFlood();
             }
         }
     }

@@ -41,14 +41,27 @@ public:
 
     void send(const QByteArray &text, Millis after = Millis{0});
 
+    // After its replies to "ATV1Q0" or to the dial command, the modem sends
+    // `pattern` over and over, as fast as the terminal takes it, up to
+    // FloodLimit bytes in all.
+    enum class Flood { Never, AfterInit, AfterDial };
+    static constexpr qint64 FloodLimit = qint64{1} << 30;
+    void flood(Flood when, QByteArray pattern);
+    qint64 flooded = 0;  // bytes of flood written
+
 private:
     void onReadable();
+    void startFlood();
+    void writeFlood();
 
     Clock &m_clock;
     int m_master = -1;
     int m_slave = -1;
     QString m_slavePath;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::unique_ptr<QSocketNotifier> m_floodNotifier;
+    Flood m_flood = Flood::Never;
+    QByteArray m_floodChunk;
     QByteArray m_buffer;
     std::vector<Clock::TimerId> m_timers;
 };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -138,6 +139,54 @@ TEST(PagerCall, InitialisationFailuresArePortErrors) {
         EXPECT_LT(clock.monotonic(), c.endsAfter + 1s) << c.name;
         // The dial command never goes out.
         EXPECT_FALSE(f.modem.commands.contains("ATDT5551234")) << c.name;
+    }
+}
+
+// A modem that talks without pause, with line ends or without, has no more of
+// its output held than a few reports' worth, and the call still ends at its
+// time limit.
+TEST(PagerCall, TalkingModemIsReadWithinBounds) {
+    using Flood = test::FakeModem::Flood;
+    const PagerCall::Timeouts limits;
+    const struct {
+        const char *name;
+        Flood when;
+        QByteArray pattern;
+        int code;
+        Millis endsAfter;  // simulated time from the start of the call
+    } cases[] = {
+        {"no line end after the dial", Flood::AfterDial, "x", PagerCall::CallSent, limits.overall},
+        {"other answers after the dial", Flood::AfterDial, "RING\r\n", PagerCall::CallSent, limits.overall},
+        {"no line end instead of the OK", Flood::AfterInit, "x", PagerCall::PortError, limits.ok},
+    };
+    for (const auto &c : cases) {
+        SimClock clock;
+        CallFixture f(clock);
+        if (c.when == Flood::AfterDial) {
+            f.modem.initReplies = {{0ms, Ok}};
+        }
+        f.modem.flood(c.when, c.pattern);
+        qsizetype mostHeld = 0;
+        qsizetype longestDisplay = 0;
+        const auto code = f.call([&](PagerCall &pager, auto done) {
+            return test::pacedSimUntil(
+                clock,
+                [&] {
+                    mostHeld = std::max(mostHeld, pager.heldInput());
+                    longestDisplay = std::max(longestDisplay, pager.displayText().size());
+                    return done();
+                },
+                5min, 100ms);
+        });
+        ASSERT_TRUE(code.has_value()) << c.name;
+        EXPECT_EQ(*code, c.code) << c.name;
+        EXPECT_GE(clock.monotonic(), c.endsAfter) << c.name;
+        EXPECT_LT(clock.monotonic(), c.endsAfter + 1s) << c.name;
+        ASSERT_EQ(f.log.size(), 1) << c.name;
+        // The modem did flood: far more than the call ever held.
+        EXPECT_GT(f.modem.flooded, 64 * ModemLineReader::MaxPending) << c.name;
+        EXPECT_LE(mostHeld, 3 * ModemLineReader::MaxPending) << c.name;
+        EXPECT_LE(longestDisplay, 2 * ModemLineReader::MaxPending) << c.name;
     }
 }
 

@@ -13,14 +13,19 @@
 namespace kox::test {
 
 // A loopback TCP peer that plays a server the real one cannot: a chosen
-// greeting, or silence. It answers each command line with a fixed dialogue
-// (250, 354 after DATA, 250 after the closing ".", 221 after QUIT) unless
-// `silent`, and records every line it receives.
+// greeting, or silence, or a flood. It answers each command line with a fixed
+// dialogue (250, 354 after DATA, 250 after the closing ".", 221 after QUIT)
+// unless `silent`, and records every line it receives.
 class ScriptedSmtpPeer {
 public:
-    explicit ScriptedSmtpPeer(QByteArray greeting, bool silent = false)
+    enum class Flood { None, FromGreeting, AfterGoodbye };
+    // Flooding stops here even if the client never hangs up.
+    static constexpr qint64 FloodLimit = qint64{64} << 20;
+
+    // Listens on `port`, or on any free port when it is 0.
+    explicit ScriptedSmtpPeer(QByteArray greeting, bool silent = false, int port = 0)
         : m_greeting(std::move(greeting)), m_silent(silent) {
-        m_server.listen(QHostAddress::LocalHost, 0);
+        m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
         QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
             while (QTcpSocket *s = m_server.nextPendingConnection()) {
                 m_socket = s;
@@ -29,6 +34,10 @@ public:
                     s->write(m_greeting);
                 }
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { onData(s); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, [this] { clientHungUp = true; });
+                if (m_flood == Flood::FromGreeting) {
+                    startFlood(s);
+                }
             }
         });
     }
@@ -42,9 +51,22 @@ public:
         m_splitGapMs = gapMs;
     }
 
+    // Sends `pattern` over and over, as fast as the connection takes it, from
+    // the greeting on or right after the answer to QUIT (the peer then stays
+    // connected instead of hanging up), until the client hangs up.
+    void flood(Flood when, QByteArray pattern) {
+        m_flood = when;
+        m_floodChunk.clear();
+        while (m_floodChunk.size() < 64 * 1024) {
+            m_floodChunk += pattern;
+        }
+    }
+
     int port() const { return m_server.serverPort(); }
     QStringList lines;  // every line received, without its CR LF
     int connections = 0;
+    qint64 flooded = 0;         // bytes of flood written
+    bool clientHungUp = false;  // the client ended the connection
 
 private:
     void onData(QTcpSocket *s) {
@@ -79,10 +101,38 @@ private:
                 s->write("354 go on\r\n");
             } else if (line == QStringLiteral("QUIT")) {
                 s->write("221 bye\r\n");
-                s->disconnectFromHost();
+                if (m_flood == Flood::AfterGoodbye) {
+                    startFlood(s);
+                } else {
+                    s->disconnectFromHost();
+                }
             } else {
                 s->write("250 ok\r\n");
             }
+        }
+    }
+
+    // Writes a chunk now and then whenever the socket has sent most of what it
+    // holds, while the client stays connected.
+    void startFlood(QTcpSocket *s) {
+        writeFlood(s);
+        auto *timer = new QTimer(s);
+        QObject::connect(timer, &QTimer::timeout, s, [this, s, timer] {
+            if (s->state() != QAbstractSocket::ConnectedState || flooded >= FloodLimit) {
+                timer->stop();
+                return;
+            }
+            writeFlood(s);
+        });
+        timer->start(0);
+    }
+    void writeFlood(QTcpSocket *s) {
+        for (int i = 0; i < 16 && s->bytesToWrite() < m_floodChunk.size() * 4; ++i) {
+            const qint64 written = s->write(m_floodChunk);
+            if (written <= 0) {
+                return;
+            }
+            flooded += written;
         }
     }
 
@@ -95,6 +145,8 @@ private:
     QString m_splitCommand;
     QByteArray m_splitFirst, m_splitSecond;
     int m_splitGapMs = 0;
+    Flood m_flood = Flood::None;
+    QByteArray m_floodChunk;
 };
 
 }  // namespace kox::test

@@ -6,14 +6,17 @@
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"
+#include "alerts/SmtpReplyReader.h"
 #include "common/ScanResult.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -250,6 +253,69 @@ TEST(Smtp, ServerThatNeverAcceptsFailsAfterTheConnectionLimit) {
                                                         QStringLiteral("Couldn't connect to server")}));
     EXPECT_EQ(errors.count(), 2);
     EXPECT_EQ(result.Status, MailError);
+}
+
+// A server that keeps talking, from its greeting on or after its goodbye, gets
+// no more of the client than a bounded transcript, and the client hangs up
+// once the dialogue is over, whichever way it ended.
+TEST(Smtp, FloodingServerIsReadWithinBoundsAndHungUpOn) {
+    using Flood = test::ScriptedSmtpPeer::Flood;
+    const struct {
+        const char *name;
+        Flood when;
+        QByteArray pattern;
+        bool sent;
+    } cases[] = {
+        {"endless line after the goodbye", Flood::AfterGoodbye, QByteArray(4096, 'x'), true},
+        {"endless lines after the goodbye", Flood::AfterGoodbye, "250 more\r\n", true},
+        {"endless line from the greeting on", Flood::FromGreeting, QByteArray(4096, 'x'), false},
+    };
+    for (const auto &c : cases) {
+        test::ScriptedSmtpPeer peer("220 hello\r\n");
+        peer.flood(c.when, c.pattern);
+        SimClock clock;
+        ScanResult result{QStringLiteral("untouched"), {}, {}, {}};
+        SMTP smtp(clock, result);
+        fillMessage(smtp, peer.port());
+        qsizetype longestBlock = 0;
+        QObject::connect(&smtp, &SMTP::ReceivedData, &smtp,
+                         [&](const QString &text) { longestBlock = std::max(longestBlock, text.size()); });
+        qsizetype longestLog = 0;
+        const auto outcome = runMail(smtp, [&](auto done) {
+            return test::pacedSimUntil(
+                clock,
+                [&] {
+                    longestLog = std::max(longestLog, smtp.Log().size());
+                    return done();
+                },
+                20s);
+        });
+        ASSERT_TRUE(outcome.has_value()) << c.name;
+        EXPECT_EQ(*outcome, c.sent) << c.name;
+        EXPECT_EQ(result.Status, c.sent ? QStringLiteral("untouched") : MailError) << c.name;
+
+        // The peer sees the connection end, and nothing more is read.
+        EXPECT_TRUE(test::spinUntil([&] { return peer.clientHungUp; }, 5s)) << c.name;
+        const QString log = smtp.Log();
+        test::spinUntil([] { return false; }, 200ms);
+        EXPECT_EQ(smtp.Log().size(), log.size()) << c.name;
+        EXPECT_GT(peer.flooded, 0) << c.name;
+
+        EXPECT_LE(longestLog, SMTP::LogLimit) << c.name;
+        EXPECT_LE(log.size(), SMTP::LogLimit) << c.name;
+        EXPECT_LE(longestBlock, SmtpReplyReader::MaxText) << c.name;
+        // A cut reply line may have a command line run on after it.
+        static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+        for (const QString &line : log.split(lineEnd)) {
+            ASSERT_LE(line.size(), SmtpReplyReader::MaxLine + 64) << c.name;
+        }
+        if (c.sent) {
+            EXPECT_TRUE(peer.lines.contains(QStringLiteral("QUIT"))) << c.name;
+            EXPECT_TRUE(log.contains(QStringLiteral("\r\nQUIT\r\n221 bye\r\n"))) << c.name;
+        } else {
+            EXPECT_TRUE(log.endsWith(QStringLiteral("Failed at server side\r\n"))) << c.name;
+        }
+    }
 }
 
 TEST(Smtp, LineBreaksInHeaderFieldsAreRefusedBeforeConnecting) {

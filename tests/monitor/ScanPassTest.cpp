@@ -103,6 +103,32 @@ TEST(ScanPass, IcmpCheckOfAnsweringUnresolvableAndSilentHosts) {
     EXPECT_EQ(rig.panel.status(), QStringLiteral("* Test Completed *"));
 }
 
+// A Reset while the echo waits on a silent host ends the pass at once, not when
+// the echo's time limit runs out, and the pass touches nothing afterwards.
+TEST(ScanPass, ResetEndsAnEchoWaitingOnASilentHostAtOnce) {
+    NetNs net;
+    const auto silent = net.addPeer();
+    net.makeSilent(silent.ns);
+
+    SystemClock clock;
+    EngineRig rig(clock);
+    rig.settings.Ping = QStringLiteral("True");
+    rig.panel.waittime = QStringLiteral("5000");
+    rig.hosts({{silent.address, QStringLiteral("silent")}, {kLoopback, QStringLiteral("loopback")}});
+    rig.startPass();
+    ASSERT_TRUE(spinUntil([&] { return rig.panel.status() == QStringLiteral("Now Testing Host #1"); }, 5s));
+    spinUntil([] { return false; }, 100ms);
+
+    QElapsedTimer sinceReset;
+    sinceReset.start();
+    rig.engine->stopPass();
+    ASSERT_TRUE(spinUntil([&] { return rig.outcome.has_value(); }, 4s));
+    EXPECT_LT(sinceReset.elapsed(), 1000);
+    EXPECT_EQ(*rig.outcome, MonitorEngine::PassOutcome::Stopped);
+    EXPECT_EQ(rig.log.size(), 0);
+    EXPECT_EQ(rig.panel.rows.at(1).colour, RowColour::Default);
+}
+
 struct TcpCase {
     const char *name;
     bool aListens, bListens;

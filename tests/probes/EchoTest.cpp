@@ -1,4 +1,5 @@
 #include "Await.h"
+#include "common/RunSource.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 #include "probes/DottedAddress.h"
@@ -11,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QSocketNotifier>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace kox {
@@ -28,6 +32,82 @@ namespace {
 using namespace std::chrono_literals;
 using Kind = IcmpSocket::Kind;
 using test::NetNs;
+
+// The Internet checksum, written out here so the tests never trust the
+// program's own.
+quint16 internetChecksum(const unsigned char *p, size_t size) {
+    quint32 sum = 0;
+    for (size_t i = 0; i < size; i += 2) {
+        sum += static_cast<quint32>(p[i] << 8 | (i + 1 < size ? p[i + 1] : 0));
+    }
+    while (sum >> 16) {
+        sum = (sum & 0xffff) + (sum >> 16);
+    }
+    return static_cast<quint16>(~sum);
+}
+
+// A host whose kernel no longer answers echoes: a raw socket in its namespace
+// answers each echo request itself, from this thread's event loop, with the
+// right checksum or with a wrong one (as a reply corrupted on the way).
+class EchoResponder {
+public:
+    EchoResponder(NetNs &net, const QString &ns, bool rightChecksum) : m_right(rightChecksum) {
+        net.sysctl(ns, "net.ipv4.icmp_echo_ignore_all", "1");
+        net.inNamespace(
+            ns, [&] { m_fd = ::socket(AF_INET, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP); });
+        if (m_fd < 0) {
+            throw std::runtime_error("no raw ICMP socket for the responder");
+        }
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { answerAll(); });
+    }
+    ~EchoResponder() {
+        m_notifier.reset();
+        ::close(m_fd);
+    }
+    EchoResponder(const EchoResponder &) = delete;
+    EchoResponder &operator=(const EchoResponder &) = delete;
+
+    int answered = 0;
+    QByteArray lastPayload;  // the data of the last echo request answered
+
+private:
+    void answerAll() {
+        for (int i = 0; i < 64; ++i) {
+            unsigned char buf[2048];
+            sockaddr_in from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t n =
+                ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+            if (n < 0) {
+                return;
+            }
+            const size_t ihl = static_cast<size_t>(buf[0] & 0x0f) * 4;
+            if (static_cast<size_t>(n) < ihl + 8 || buf[ihl] != 8) {
+                continue;  // not an echo request
+            }
+            // The reply carries the request's identifier, sequence and data.
+            std::vector<unsigned char> reply(buf + ihl, buf + n);
+            lastPayload = QByteArray(reinterpret_cast<const char *>(buf + ihl + 8), n - ihl - 8);
+            reply[0] = 0;
+            reply[2] = reply[3] = 0;
+            quint16 sum = internetChecksum(reply.data(), reply.size());
+            if (!m_right) {
+                sum ^= 0x0100;
+            }
+            reply[2] = static_cast<unsigned char>(sum >> 8);
+            reply[3] = static_cast<unsigned char>(sum);
+            if (::sendto(m_fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from),
+                         sizeof from) == static_cast<ssize_t>(reply.size())) {
+                ++answered;
+            }
+        }
+    }
+
+    bool m_right;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
 
 // Every echo test runs from a namespace of its own: with the group range open
 // there, the echo goes over a datagram socket; closed (a new namespace's
@@ -197,16 +277,9 @@ TEST_P(Echo, OnlyTheOwnReplyCounts) {
                                'l',
                                'l',
                                'o'};
-        quint32 sum = 0;
-        for (size_t i = 0; i + 1 < sizeof p; i += 2) {
-            sum += static_cast<quint32>(p[i] << 8 | p[i + 1]);
-        }
-        sum += static_cast<quint32>(p[12] << 8);
-        while (sum >> 16) {
-            sum = (sum & 0xffff) + (sum >> 16);
-        }
-        p[2] = static_cast<unsigned char>(~sum >> 8);
-        p[3] = static_cast<unsigned char>(~sum);
+        const quint16 sum = internetChecksum(p, sizeof p);
+        p[2] = static_cast<unsigned char>(sum >> 8);
+        p[3] = static_cast<unsigned char>(sum);
         sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_addr.s_addr = addr(peer.gateway);
@@ -227,6 +300,67 @@ TEST_P(Echo, OnlyTheOwnReplyCounts) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 0u);
     EXPECT_EQ(answer->from, target);
+}
+
+// A reply counts only when it arrived intact: one whose checksum is wrong is
+// no answer (the datagram socket's kernel drops it, the raw socket must
+// check it itself), while the same reply with the right checksum is.
+TEST_P(Echo, CorruptedReplyIsNoAnswer) {
+    for (const bool rightChecksum : {false, true}) {
+        const auto peer = net.addPeer(origin);
+        EchoResponder responder(net, peer.ns, rightChecksum);
+        EchoReply reply;
+        EXPECT_EQ(pingNow(peer.address, rightChecksum ? 2000 : 300, reply), rightChecksum ? 0 : 11010)
+            << rightChecksum;
+        EXPECT_EQ(responder.answered, 1) << rightChecksum;
+        if (rightChecksum) {
+            EXPECT_EQ(AddressText(reply.Address), peer.address);
+        }
+    }
+}
+
+// The echo carries "hello" unless the caller gives a payload of its own.
+TEST_P(Echo, CarriesHelloOrTheCallersPayload) {
+    const auto peer = net.addPeer(origin);
+    EchoResponder responder(net, peer.ns, true);
+    EchoReply reply;
+    EXPECT_EQ(pingNow(peer.address, 2000, reply), 0);
+    EXPECT_EQ(responder.lastPayload, QByteArray("hello"));
+
+    const QByteArray payload(32, 'a');
+    RunSource runs;
+    std::optional<qint32> result;
+    QCoro::Task<> task;
+    net.inNamespace(origin, [&] {
+        task =
+            test::storeInto(PingHost(clock, peer.address, 2000, reply, 255, runs.token(), payload), &result);
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 4s));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(responder.lastPayload, payload);
+}
+
+// The end of the caller's run (a Reset, a window closing) ends the wait at
+// once, long before its time limit and with the clock standing still, and the
+// reply is not written again.
+TEST_P(Echo, EndOfTheRunEndsTheWait) {
+    const auto peer = net.addPeer(origin);
+    net.makeSilent(peer.ns);
+    SimClock sim;
+    RunSource runs;
+    EchoReply reply;
+    std::optional<qint32> result;
+    QCoro::Task<> task;
+    net.inNamespace(origin, [&] {
+        task = test::storeInto(PingHost(sim, peer.address, 20000, reply, 255, runs.token()), &result);
+    });
+    EXPECT_FALSE(test::runSimUntil(
+        sim, [&] { return result.has_value(); }, 1000ms, 10ms));
+    runs.end();
+    EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }, 1s));
+    EXPECT_EQ(result, 11010);
+    EXPECT_EQ(reply.Status, 11002u);
+    EXPECT_EQ(reply.RoundTripTime, 0u);
 }
 
 // Two tools echoing at once: each echo takes the reply to its own request,

@@ -74,7 +74,7 @@ class Layers(unittest.TestCase):
         ('core includes a window', 'monitor/Engine.cpp', '#include "monitor/gui/NetView.h"'),
         ('lower room includes app', 'setup/Rules.cpp', '#include "app/Application.h"'),
         ('tool includes another tool', 'tools/ping/Ping.cpp', '#include "tools/trace/Trace.h"'),
-        ('tool includes the frame', 'tools/ping/gui/PingPage.cpp', '#include "tools/gui/frmTools.h"'),
+        ('frame includes a tool page', 'tools/gui/frmTools.cpp', '#include "tools/ping/gui/PingPage.h"'),
         ('shared tools core includes a tool', 'tools/ToolsLog.cpp', '#include "tools/ping/Ping.h"'),
         ('unknown room', 'misc/Thing.cpp', '#include "common/Clock.h"'),
     ]
@@ -84,7 +84,8 @@ class Layers(unittest.TestCase):
         ('window includes its core', 'monitor/gui/NetView.cpp', '#include "monitor/Engine.h"'),
         ('app includes windows', 'app/Application.cpp', '#include "monitor/gui/NetView.h"'),
         ('tool uses the shared tools core', 'tools/ping/Ping.cpp', '#include "tools/ToolsLog.h"'),
-        ('frame includes a tool page', 'tools/gui/frmTools.cpp', '#include "tools/ping/gui/PingPage.h"'),
+        ('tool page uses the shared page', 'tools/ping/gui/PingPage.h', '#include "tools/gui/ToolPage.h"'),
+        ('app builds a tool page', 'app/Application.cpp', '#include "tools/ping/gui/PingPage.h"'),
         ('system and Qt headers', 'common/Clock.cpp', '#include <QTimer>'),
         ('commented out', 'store/HostFile.cpp', '// #include "monitor/RunLoop.h"'),
     ]

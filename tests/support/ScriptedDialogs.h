@@ -2,11 +2,13 @@
 
 #include "common/Dialogs.h"
 
+#include <QList>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kox::test {
 
@@ -14,8 +16,19 @@ namespace kox::test {
 // without a queued answer gets Ok (or Cancel where Ok is not offered), a file
 // chooser without a queued path is cancelled, and a print dialog without a
 // queued setup is cancelled.
+//
+// With holdOpen set, every dialog stays open, as a real one does while the
+// user thinks, until answerOpen() answers it from the script, or until its
+// parent window is destroyed. A dialog whose parent has gone answers from the
+// script as well, from the event loop once the window is freed: the strictest
+// case for the caller, an answer arriving after its window has gone.
 class ScriptedDialogs final : public Dialogs {
 public:
+    ScriptedDialogs() = default;
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs &) = delete;
+    ScriptedDialogs &operator=(const ScriptedDialogs &) = delete;
+
     struct Shown {
         QString text;
         QString title;
@@ -34,6 +47,12 @@ public:
     QList<bool> saveConfirmsReplace;  // one per save chooser shown
     int printDialogs = 0;
 
+    bool holdOpen = false;
+    // Dialogs held open now; each counts until its coroutine has ended.
+    int openDialogs() const { return m_open.size(); }
+    // Answers every dialog held open, in the order they were opened.
+    void answerOpen();
+
     QStringList texts() const;
 
     QCoro::Task<Answer> message(QWidget *parent, QString text, QString title, Icon icon,
@@ -43,6 +62,13 @@ public:
     QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath, QString filter,
                                       bool confirmReplace) override;
     QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) override;
+
+private:
+    struct Open;
+    // Returns at once unless holdOpen is set; otherwise once the dialog is answered.
+    QCoro::Task<> stayOpen(QWidget *parent);
+
+    QList<std::shared_ptr<Open>> m_open;
 };
 
 }  // namespace kox::test

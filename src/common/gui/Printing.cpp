@@ -4,7 +4,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPointer>
 #include <QPrinter>
 #include <QWidget>
 
@@ -12,11 +11,13 @@
 
 namespace kox {
 
-QCoro::Task<bool> setUpPrinter(Dialogs &dialogs, QWidget *parent, QPrinter &printer) {
-    QPointer<QWidget> guard(parent);
+QCoro::Task<bool> setUpPrinter(Dialogs &dialogs, QWidget *parent, RunToken token, QPrinter &printer) {
     printer.setPageOrientation(QPageLayout::Landscape);
     const bool accepted = co_await dialogs.printSetup(parent, printer);
-    co_return accepted &&guard;
+    if (!token) {
+        co_return false;  // the caller's window has closed or gone meanwhile
+    }
+    co_return accepted;
 }
 
 void setPrintFontSize(QPainter &painter, int points) {
@@ -63,10 +64,10 @@ int printLineCopies(QPrinter &printer, const QStringList &lines, int copies,
     return jobs;
 }
 
-QCoro::Task<int> printTextCopies(Dialogs &dialogs, QWidget *parent, std::function<QStringList()> lines,
-                                 std::function<void(int)> jobDone) {
+QCoro::Task<int> printTextCopies(Dialogs &dialogs, QWidget *parent, RunToken token,
+                                 std::function<QStringList()> lines, std::function<void(int)> jobDone) {
     QPrinter printer(QPrinter::HighResolution);
-    const bool ready = co_await setUpPrinter(dialogs, parent, printer);
+    const bool ready = co_await setUpPrinter(dialogs, parent, token, printer);
     if (!ready) {
         co_return 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunToken.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -18,8 +20,9 @@ class Dialogs;
 // dialogs, preset to landscape, and text lines printed copy by copy.
 
 // Presets `printer` to landscape and lets the user set it up. False when the
-// user cancels, or when `parent` has gone by the time the dialog closes.
-QCoro::Task<bool> setUpPrinter(Dialogs &dialogs, QWidget *parent, QPrinter &printer);
+// user cancels, or when the caller's run (`token`) has ended by the time the
+// dialog closes.
+QCoro::Task<bool> setUpPrinter(Dialogs &dialogs, QWidget *parent, RunToken token, QPrinter &printer);
 
 // Prints text lines one below the other with the painter's font, from `top`
 // (device units below the top of the printable area) down, going on to a new
@@ -38,9 +41,9 @@ int printLineCopies(QPrinter &printer, const QStringList &lines, int copies,
 
 // The whole print command of a text list: the set-up dialog, then the lines
 // (read once the dialog has closed) in as many jobs as copies were chosen.
-// Nothing is printed when the user cancels or `parent` has gone; returns the
-// number of jobs printed.
-QCoro::Task<int> printTextCopies(Dialogs &dialogs, QWidget *parent, std::function<QStringList()> lines,
-                                 std::function<void(int)> jobDone = {});
+// Nothing is printed, and neither callback is called, when the user cancels or
+// the caller's run has ended; returns the number of jobs printed.
+QCoro::Task<int> printTextCopies(Dialogs &dialogs, QWidget *parent, RunToken token,
+                                 std::function<QStringList()> lines, std::function<void(int)> jobDone = {});
 
 }  // namespace kox

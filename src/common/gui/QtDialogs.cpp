@@ -9,29 +9,40 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <memory>
+
 namespace kox {
 
 namespace {
 
 // Resumes when the dialog is finished (or destroyed with its parent); returns
-// the result code, QDialog::Rejected when it was destroyed.
+// the result code, QDialog::Rejected when it was destroyed. A dialog destroyed
+// with its parent resumes the caller from inside that destruction: nothing of
+// the dialog is touched then, and the caller's window, half destroyed, must
+// not be either (its run has ended by then).
 QCoro::Task<int> runDialog(QDialog *dialog) {
     Wakeup wake;
-    auto trigger = wake.trigger();
-    int result = QDialog::Rejected;
-    QPointer<QDialog> guard(dialog);
-    QObject::connect(dialog, &QDialog::finished, dialog, [&result, trigger](int r) {
-        result = r;
+    const auto trigger = wake.trigger();
+    struct Outcome {
+        int result = QDialog::Rejected;
+        bool destroyed = false;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [outcome, trigger](int r) {
+        outcome->result = r;
         trigger();
     });
-    QObject::connect(dialog, &QObject::destroyed, [trigger] { trigger(); });
+    QObject::connect(dialog, &QObject::destroyed, [outcome, trigger] {
+        outcome->destroyed = true;
+        trigger();
+    });
     dialog->setWindowModality(dialog->parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     dialog->open();
     co_await wake.wait();
-    if (guard) {
-        guard->deleteLater();
+    if (!outcome->destroyed) {
+        dialog->deleteLater();
     }
-    co_return result;
+    co_return outcome->result;
 }
 
 QString titleOr(const QString &title) {

@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -32,8 +31,8 @@ bool hasDesktop() {
 
 }  // namespace
 
-QCoro::Task<QString> openHelpDocument(Clock &clock, Dialogs &dialogs, QWidget *parent, QString appPath,
-                                      QString fileName) {
+QCoro::Task<QString> openHelpDocument(Clock &clock, Dialogs &dialogs, QWidget *parent, RunToken token,
+                                      QString appPath, QString fileName) {
     const QString path = findDocument(appPath, QCoreApplication::applicationDirPath(), fileName);
     if (path.isEmpty() || !QFileInfo(path).exists()) {
         co_return QString();
@@ -45,9 +44,8 @@ QCoro::Task<QString> openHelpDocument(Clock &clock, Dialogs &dialogs, QWidget *p
     // serve: none on the PATH, or no desktop.
     DesktopOpener::Result result = DesktopOpener::Result::NoOpener;
     if (hasDesktop()) {
-        const QPointer<QWidget> window = parent;
         result = co_await DesktopOpener::open(clock, absolute);
-        if (parent && !window) {
+        if (!token) {
             co_return path;  // the window has closed meanwhile
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunToken.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -23,8 +25,10 @@ void RunShellExecute(const QString &documentPath);
 // Opens a help document by file name with the desktop's default application:
 // the copy in `appPath` first, then the one shipped with the program. A
 // missing document shows nothing; one that no application opens is named in
-// a message. Returns the path of the document, empty when there is none.
-QCoro::Task<QString> openHelpDocument(Clock &clock, Dialogs &dialogs, QWidget *parent, QString appPath,
-                                      QString fileName);
+// a message, unless the caller's run (`token`, that of the window `parent`)
+// has ended meanwhile. Returns the path of the document, empty when there is
+// none.
+QCoro::Task<QString> openHelpDocument(Clock &clock, Dialogs &dialogs, QWidget *parent, RunToken token,
+                                      QString appPath, QString fileName);
 
 }  // namespace kox

@@ -11,7 +11,6 @@
 #include "eventlog/LogListLayout.h"
 #include "eventlog/LogText.h"
 #include "eventlog/gui/LogIconDelegate.h"
-#include "eventlog/gui/frmGraph_ox.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -79,10 +78,6 @@ FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString ap
 }
 
 FrmLog::~FrmLog() = default;
-
-frmGraph_ox *FrmLog::graph() const {
-    return m_graph;
-}
 
 void FrmLog::buildMenus() {
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Menu"));
@@ -174,30 +169,31 @@ bool FrmLog::openRowMenu(const QPoint &globalPos) {
 }
 
 QCoro::Task<> FrmLog::openGraph(QString host) {
-    QPointer<FrmLog> self(this);
-    setCursor(Qt::WaitCursor);
-    if (m_graph) {
-        delete m_graph.data();
+    if (!m_links.openGraph) {
+        co_return;
     }
-    auto *graph = new frmGraph_ox(m_services, m_log, std::move(host), m_timeoutText(), this);
-    m_graph = graph;
-    graph->show();
-    QPointer<frmGraph_ox> built(graph);
-    co_await graph->build();
-    // A later "Graph" may have replaced this one meanwhile; its own build restores the pointer.
-    if (self && (!m_graph || m_graph == built)) {
+    const RunToken token = m_runs.token();
+    const quint64 request = ++m_graphRequests;
+    setCursor(Qt::WaitCursor);
+    const QString timeoutText = m_timeoutText();
+    co_await m_links.openGraph(this, std::move(host), timeoutText);
+    if (!token) {
+        co_return;
+    }
+    // A later "Graph" has replaced this one meanwhile: the cursor is its build's.
+    if (request == m_graphRequests) {
         unsetCursor();
     }
 }
 
 QCoro::Task<> FrmLog::saveToFile() {
-    QPointer<FrmLog> self(this);
+    const RunToken token = m_runs.token();
     const QString start =
         m_appPath.isEmpty() ? QStringLiteral("Korvane.log") : m_appPath + QStringLiteral("/Korvane.log");
     const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
                                                                   start, QStringLiteral("Log Files (*.log)"),
                                                                   /*confirmReplace=*/false);
-    if (!self || path.isEmpty()) {
+    if (!token || path.isEmpty()) {
         co_return;
     }
     // A file error ends the command without a message; what was written stays.
@@ -205,10 +201,11 @@ QCoro::Task<> FrmLog::saveToFile() {
 }
 
 QCoro::Task<> FrmLog::printLog() {
-    // Both are called only while the window is there.
+    const RunToken token = m_runs.token();
+    // Both are called only while the run is on, so the window is there.
     const std::function<QStringList()> lines = [this] { return printedLogLines(m_log); };
     const std::function<void(int)> jobDone = [this](int copy) { Q_EMIT printJobDone(copy); };
-    co_await printTextCopies(m_services.dialogs, this, lines, jobDone);
+    co_await printTextCopies(m_services.dialogs, this, token, lines, jobDone);
 }
 
 void FrmLog::resizeEvent(QResizeEvent *event) {
@@ -250,6 +247,9 @@ void FrmLog::closeEvent(QCloseEvent *event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        m_runs.end();
+    }
 }
 
 }  // namespace kox

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "eventlog/LogColumnSort.h"
+#include "eventlog/gui/FrmLogLinks.h"
 
 #include <QMainWindow>
 #include <QPersistentModelIndex>
-#include <QPointer>
 
 #include <functional>
 
@@ -18,7 +19,6 @@ namespace kox {
 
 class EventLog;
 class FontSizeMenu;
-class frmGraph_ox;
 struct Services;
 struct SortSettings;
 
@@ -28,7 +28,8 @@ struct SortSettings;
 // "Exit" hides it, and the rows (held by the log) survive.
 //
 // The monitor creates it hidden when the first row is logged (or on "View Log")
-// and shows it with showLog().
+// and shows it with showLog(). Closing it at the end of the program, or
+// destroying it, ends a save or print still waiting on its dialog.
 class FrmLog : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
            QWidget *parent = nullptr);
     ~FrmLog() override;
 
+    // The program wires the links once the window exists; tests set single links.
+    FrmLogLinks &links() { return m_links; }
     // The monitor's timeout box, read when a graph opens (its footnote shows it).
     void setTimeoutSource(std::function<QString()> timeoutText);
     // Shows the window in front of the others ("View Log").
@@ -53,7 +56,6 @@ public:
 
     QTreeView *list() const { return m_list; }
     QMenu *rowMenu() const { return m_rowMenu; }
-    frmGraph_ox *graph() const;
     const LogColumnSort &columnSort() const { return m_columnSort; }
     // The host the row menu's commands act on.
     QString popupHost() const;
@@ -79,6 +81,7 @@ private:
     LogColumnSort m_columnSort;
     QString m_appPath;
     std::function<QString()> m_timeoutText;
+    FrmLogLinks m_links;
 
     QTreeView *m_list = nullptr;
     QMenu *m_rowMenu = nullptr;
@@ -87,7 +90,9 @@ private:
     bool m_followsWindow = false;
     QPersistentModelIndex m_popupRow;
     QString m_popupHost;
-    QPointer<frmGraph_ox> m_graph;
+    // Counts the "Graph" requests: the wait cursor is the latest one's.
+    quint64 m_graphRequests = 0;
+    RunSource m_runs;
 };
 
 }  // namespace kox

@@ -28,6 +28,7 @@ FrmLog *LogWindowHost::ensureWindow() {
     if (!m_window) {
         m_window = new FrmLog(m_services, m_log, m_sort, m_appPath);
         m_window->setTimeoutSource(m_timeoutText);
+        m_window->links() = m_windowLinks;
     }
     return m_window;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "eventlog/gui/FrmLogLinks.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -25,6 +27,8 @@ public:
     ~LogWindowHost() override;
 
     FrmLog *window() const;
+    // The links every log window gets when it is created.
+    FrmLogLinks &windowLinks() { return m_windowLinks; }
     // Creates the window when needed and shows it in front ("View Log").
     void showLog();
     // Unloads the window (the program is ending); the rows stay in the log.
@@ -38,6 +42,7 @@ private:
     SortSettings &m_sort;
     QString m_appPath;
     std::function<QString()> m_timeoutText;
+    FrmLogLinks m_windowLinks;
     QPointer<FrmLog> m_window;
 };
 

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/EventWait.h"
 #include "common/Services.h"
 #include "common/gui/Printing.h"
 #include "common/gui/Twips.h"
@@ -10,6 +11,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
@@ -144,7 +146,7 @@ QCoro::Task<> frmGraph_ox::build() {
         co_return;
     }
     m_building = true;
-    QPointer<frmGraph_ox> self(this);
+    EventWait wait(m_services.clock, m_runs.token());
     m_points.clear();
     m_series->clear();
     m_chart->setTitle(m_host);
@@ -157,8 +159,8 @@ QCoro::Task<> frmGraph_ox::build() {
             continue;
         }
         const GraphPoint point = graphPoint(m_log.at(position));
-        co_await m_services.clock.sleep(Millis(0));
-        if (!self) {
+        co_await wait.next(Millis(0));
+        if (!wait.token()) {
             co_return;
         }
         addPoint(point);
@@ -240,9 +242,17 @@ void frmGraph_ox::resizeEvent(QResizeEvent *event) {
     m_panel->setGeometry(0, 0, std::max(0, twipsToPixels(w, *this)), std::max(0, twipsToPixels(h, *this)));
 }
 
+void frmGraph_ox::closeEvent(QCloseEvent *event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        m_runs.end();
+    }
+}
+
 QCoro::Task<> frmGraph_ox::printChart() {
+    const RunToken token = m_runs.token();
     QPrinter printer(QPrinter::HighResolution);
-    const bool ready = co_await setUpPrinter(m_services.dialogs, this, printer);
+    const bool ready = co_await setUpPrinter(m_services.dialogs, this, token, printer);
     if (!ready) {
         co_return;
     }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "eventlog/ResponseGraph.h"
 
 #include <QList>
 #include <QMainWindow>
-#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -23,7 +23,8 @@ struct Services;
 // The response-time graph of one host: the delays the event log holds for it,
 // oldest first, one point per row. It is built while the window opens, one
 // point at a time with pending events handled in between, and does not follow
-// later changes of the log.
+// later changes of the log. Closing the window ends the build and a print
+// waiting on its dialog.
 class frmGraph_ox : public QMainWindow {
     Q_OBJECT
 public:
@@ -51,6 +52,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void addPoint(const GraphPoint &point);
@@ -76,6 +78,8 @@ private:
     QCategoryAxis *m_xAxis = nullptr;
     QValueAxis *m_yAxis = nullptr;
     QLabel *m_footnote = nullptr;
+
+    RunSource m_runs;
 };
 
 }  // namespace kox

@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/Dialogs.h"
+#include "common/EventWait.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetViewLayout.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
@@ -68,13 +68,13 @@ void NetView::wireCommands() {
         {item.notes,
          [this] {
              if (m_links.openDocument) {
-                 m_links.openDocument(kNotesDocument);
+                 m_links.openDocument(kNotesDocument, m_runs.token());
              }
          }},
         {item.usersGuide,
          [this] {
              if (m_links.openDocument) {
-                 m_links.openDocument(kUsersGuideDocument);
+                 m_links.openDocument(kUsersGuideDocument, m_runs.token());
              }
          }},
     };
@@ -123,7 +123,7 @@ void NetView::resizeEvent(QResizeEvent *event) {
 }
 
 QCoro::Task<> NetView::Load(QString appPath) {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     m_appPath = appPath;
     if (m_links.clearPassFailed) {
         m_links.clearPassFailed();
@@ -135,13 +135,13 @@ QCoro::Task<> NetView::Load(QString appPath) {
     m_placement.fitStoredSize();
     if (!settingsProblem.isEmpty()) {
         co_await m_services.dialogs.message(this, settingsProblem);
-        if (!self) {
+        if (!token) {
             co_return;
         }
     }
 
     co_await Reset();
-    if (!self) {
+    if (!token) {
         co_return;
     }
     m_hosts.setAllTicked(true);
@@ -206,7 +206,7 @@ void NetView::resetState() {
 }
 
 QCoro::Task<> NetView::Reset() {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     // A newer reset (a second click of Stop, a host file chosen meanwhile)
     // takes over the list; an older fill still pausing between rows gives up.
     const quint64 generation = ++m_resetGeneration;
@@ -224,15 +224,16 @@ QCoro::Task<> NetView::Reset() {
                                        "create or select a Host file")
                                  : refusal;
         co_await m_services.dialogs.message(this, text);
-        if (self) {
+        if (token) {
             CreateEmptyHostFile(hostFile);
         }
         co_return;
     }
+    EventWait wait(m_services.clock, token);
     for (const HostEntry &entry : *entries) {
         m_hosts.appendEntry(entry);
-        co_await m_services.clock.sleep(Millis(1));
-        if (!self || generation != m_resetGeneration) {
+        co_await wait.next(Millis(1));
+        if (!token || generation != m_resetGeneration) {
             co_return;
         }
     }
@@ -247,26 +248,26 @@ QCoro::Task<bool> NetView::takeRunMode(qint16 schedule) {
 }
 
 QCoro::Task<bool> NetView::validateWaittime() {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     if (WaittimeRule::isValid(m_layout->waittime()->text())) {
         co_return true;
     }
     const QString text = WaittimeRule::invalidMessage();
     co_await m_services.dialogs.message(this, text);
-    if (self) {
+    if (token) {
         m_layout->waittime()->setText(WaittimeRule::defaultText());
     }
     co_return false;
 }
 
 QCoro::Task<> NetView::RunOnce() {
-    QPointer<NetView> self(this);
-    if (!co_await takeRunMode(1) || !self) {
+    const RunToken token = m_runs.token();
+    if (!co_await takeRunMode(1) || !token) {
         co_return;
     }
     if (m_links.netRun) {
         co_await m_links.netRun();
-        if (!self) {
+        if (!token) {
             co_return;
         }
     }
@@ -275,11 +276,11 @@ QCoro::Task<> NetView::RunOnce() {
 }
 
 QCoro::Task<> NetView::RunMonitor() {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     if (m_links.beginRunMonitor) {
         m_links.beginRunMonitor();
     }
-    if (!co_await takeRunMode(2) || !self) {
+    if (!co_await takeRunMode(2) || !token) {
         co_return;
     }
     if (m_links.startRunLoop) {
@@ -307,9 +308,9 @@ void NetView::ViewLog() {
 }
 
 QCoro::Task<> NetView::Tools() {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     co_await Reset();
-    if (!self || !m_links.showTools) {
+    if (!token || !m_links.showTools) {
         co_return;
     }
     m_links.showTools();
@@ -317,21 +318,21 @@ QCoro::Task<> NetView::Tools() {
 }
 
 QCoro::Task<> NetView::Setup() {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     co_await Reset();
-    if (self && m_links.showSetup) {
+    if (token && m_links.showSetup) {
         m_links.showSetup();
     }
 }
 
 QCoro::Task<> NetView::SelectHostFile() {
-    QPointer<NetView> self(this);
+    const RunToken token = m_runs.token();
     const QFileInfo current(m_settings.HostFile);
     const QString start = current.exists() ? current.absoluteFilePath() : current.absolutePath();
     const QString title = QStringLiteral("Select Host File");
     const QString filter = QStringLiteral("Dat Files (*.DAT)");
     const QString chosen = co_await m_services.dialogs.openFileName(this, title, start, filter);
-    if (!self || chosen.isEmpty()) {
+    if (!token || chosen.isEmpty()) {
         co_return;
     }
     WriteHostFileSetting(m_settings, QFileInfo(chosen).absoluteFilePath());
@@ -339,6 +340,11 @@ QCoro::Task<> NetView::SelectHostFile() {
 }
 
 QCoro::Task<> NetView::Exit() {
+    // A second Exit while the program ends (the Tools window closing as every
+    // window closes) has nothing left to do.
+    if (m_ending) {
+        co_return;
+    }
     if (showInTray()) {
         hide();
         co_return;
@@ -354,6 +360,8 @@ QCoro::Task<> NetView::Exit() {
         m_links.closeLog();
     }
     m_ending = true;
+    // The window closes for good: what still waits in it ends.
+    m_runs.end();
     if (m_links.endProgram) {
         m_links.endProgram();
     }

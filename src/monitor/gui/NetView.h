@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "common/Services.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
@@ -101,6 +102,9 @@ private:
     quint64 m_resetGeneration = 0;
     bool m_closedToTray = false;
     bool m_ending = false;
+    // Ended by the program's end and the window's destruction: a command
+    // waiting on a dialog or the clock then returns without touching the window.
+    RunSource m_runs;
 };
 
 }  // namespace kox

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunToken.h"
 #include "desktop/HostCommands.h"
 
 #include <QString>
@@ -42,8 +43,10 @@ struct NetViewLinks {
 
     // A host context command for the right-clicked row.
     std::function<QCoro::Task<>(HostCommand, QString host, bool rowSelected)> hostCommand;
-    // Opens a help document ("Help.txt", "Korvane.htm") of the program.
-    std::function<void(const QString &fileName)> openDocument;
+    // Opens a help document ("Help.txt", "Korvane.htm") of the program; what
+    // follows the open (a message that nothing opened it) is dropped once
+    // `token`, the window's run, has ended.
+    std::function<void(const QString &fileName, RunToken token)> openDocument;
     // Ends the program at once, closing every window.
     std::function<void()> endProgram;
 };

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
-#include <QPointer>
 
 namespace kox {
 
@@ -80,6 +79,7 @@ void frmSysTray::unload() {
         return;
     }
     m_unloaded = true;
+    m_runs.end();
     m_menu->hide();
     m_trayIcon->hide();
     deleteLater();
@@ -97,9 +97,9 @@ void frmSysTray::mouseEvent(Mouse mouse) {
         case Mouse::RightUp: Q_EMIT SysTrayMouseUp(2); break;
         case Mouse::RightDoubleClick: Q_EMIT SysTrayDoubleClick(2); break;
         case Mouse::LeftDoubleClick: {
-            const QPointer<frmSysTray> self(this);
+            const RunToken token = m_runs.token();
             Q_EMIT SysTrayDoubleClick(1);
-            if (self && !m_unloaded) {
+            if (token) {
                 Q_EMIT checkMarkWanted();
             }
             break;
@@ -110,10 +110,10 @@ void frmSysTray::mouseEvent(Mouse mouse) {
 // Tray hosts report whole clicks, not button presses: a click becomes a press
 // and a release of its button. They report double-clicks of the left button only.
 void frmSysTray::activated(QSystemTrayIcon::ActivationReason reason) {
-    const QPointer<frmSysTray> self(this);
+    const RunToken token = m_runs.token();
     auto press = [&](Mouse down, Mouse up) {
         mouseEvent(down);
-        if (self) {
+        if (token) {
             mouseEvent(up);
         }
     };
@@ -130,9 +130,9 @@ void frmSysTray::menuTriggered(int index) {
     if (m_unloaded) {
         return;
     }
-    const QPointer<frmSysTray> self(this);
+    const RunToken token = m_runs.token();
     Q_EMIT MenuClick(index, m_items.at(index)->data().toString());
-    if (self && !m_unloaded) {
+    if (token) {
         Q_EMIT checkMarkWanted();
     }
 }

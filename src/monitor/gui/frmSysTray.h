@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/RunSource.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -74,6 +76,9 @@ private:
     QString m_toolTip;
     QIcon m_icon;
     bool m_unloaded = false;
+    // Ended by unload() and by destruction: a handler of one of the icon's
+    // signals may unload or delete it, and nothing more is emitted then.
+    RunSource m_runs;
 };
 
 }  // namespace kox

@@ -9,7 +9,6 @@
 #include "setup/gui/SetupNotificationTab.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,6 +63,10 @@ FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &a
     connect(cmdApply, &QPushButton::clicked, this, [this] { apply(); });
     connect(CMDSave, &QPushButton::clicked, this, [this] { save(); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::close);
+    connect(this, &QDialog::finished, this, [this] {
+        m_runs.end();
+        m_hostFile->endRuns();
+    });
     connect(this, &QDialog::finished, this, &FrmSetup::exited);
 }
 
@@ -110,9 +113,9 @@ QCoro::Task<> FrmSetup::apply() {
     SetupValues shown = values();
     const SetupOutcome outcome = SetupCommands(m_settings).apply(shown);
     showValues(shown);
-    QPointer<FrmSetup> self(this);
+    const RunToken token = m_runs.token();
     co_await m_services.dialogs.message(this, outcome.message);
-    if (self && outcome.focusRunInterval) {
+    if (token && outcome.focusRunInterval) {
         TabStrip1->showPage(SetupGeneralTab::kKey);
         m_general->focusRunInterval();
     }

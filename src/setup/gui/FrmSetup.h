@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "common/Services.h"
 #include "setup/SetupValues.h"
 #include "store/MonitorSettings.h"
@@ -22,7 +23,8 @@ struct MonitorSettings;
 // The Setup dialog: edits the running settings, the settings file and the host
 // list. It is not modal; the Monitor window stays usable while it is open. The
 // dialog holds its three tabs and the commands below them (Refresh, Save,
-// Apply, Exit); each tab handles its own commands.
+// Apply, Exit); each tab handles its own commands. Closing the dialog ends
+// the commands still waiting on a message or a chooser.
 class FrmSetup : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,10 @@ public:
     // Opening: the General tab in front, the settings and host list loaded from
     // their files, the dialog shown and raised. An open dialog is only raised.
     void showSetup();
+
+    // The commands below the tabs, as their buttons run them.
+    QCoro::Task<> apply();
+    QCoro::Task<> save();
 
 Q_SIGNALS:
     // The dialog has been closed (Exit, the close box or Escape): the Monitor
@@ -42,8 +48,6 @@ private:
     void showValues(const SetupValues &values);
     void refresh();
     void reinitialiseOnHostTab();
-    QCoro::Task<> apply();
-    QCoro::Task<> save();
 
     MonitorSettings &m_settings;
     Services m_services;
@@ -56,6 +60,8 @@ private:
     QPushButton *CMDSave;
     QPushButton *cmdApply;
     QPushButton *cmdExit;
+
+    RunSource m_runs;
 };
 
 }  // namespace kox

@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -228,9 +227,9 @@ QCoro::Task<> SetupHostFileTab::addHost() {
         txtHost->setFocus();
         co_return;
     }
-    QPointer<SetupHostFileTab> self(this);
+    const RunToken token = m_runs.token();
     co_await m_services.dialogs.message(window(), outcome.message, outcome.title);
-    if (!self) {
+    if (!token) {
         co_return;
     }
     if (outcome.result == Result::NotWritten) {
@@ -281,11 +280,11 @@ QCoro::Task<> SetupHostFileTab::finishMove(HostListEditor::MoveOutcome outcome, 
 }
 
 QCoro::Task<> SetupHostFileTab::selectHostFile() {
-    QPointer<SetupHostFileTab> self(this);
+    const RunToken token = m_runs.token();
     const QString title = QStringLiteral("Select Host File");
     const QString path =
         co_await m_services.dialogs.openFileName(window(), title, m_settings.AppPath, kHostFileFilter);
-    if (!self || path.isEmpty()) {
+    if (!token || path.isEmpty()) {
         co_return;
     }
     HostListEditor(m_settings).select(path);
@@ -293,13 +292,13 @@ QCoro::Task<> SetupHostFileTab::selectHostFile() {
 }
 
 QCoro::Task<> SetupHostFileTab::createHostFile() {
-    QPointer<SetupHostFileTab> self(this);
+    const RunToken token = m_runs.token();
     // A save-mode chooser, because the user types the name of a file that need
     // not exist yet.
     const QString title = QStringLiteral("Create New Host File");
     const QString path = co_await m_services.dialogs.saveFileName(window(), title, m_settings.AppPath,
                                                                   kHostFileFilter, /*confirmReplace=*/false);
-    if (!self || path.isEmpty()) {
+    if (!token || path.isEmpty()) {
         co_return;
     }
     const QString failure = HostListEditor(m_settings).createNew(path);
@@ -312,11 +311,11 @@ QCoro::Task<> SetupHostFileTab::createHostFile() {
 }
 
 QCoro::Task<> SetupHostFileTab::saveHostFileAs() {
-    QPointer<SetupHostFileTab> self(this);
+    const RunToken token = m_runs.token();
     const QString title = QStringLiteral("Save Host File As");
     const QString path =
         co_await m_services.dialogs.saveFileName(window(), title, m_settings.AppPath, kHostFileFilter);
-    if (!self || path.isEmpty()) {
+    if (!token || path.isEmpty()) {
         co_return;
     }
     const auto outcome = HostListEditor(m_settings).saveAs(path);
@@ -328,9 +327,9 @@ QCoro::Task<> SetupHostFileTab::saveHostFileAs() {
 }
 
 QCoro::Task<> SetupHostFileTab::editHostFile() {
-    QPointer<SetupHostFileTab> self(this);
+    const RunToken token = m_runs.token();
     const QString message = co_await TextEditorLauncher::edit(m_services.clock, m_settings.HostFile);
-    if (self && !message.isEmpty()) {
+    if (token && !message.isEmpty()) {
         co_await m_services.dialogs.message(window(), message);
     }
 }

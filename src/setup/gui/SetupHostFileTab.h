@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RunSource.h"
 #include "common/Services.h"
 #include "common/gui/TabPage.h"
 #include "setup/HostListEditor.h"
@@ -42,6 +43,9 @@ public:
     void showListing(const HostListing &listing);
     // The current host file's path, shortened when long.
     void showCurrentFile();
+    // The dialog has closed: a command waiting on its chooser or message does
+    // nothing more (destroying the tab ends them as well).
+    void endRuns() { m_runs.end(); }
 
 private:
     QFrame *buildAddPanel();
@@ -89,6 +93,8 @@ private:
     QLineEdit *txtDescription;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
+
+    RunSource m_runs;
 };
 
 }  // namespace kox

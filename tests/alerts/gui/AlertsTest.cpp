@@ -1,4 +1,5 @@
 #include "../FakeModem.h"
+#include "../ScriptedSmtpPeer.h"
 #include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
@@ -94,6 +95,25 @@ TEST_F(AlertsTest, SentAlertMailListsTheLogAndAddsOneRow) {
                        "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
                        "Time\r\n\r\n") +
             line(newest) + "\r\n" + line(oldest) + "\r\n");
+}
+
+// A server that answers up to its goodbye and then keeps sending: the mail
+// counts as sent, the client hangs up, and the transcript stays bounded.
+TEST_F(AlertsTest, ServerFloodingAfterItsGoodbyeStillHasTheMailSent) {
+    test::ScriptedSmtpPeer peer("220 hello\r\n", /*silent=*/false, test::freeSettingsPort());
+    peer.flood(test::ScriptedSmtpPeer::Flood::AfterGoodbye, QByteArray(4096, 'x'));
+    settings.MyName = QStringLiteral("admin@example.net");
+    settings.SMTPserv = QStringLiteral("127.0.0.1");
+    settings.SMTPml = static_cast<qint16>(peer.port());
+
+    ASSERT_TRUE(run(alerts.SendEmail()));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.at(0).Status, QStringLiteral("E Email Alert"));
+    EXPECT_EQ(log.at(0).Description, QStringLiteral("Message Sent"));
+    EXPECT_TRUE(peer.lines.contains(QStringLiteral("QUIT")));
+    EXPECT_TRUE(test::spinUntil([&] { return peer.clientHungUp; }, 5s));
+    test::spinUntil([] { return false; }, 200ms);
+    EXPECT_LE(alerts.mailWindow()->smtp().Log().size(), SMTP::LogLimit);
 }
 
 TEST_F(AlertsTest, FailedAlertMailAddsOneErrorRow) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace kox {
 namespace {
 
@@ -59,6 +61,37 @@ TEST(QtDialogsTest, OpenChooserTakesATypedNameOfAFileNotThereYet) {
     }
     EXPECT_EQ(chosen, dir.filePath(QStringLiteral("new.dat")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.dat"))));
+}
+
+// A window destroyed while its dialog is open takes the dialog with it; the
+// caller waiting on the dialog resumes then, as if it had been cancelled.
+TEST(QtDialogsTest, ADialogGoesWithItsWindowAndItsCallerResumesCancelled) {
+    QtDialogs dialogs;
+    for (const bool chooser : {false, true}) {
+        SCOPED_TRACE(chooser ? "file chooser" : "message");
+        auto *owner = new QWidget;
+        owner->show();
+        std::optional<QString> result;
+        const auto ask = [&]() -> QCoro::Task<> {
+            if (chooser) {
+                result = co_await dialogs.openFileName(owner, QStringLiteral("Select Host File"), {}, {});
+            } else {
+                const Dialogs::Answer answer = co_await dialogs.message(
+                    owner, QStringLiteral("Replace?"), {}, Dialogs::Icon::Question, Dialogs::Buttons::YesNo);
+                result = answer == Dialogs::Answer::Cancel ? QStringLiteral("cancelled")
+                                                           : QStringLiteral("answered");
+            }
+        };
+        QCoro::Task<> asking = ask();
+        ASSERT_TRUE(test::spinUntil([&] {
+            auto *dialog = owner->findChild<QDialog *>();
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_FALSE(result);
+        delete owner;
+        ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, std::chrono::seconds(2)));
+        EXPECT_EQ(*result, chooser ? QString() : QStringLiteral("cancelled"));
+    }
 }
 
 }  // namespace

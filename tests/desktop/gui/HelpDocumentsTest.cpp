@@ -1,4 +1,5 @@
 #include "common/AppPaths.h"
+#include "common/RunSource.h"
 #include "common/SystemClock.h"
 #include "desktop/HostCommands.h"
 #include "desktop/gui/HelpDocuments.h"
@@ -42,10 +43,11 @@ void writeFile(const QString &path, const QByteArray &content) {
 std::pair<QString, QStringList> openHelp(const QString &appPath, const QString &fileName) {
     SystemClock clock;
     test::ScriptedDialogs dialogs;
+    const RunSource window;
     std::optional<QString> path;
     auto task = [](std::optional<QString> *out, QCoro::Task<QString> t) -> QCoro::Task<> {
         *out = co_await std::move(t);
-    }(&path, openHelpDocument(clock, dialogs, nullptr, appPath, fileName));
+    }(&path, openHelpDocument(clock, dialogs, nullptr, window.token(), appPath, fileName));
     EXPECT_TRUE(test::spinUntil([&] { return path.has_value(); }));
     return {path.value_or(QString()), dialogs.texts()};
 }

@@ -370,10 +370,17 @@ TEST(LogWindowHostTest, FirstRowCreatesTheWindowHiddenAndViewLogShowsIt) {
     SortSettings sort;
     EventLog log(clock, sort);
     LogWindowHost host(services, log, sort, QString(), [] { return QStringLiteral("900"); });
+    QStringList graphs;
+    QPointer<FrmLog> window;
+    host.windowLinks().openGraph = [&](QWidget *parent, QString graphHost, QString timeoutText) {
+        const QString owner = parent == window.data() ? QStringLiteral("log") : QStringLiteral("other");
+        graphs << QStringLiteral("%1 %2 %3").arg(owner, graphHost, timeoutText);
+        return []() -> QCoro::Task<> { co_return; }();
+    };
     EXPECT_FALSE(host.window());
 
     log.Errorlog({QStringLiteral("X"), QStringLiteral("h"), {}, {}});
-    QPointer<FrmLog> window = host.window();
+    window = host.window();
     ASSERT_TRUE(window);
     EXPECT_FALSE(window->isVisible());
     log.Errorlog({QStringLiteral("X"), QStringLiteral("h"), {}, {}});
@@ -382,6 +389,11 @@ TEST(LogWindowHostTest, FirstRowCreatesTheWindowHiddenAndViewLogShowsIt) {
     host.showLog();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->list()->model()->rowCount(), 2);
+
+    // The window's "Graph" goes to the program through the link it was given,
+    // with the window and the monitor's timeout.
+    window->openGraph(QStringLiteral("h"));
+    EXPECT_EQ(graphs, QStringList{QStringLiteral("log h 900")});
 
     host.closeLog();
     EXPECT_FALSE(window);

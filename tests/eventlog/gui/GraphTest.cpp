@@ -3,6 +3,7 @@
 
 #include "common/Services.h"
 #include "eventlog/gui/FrmLog.h"
+#include "eventlog/gui/GraphWindows.h"
 #include "eventlog/gui/frmGraph_ox.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
@@ -32,12 +33,16 @@ protected:
         add(QStringLiteral("web1"), QStringLiteral("0"));
         add(QStringLiteral("5551234"), QStringLiteral("Com 1"), 1000, QStringLiteral("P Page Alert"));
         logWindow.setTimeoutSource([this] { return timeoutBox; });
+        // As the program wires it.
+        logWindow.links().openGraph = [this](QWidget *parent, QString host, QString timeoutText) {
+            return graphs.open(parent, std::move(host), std::move(timeoutText));
+        };
     }
 
     // Opens the graph from the log window as the row menu does, and lets it build.
     frmGraph_ox *graphOf(const QString &host) {
         logWindow.openGraph(host);
-        frmGraph_ox *graph = logWindow.graph();
+        frmGraph_ox *graph = graphs.current();
         EXPECT_TRUE(graph);
         if (graph) {
             EXPECT_TRUE(fastForwardUntil(
@@ -57,6 +62,7 @@ protected:
     QString timeoutBox = QStringLiteral("2000");
     ScriptedDialogs dialogs;
     Services services{clock, dialogs};
+    GraphWindows graphs{services, log};
     FrmLog logWindow{services, log, sort};
 };
 
@@ -64,6 +70,9 @@ TEST_F(GraphTest, PlotsTheHostsDelaysOldestFirst) {
     frmGraph_ox *graph = graphOf(QStringLiteral("web1"));
     ASSERT_TRUE(graph);
     EXPECT_EQ(graph->windowTitle(), QStringLiteral("Graph-ox"));
+    // A window of its own that belongs to the log window and goes with it.
+    EXPECT_TRUE(graph->isWindow());
+    EXPECT_EQ(graph->parentWidget(), &logWindow);
     EXPECT_EQ(graph->titleText(), QStringLiteral("web1"));
     EXPECT_EQ(graph->footnoteText(), QStringLiteral(" Reponse Time in ms    2000 ms Timeout"));
     EXPECT_EQ(values(*graph), (QList<double>{15, 2000, 0}));
@@ -91,7 +100,7 @@ TEST_F(GraphTest, OtherHostsCaseAndPagerRows) {
 
 TEST_F(GraphTest, GrowsOnePointPerEventStepAndANewGraphReplacesTheOld) {
     logWindow.openGraph(QStringLiteral("web1"));
-    QPointer<frmGraph_ox> first = logWindow.graph();
+    QPointer<frmGraph_ox> first = graphs.current();
     ASSERT_TRUE(first);
     EXPECT_EQ(logWindow.cursor().shape(), Qt::WaitCursor);
     for (int n = 0; n < 3; ++n) {
@@ -104,7 +113,7 @@ TEST_F(GraphTest, GrowsOnePointPerEventStepAndANewGraphReplacesTheOld) {
     // A second "Graph" closes the first; one closed half-way stops building.
     logWindow.openGraph(QStringLiteral("web1"));
     EXPECT_FALSE(first);
-    QPointer<frmGraph_ox> second = logWindow.graph();
+    QPointer<frmGraph_ox> second = graphs.current();
     ASSERT_TRUE(clock.step());
     for (QAction *a : second->menuBar()->actions()) {
         if (a->text() == QStringLiteral("&Exit")) {
@@ -122,7 +131,7 @@ TEST_F(GraphTest, GrowsOnePointPerEventStepAndANewGraphReplacesTheOld) {
 // it is at that moment and never reads past the end of the log.
 TEST_F(GraphTest, RowsClearedOrAddedDuringTheBuildAreSafe) {
     logWindow.openGraph(QStringLiteral("web1"));
-    QPointer<frmGraph_ox> graph = logWindow.graph();
+    QPointer<frmGraph_ox> graph = graphs.current();
     ASSERT_TRUE(graph);
     ASSERT_TRUE(clock.step());
     ASSERT_EQ(graph->points().size(), 1);
@@ -140,7 +149,7 @@ TEST_F(GraphTest, RowsClearedOrAddedDuringTheBuildAreSafe) {
     add(QStringLiteral("web1"), QStringLiteral("7"));
     add(QStringLiteral("web1"), QStringLiteral("8"));
     logWindow.openGraph(QStringLiteral("web1"));
-    graph = logWindow.graph();
+    graph = graphs.current();
     // A row arriving before the first point pushes the rows down under the build.
     log.Errorlog({QStringLiteral("X"), QStringLiteral("web1"), QStringLiteral("desc"), QStringLiteral("9")});
     while (clock.step()) {

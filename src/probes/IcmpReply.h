@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <optional>
+
+namespace kox {
+
+// One ICMP message as a raw socket delivers it (the IP header in front), read
+// for the echo request it answers: an echo reply, or an error message that
+// quotes the echo request it stopped. A plain value, so the reading never
+// depends on a socket.
+struct IcmpReply {
+    int type = 0;  // 0 for an echo reply, else the error's type
+    int code = 0;
+    quint32 from = 0;  // the node that sent the message, network byte order
+    // The echo request answered: where it was going (network byte order), its
+    // identifier and its sequence number. An echo reply comes from where the
+    // request went, so there `destination` is `from`.
+    quint32 destination = 0;
+    quint16 identifier = 0;
+    quint16 sequence = 0;
+
+    bool isEchoReply() const { return type == 0; }
+    // True when this answers the echo request (destination, identifier, sequence).
+    bool answers(quint32 toDestination, quint16 withIdentifier, quint16 withSequence) const {
+        return destination == toDestination && identifier == withIdentifier && sequence == withSequence;
+    }
+
+    // Reads one IPv4 datagram carrying ICMP. Nothing for what cannot answer an
+    // echo request: a short or malformed header, a message whose checksum is
+    // wrong (corrupted on the way), a type that answers no echo, an error
+    // message that quotes anything but an echo request.
+    static std::optional<IcmpReply> fromDatagram(const unsigned char *data, std::size_t size);
+
+    // The Internet checksum of `size` bytes. Over a whole ICMP message,
+    // checksum field included, it is 0 when the message arrived intact.
+    static quint16 checksum(const unsigned char *data, std::size_t size);
+};
+
+}  // namespace kox

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace kox {
+
+// The addresses of a discovery range in the order they are probed: every
+// address from the start address up to the end address, one after the other,
+// except that an address ending in 0 is visited only as the very first one.
+// Within one /16 block this is the start block from its start octet to 255,
+// every middle /24 block from 1 to 255 and the end block from 1 to its end
+// octet. A range that crosses the first or second octet goes on the same way
+// through every block in between, so no block of the range is left out. A start
+// above the end visits nothing.
+class AddressWalk {
+public:
+    // A range address as typed: the text split at every "."; each of the
+    // first four parts must be there and read (its leading number, 0 when it
+    // has none) at most 255; further parts are ignored. The address as a
+    // host-order value, or nothing for a text that fails. A part that is not a
+    // number counts as 0 and passes; a negative part fails like one above 255.
+    static std::optional<quint32> parse(const QString &text);
+
+    // The dotted text of a host-order address: the four octets in decimal.
+    static QString text(quint32 address);
+
+    AddressWalk(quint32 start, quint32 end);
+
+    // The next address of the range; nothing once the range is done.
+    std::optional<QString> next();
+
+private:
+    quint32 m_start;
+    quint64 m_next;  // wide, so that a range ending at 255.255.255.255 ends
+    quint64 m_end;
+};
+
+}  // namespace kox

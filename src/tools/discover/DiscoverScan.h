@@ -1,0 +1,86 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/RunSource.h"
+#include "common/ScanResult.h"
+
+#include <QObject>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+class Dialogs;
+class DiscoverPanel;
+class SocketControl;
+
+// The IP range discovery: walks a range of IPv4 addresses and probes each one
+// by one ICMP echo or by one TCP connection attempt to a port. Every address
+// that answers becomes a row of the tab's list, optionally with its host name,
+// is counted, and is written to the tools log under "DS".
+//
+// The scan drives the tab only through DiscoverPanel. The panel, clock and
+// dialogs must outlive the scan; the scan may be destroyed in the middle of a
+// run (the run then ends at its next wait without touching anything).
+class DiscoverScan : public QObject {
+    Q_OBJECT
+public:
+    using LogWriter = std::function<void(const QString &code, const ScanResult &result)>;
+
+    static inline const QString kToolCode = QStringLiteral("DS");
+    static inline const QString kTimeoutMessage =
+        QStringLiteral("Timeout must be greater than 10 and less than 5000 milliseconds.");
+    static inline const QString kAddressMessage = QStringLiteral("IP Error: this is not a valid address");
+    static inline const QString kSocketsNotice = QStringLiteral("Windows Sockets not responding correctly.");
+    static inline const QString kComplete = QStringLiteral("* Scan Complete *");
+
+    DiscoverScan(DiscoverPanel &panel, Clock &clock, Dialogs &dialogs, LogWriter WritelOg,
+                 QObject *parent = nullptr);
+    ~DiscoverScan() override;
+
+    // The Scan click: checks the timeout and the two addresses, then probes
+    // the range. A scan still under way ends at its current address; the new
+    // one takes over the list and the counter.
+    QCoro::Task<> Scan();
+
+    // DiscoverStop: the scan ends after the probe of its current address (a
+    // connection wait ends at once). A host found at that address is still
+    // listed and counted; nothing else of the tab is touched but the busy
+    // pointer and the timeout box, which are given back at once.
+    void stop();
+
+    bool running() const { return m_running; }
+    int HostsFound() const { return m_hostsFound; }
+
+    // The TCP socket of the scan; exposed for tests.
+    SocketControl &Winsock1() { return *m_winsock; }
+
+private:
+    QCoro::Task<> probeIcmp(QString address, qint32 timeoutMs, quint64 scan, RunToken alive);
+    QCoro::Task<> probeTcp(QString address, double limitSeconds, quint64 scan, RunToken run, RunToken alive);
+    QCoro::Task<> hostFound(QString address, QString port, ScanResult result, bool icmp, quint64 scan,
+                            RunToken alive);
+
+    DiscoverPanel &m_panel;
+    Clock &m_clock;
+    Dialogs &m_dialogs;
+    LogWriter m_writelog;
+    SocketControl *m_winsock;
+
+    bool m_running = false;
+    int m_hostsFound = 0;
+    // Each Scan click's own number: a scan that a newer one took over shows
+    // nothing more and leaves the socket alone.
+    quint64 m_scanSerial = 0;
+    // DiscoverStop: the run under way; stop(), a new scan and the end of the
+    // scan object end it.
+    RunSource m_runs;
+    // The scan object's own life: only its end ends it.
+    RunSource m_life;
+};
+
+}  // namespace kox

@@ -1,0 +1,282 @@
+#include "tools/discover/gui/DiscoverPage.h"
+
+#include "common/Services.h"
+#include "common/gui/ControlBuilders.h"
+#include "common/gui/Twips.h"
+#include "desktop/gui/HelpDocuments.h"
+#include "store/MonitorSettings.h"
+#include "tools/discover/DiscoverScan.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kox {
+
+namespace {
+
+const QString kDefaultWait = QStringLiteral("500");
+
+QLabel *countLabel(QWidget *parent, const QString &name, const QString &toolTip) {
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAutoFillBackground(true);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setToolTip(toolTip);
+    return label;
+}
+
+}  // namespace
+
+DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
+    : ToolPage({QStringLiteral("Discover-OX"), kKey, QStringLiteral(" Discover IP Host on a Subnet ")},
+               parent),
+      m_context(context),
+      m_scan(
+          new DiscoverScan(*this, context.services.clock, context.services.dialogs, context.WritelOg, this)) {
+    setObjectName(QStringLiteral("Frame1_1"));
+
+    auto *heading = new QLabel(QStringLiteral("Scan IP Range"), this);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+
+    txtStart = setupLineEdit(this, QStringLiteral("txtStart"), QString());
+    txtStart->setToolTip(QStringLiteral(" Enter the first IP address to start Scanning "));
+    txtEnd = setupLineEdit(this, QStringLiteral("txtEnd"), QString());
+    txtEnd->setToolTip(QStringLiteral(" Enter the last IP address to Scan"));
+    txtWait = setupLineEdit(this, QStringLiteral("txtWait"), kDefaultWait, 4, Qt::AlignCenter);
+    txtWait->setToolTip(QStringLiteral(" Enter the time to wait for a response from the Host "));
+    setDigitsWidth(txtWait, 4);
+
+    ChkFindHost = setupCheckBox(this, QStringLiteral("ChkFindHost"), QStringLiteral("Find Hostnames"));
+    ChkFindHost->setToolTip(QStringLiteral("Finds DNS host name"));
+    auto *longer = new QLabel(QStringLiteral("( Longer Scan )"), this);
+    QPalette red = longer->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    longer->setPalette(red);
+
+    Option1_0 = setupRadio(this, QStringLiteral("Option1_0"), QStringLiteral("Use ICMP Ping to Scan "));
+    Option1_1 = setupRadio(this, QStringLiteral("Option1_1"), QStringLiteral("Use TCP Port to Scan"));
+    Option1_0->setChecked(true);
+    auto *mode = new QButtonGroup(this);
+    mode->addButton(Option1_0);
+    mode->addButton(Option1_1);
+    txtPort = setupLineEdit(this, QStringLiteral("txtPort"), QString(), 6);
+    txtPort->setToolTip(QStringLiteral(" Enter the TCP port to use for Scan"));
+    setDigitsWidth(txtPort, 4);
+
+    CMDRunD = setupButton(this, QStringLiteral("CMDRunD"), QStringLiteral("&Scan"),
+                          QStringLiteral(" Start Scanning "));
+    CMDResetD = setupButton(this, QStringLiteral("CMDResetD"), QStringLiteral("&Reset"),
+                            QStringLiteral(" Reset the form fields "));
+    Help2 = setupButton(this, QStringLiteral("Help2"), QStringLiteral("&Help"),
+                        QStringLiteral(" Display a TCP port summary "));
+
+    lbNhost =
+        countLabel(this, QStringLiteral("lbNhost"), QStringLiteral(" Number of Host connections found"));
+    lbChost = countLabel(this, QStringLiteral("lbChost"), QStringLiteral(" Current address being Scanned"));
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setWordWrap(true);
+
+    lstDIS = new QTreeWidget(this);
+    lstDIS->setObjectName(QStringLiteral("lstDIS"));
+    lstDIS->setHeaderLabels({QStringLiteral("Host"), QStringLiteral("Hostname"), QStringLiteral("port"),
+                             QStringLiteral("Delay")});
+    lstDIS->setRootIsDecorated(false);
+    lstDIS->setUniformRowHeights(true);
+    lstDIS->setAllColumnsShowFocus(true);
+    lstDIS->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstDIS->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstDIS->setColumnWidth(0, 90);
+    lstDIS->setColumnWidth(1, 85);
+    lstDIS->setColumnWidth(2, 45);
+    m_copyMenu = new QMenu(this);
+    m_copyMenu->setObjectName(QStringLiteral("CopyMenu"));
+    m_copyMenu->addAction(QStringLiteral("Copy Selected"));
+
+    // The fields and counters keep a column of their own on the left; the
+    // list takes the rest of the tab.
+    auto *fields = new QGridLayout;
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setVerticalSpacing(3);
+    int row = 0;
+    fields->addWidget(new QLabel(QStringLiteral("Start IP"), this), row, 0);
+    fields->addWidget(txtStart, row++, 1, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("End IP"), this), row, 0);
+    fields->addWidget(txtEnd, row++, 1, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("Timeout"), this), row, 0);
+    fields->addWidget(txtWait, row, 1);
+    fields->addWidget(new QLabel(QStringLiteral("milliseconds   "), this), row++, 2, 1, 2);
+    fields->addWidget(ChkFindHost, row, 0, 1, 2);
+    fields->addWidget(longer, row++, 2, 1, 2);
+    fields->addWidget(Option1_0, row++, 0, 1, 4);
+    fields->addWidget(Option1_1, row, 0, 1, 2);
+    auto *portRow = new QHBoxLayout;
+    portRow->setSpacing(6);
+    portRow->addWidget(new QLabel(QStringLiteral("Port"), this));
+    portRow->addWidget(txtPort);
+    portRow->addStretch(1);
+    fields->addLayout(portRow, row++, 2, 1, 2);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(CMDRunD);
+    buttons->addWidget(CMDResetD);
+    buttons->addWidget(Help2);
+    fields->addLayout(buttons, row++, 0, 1, 4);
+    fields->addWidget(new QLabel(QStringLiteral("Host Found"), this), row, 0);
+    fields->addWidget(lbNhost, row++, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Now Scanning "), this), row, 0);
+    fields->addWidget(lbChost, row++, 1, 1, 3);
+    fields->setRowStretch(row, 1);
+    fields->setColumnStretch(3, 1);
+    auto *left = new QWidget(this);
+    left->setLayout(fields);
+    left->setFixedWidth(twipsToPixels(3900, *this));
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(left);
+    body->addWidget(lstDIS, 1);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 4, 6, 4);
+    outer->setSpacing(3);
+    outer->addWidget(heading);
+    outer->addLayout(body, 1);
+    outer->addWidget(lblStatus);
+    lblStatus->hide();
+
+    connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan->Scan(); });
+    connect(CMDResetD, &QPushButton::clicked, this, &DiscoverPage::reset);
+    connect(Help2, &QPushButton::clicked, this, &DiscoverPage::openHelp);
+    connect(Option1_0, &QRadioButton::toggled, this, &DiscoverPage::updatePortBox);
+    connect(lstDIS, &QWidget::customContextMenuRequested, this, &DiscoverPage::showCopyMenu);
+    // The copy is made as the menu closes, whether its item was chosen or not.
+    connect(
+        m_copyMenu, &QMenu::aboutToHide, this,
+        [this] {
+            if (m_copyList) {
+                m_copyList(*lstDIS);
+            }
+        },
+        Qt::QueuedConnection);
+    updatePortBox();
+}
+
+DiscoverPage::~DiscoverPage() = default;
+
+void DiscoverPage::reset() {
+    m_scan->stop();
+    txtStart->clear();
+    txtEnd->clear();
+    txtWait->setEnabled(true);
+    txtWait->setText(kDefaultWait);
+    lstDIS->clear();
+    lbChost->clear();
+    lbNhost->clear();
+    setStatus(QString());
+    txtStart->setFocus();
+    unsetCursor();
+    ChkFindHost->setChecked(false);
+    txtPort->clear();
+}
+
+void DiscoverPage::stop() {
+    m_scan->stop();
+}
+
+bool DiscoverPage::running() const {
+    return m_scan->running();
+}
+
+void DiscoverPage::setListFontSize(int points) {
+    QFont font = lstDIS->font();
+    font.setPointSize(points);
+    lstDIS->setFont(font);
+}
+
+QString DiscoverPage::startText() const {
+    return txtStart->text();
+}
+
+QString DiscoverPage::endText() const {
+    return txtEnd->text();
+}
+
+QString DiscoverPage::waitText() const {
+    return txtWait->text();
+}
+
+void DiscoverPage::setWaitText(const QString &text) {
+    txtWait->setText(text);
+}
+
+bool DiscoverPage::tcpMode() const {
+    return Option1_1->isChecked();
+}
+
+QString DiscoverPage::portText() const {
+    return txtPort->text();
+}
+
+bool DiscoverPage::findHostnames() const {
+    return ChkFindHost->isChecked();
+}
+
+void DiscoverPage::setScanning(bool scanning) {
+    if (scanning) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+    txtWait->setEnabled(!scanning);
+}
+
+void DiscoverPage::clearList() {
+    lstDIS->clear();
+}
+
+void DiscoverPage::insertRow(const DiscoverRow &row) {
+    auto *item = new QTreeWidgetItem(QStringList{row.Host, row.Hostname, row.port, row.Delay});
+    lstDIS->insertTopLevelItem(0, item);
+}
+
+void DiscoverPage::setHostsFound(const QString &text) {
+    lbNhost->setText(text);
+}
+
+void DiscoverPage::setNowScanning(const QString &text) {
+    lbChost->setText(text);
+}
+
+void DiscoverPage::setStatus(const QString &text) {
+    lblStatus->setText(text);
+    lblStatus->setVisible(!text.isEmpty());
+}
+
+void DiscoverPage::updatePortBox() {
+    txtPort->setEnabled(Option1_1->isChecked());
+}
+
+void DiscoverPage::showCopyMenu(const QPoint &position) {
+    m_copyMenu->popup(lstDIS->viewport()->mapToGlobal(position));
+}
+
+void DiscoverPage::openHelp() {
+    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_life.token(),
+                     m_context.settings.AppPath, kPortsDocument);
+}
+
+}  // namespace kox

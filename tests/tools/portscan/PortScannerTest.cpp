@@ -1,0 +1,369 @@
+#include "tools/portscan/PortScanner.h"
+
+#include "PortBlock.h"
+#include "common/SimClock.h"
+#include "probes/SocketControl.h"
+#include "store/MonitorSettings.h"
+#include "support/EventLoop.h"
+#include "support/ScriptedDialogs.h"
+#include "tools/portscan/PortScanPanel.h"
+
+#include <QMap>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace kox::test {
+namespace {
+
+const QString kLoopback = QStringLiteral("127.0.0.1");
+const QString kStatusPrefix = QStringLiteral("Now Testing Port #");
+const QString kTimeoutMessage =
+    QStringLiteral("Timeout must be greater than 10 and less than 5000 milliseconds.");
+
+// The tab as plain fields, with the texts a user has typed.
+class TestPanel final : public PortScanPanel {
+public:
+    QMap<PortScanField, QString> texts{{PortScanField::Waittime, QStringLiteral("500")},
+                                       {PortScanField::Host, kLoopback},
+                                       {PortScanField::StartPort, QStringLiteral("1")},
+                                       {PortScanField::EndPort, QStringLiteral("1000")}};
+    QMap<PortScanField, bool> enabled;
+    QStringList statuses;
+    QList<QPair<QString, ConnectColour>> counts;
+    QList<QStringList> rows;  // top row first
+    bool busy = false;
+    // What was enabled, and the pointer, when the first port went under test.
+    QMap<PortScanField, bool> enabledWhileScanning;
+    bool busyWhileScanning = false;
+
+    QString text(PortScanField field) const override { return texts.value(field); }
+    void setText(PortScanField field, const QString &text) override { texts[field] = text; }
+    void setEnabled(PortScanField field, bool on) override { enabled[field] = on; }
+    void setConnectCount(const QString &text, ConnectColour colour) override {
+        counts.append({text, colour});
+    }
+    void setStatus(const QString &text) override {
+        if (statuses.isEmpty()) {
+            enabledWhileScanning = enabled;
+            busyWhileScanning = busy;
+        }
+        statuses << text;
+    }
+    void clearPorts() override { rows.clear(); }
+    void insertPort(const QString &port, const QString &status, const QString &delay) override {
+        rows.prepend({port, status, delay});
+    }
+    void setBusy(bool on) override { busy = on; }
+
+    bool allEnabled() const {
+        for (PortScanField field : {PortScanField::Waittime, PortScanField::Host, PortScanField::StartPort,
+                                    PortScanField::EndPort, PortScanField::ScanButton}) {
+            if (!enabled.value(field, true)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    QList<int> testedPorts() const {
+        QList<int> ports;
+        for (const QString &status : statuses) {
+            if (status.startsWith(kStatusPrefix)) {
+                ports << status.mid(kStatusPrefix.size()).toInt();
+            }
+        }
+        return ports;
+    }
+};
+
+struct LogRow {
+    QString code;
+    ScanResult result;
+};
+
+QCoro::Task<> markDone(QCoro::Task<> task, bool *done) {
+    co_await std::move(task);
+    *done = true;
+}
+
+// The scanner with its tab, clock, dialogs and tools log.
+struct ScanRig {
+    SimClock clock;
+    ScriptedDialogs dialogs;
+    MonitorSettings settings;
+    QList<LogRow> log;
+    TestPanel panel;
+    std::unique_ptr<PortScanner> scanner;
+    bool done = false;
+
+    ScanRig() {
+        const auto writeLog = [this](const QString &code, const ScanResult &result) {
+            log.append({code, result});
+        };
+        scanner =
+            std::make_unique<PortScanner>(panel, ToolContext{Services{clock, dialogs}, settings, writeLog});
+    }
+    void setRange(int first, int last) {
+        panel.texts[PortScanField::StartPort] = QString::number(first);
+        panel.texts[PortScanField::EndPort] = QString::number(last);
+    }
+    void startScan() {
+        done = false;
+        markDone(scanner->Scan(), &done);
+    }
+    // Against listeners: 10 ms of simulated time per millisecond of real
+    // time, so that a loopback connection gets to complete long before a
+    // timeout of a second runs out.
+    bool scanAgainstListeners() {
+        startScan();
+        return pacedSimUntil(
+            clock, [this] { return done; }, 60s);
+    }
+    // Against ports that refuse: the clock moves 1 ms per round.
+    bool scanRefusedPorts(Millis simLimit = 60s) {
+        startScan();
+        return runSimUntil(
+            clock, [this] { return done; }, simLimit);
+    }
+};
+
+// Two listeners in a block of closed ports: each open port is listed above the
+// ones found before it and logged with its number, the closed ones are not;
+// the counter counts up in green; the fields are disabled while the scan runs
+// and given back at its end.
+TEST(PortScanner, ListsOpenPortsNewestFirstAndLogsEach) {
+    PortBlock block(5, {1, 3});
+    ASSERT_TRUE(block.ready());
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("1000");
+    rig.setRange(block.port(0), block.last());
+    ASSERT_TRUE(rig.scanAgainstListeners());
+
+    const int a = block.port(1);
+    const int b = block.port(3);
+    EXPECT_EQ(rig.panel.testedPorts(), (QList<int>{a - 1, a, a + 1, b, b + 1}));
+    ASSERT_EQ(rig.panel.rows.size(), 2);
+    EXPECT_EQ(rig.panel.rows[0].mid(0, 2), (QStringList{QString::number(b), QStringLiteral(". Connected")}));
+    EXPECT_EQ(rig.panel.rows[1].mid(0, 2), (QStringList{QString::number(a), QStringLiteral(". Connected")}));
+    const QRegularExpression delay(QStringLiteral("^(0|[1-9][0-9]*0) ms$"));
+    for (const QStringList &row : rig.panel.rows) {
+        EXPECT_TRUE(delay.match(row[2]).hasMatch()) << row[2].toStdString();
+    }
+
+    ASSERT_EQ(rig.log.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const int port = i == 0 ? a : b;
+        SCOPED_TRACE(port);
+        EXPECT_EQ(rig.log[i].code, QStringLiteral("PS"));
+        EXPECT_EQ(rig.log[i].result.Status, QStringLiteral(". Connected"));
+        EXPECT_EQ(rig.log[i].result.Host, kLoopback);
+        EXPECT_EQ(rig.log[i].result.Description, QStringLiteral("Port# ") + QString::number(port));
+        EXPECT_EQ(rig.log[i].result.Delay, rig.panel.rows[1 - i][2]);
+    }
+    EXPECT_EQ(block.connections(1), 1);
+    EXPECT_EQ(block.connections(3), 1);
+
+    using Count = QPair<QString, ConnectColour>;
+    EXPECT_EQ(rig.panel.counts, (QList<Count>{{QString(), ConnectColour::ButtonFace},
+                                              {QStringLiteral("1"), ConnectColour::Connected},
+                                              {QStringLiteral("2"), ConnectColour::Connected}}));
+    EXPECT_EQ(rig.panel.statuses.last(), QStringLiteral("PortScan Complete."));
+    for (PortScanField field : {PortScanField::Waittime, PortScanField::Host, PortScanField::StartPort,
+                                PortScanField::EndPort, PortScanField::ScanButton}) {
+        EXPECT_FALSE(rig.panel.enabledWhileScanning.value(field, true)) << int(field);
+    }
+    EXPECT_TRUE(rig.panel.busyWhileScanning);
+    EXPECT_TRUE(rig.panel.allEnabled());
+    EXPECT_FALSE(rig.panel.busy);
+    EXPECT_FALSE(rig.scanner->running());
+}
+
+// Which ports a range tries, in order: both ends included, decimals rounded
+// halves to even, and ports outside 1 to 65535 passed over without an attempt
+// and without costing the timeout. A scan that finds nothing ends with "0".
+TEST(PortScanner, ScansTheWholeRangeOfThePortFields) {
+    PortBlock block(3, {});
+    ASSERT_TRUE(block.ready());
+    const int p = block.port(0);
+    const QString pText = QString::number(p);
+    // p.5 to (p + 1).5: one of the two ends rounds up to the next port.
+    const QList<int> halvesToEven = p % 2 == 0 ? QList<int>{p, p + 1, p + 2} : QList<int>{p + 1};
+    const struct {
+        const char *name;
+        QString start;
+        QString end;
+        QList<int> tested;
+    } cases[] = {
+        {"one port", pText, pText, {p}},
+        {"port 80 alone", QStringLiteral("80"), QStringLiteral("80"), {80}},
+        {"two ports", pText, QString::number(p + 1), {p, p + 1}},
+        {"halves to even", QString::number(p) + QStringLiteral(".5"),
+         QString::number(p + 1) + QStringLiteral(".5"), halvesToEven},
+        {"start after Reset", QStringLiteral("0"), QStringLiteral("1"), {1}},
+        {"below the ports", QStringLiteral("-5"), QStringLiteral("0"), {}},
+        {"above the ports", QStringLiteral("65535"), QStringLiteral("999999"), {65535}},
+        {"not a number", QStringLiteral("port"), QStringLiteral("1x"), {1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRig rig;
+        rig.panel.texts[PortScanField::Waittime] = QStringLiteral("20");
+        rig.panel.texts[PortScanField::StartPort] = c.start;
+        rig.panel.texts[PortScanField::EndPort] = c.end;
+        ASSERT_TRUE(rig.scanRefusedPorts());
+        EXPECT_EQ(rig.panel.testedPorts(), c.tested);
+        // Each port tried costs at most its timeout and a round or two.
+        EXPECT_LE(rig.clock.monotonic(), Millis{c.tested.size() * 22});
+        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+        EXPECT_EQ(rig.panel.statuses.last(), QStringLiteral("PortScan Complete."));
+        if (c.tested != QList<int>{80}) {
+            EXPECT_EQ(rig.panel.counts.last(), qMakePair(QStringLiteral("0"), ConnectColour::ButtonFace));
+            EXPECT_TRUE(rig.log.isEmpty());
+        }
+        EXPECT_TRUE(rig.panel.allEnabled());
+    }
+}
+
+// An end below the start: the list is emptied, the message shown, and no port
+// is tried; the fields stay usable.
+TEST(PortScanner, EndBelowStartShowsTheMessageAndScansNothing) {
+    ScanRig rig;
+    rig.panel.rows = {{QStringLiteral("22"), QStringLiteral(". Connected"), QStringLiteral("0 ms")}};
+    rig.setRange(100, 99);
+    ASSERT_TRUE(rig.scanRefusedPorts(1s));
+    EXPECT_EQ(rig.dialogs.texts(),
+              QStringList{
+                  QStringLiteral("Invalid Port Entry: The 'End Port' must be larger than the 'Start Port'")});
+    EXPECT_TRUE(rig.panel.statuses.isEmpty());
+    EXPECT_TRUE(rig.panel.rows.isEmpty());
+    EXPECT_EQ(rig.scanner->Winsock1().State(), SocketControl::StateClosed);
+    EXPECT_TRUE(rig.panel.allEnabled());
+    EXPECT_FALSE(rig.panel.busy);
+}
+
+// The checks of the Scan click. An accepted timeout is the wait of a refused
+// port to the millisecond; a refused one (below 10 or above 5000 ms) shows the
+// message, puts 500 back and scans nothing; so does an empty host.
+TEST(PortScanner, ScanChecksTheTimeoutAndTheHost) {
+    PortBlock block(1, {});
+    ASSERT_TRUE(block.ready());
+    const QString hostMessage = QStringLiteral(" Please select or enter a Host Name or IP Address.");
+    const struct {
+        QString waittime;
+        QString host;
+        QString message;  // empty: the scan runs
+        QString waittimeAfter;
+    } cases[] = {
+        {QStringLiteral("10"), kLoopback, {}, QStringLiteral("10")},
+        {QStringLiteral("5000"), kLoopback, {}, QStringLiteral("5000")},
+        {QStringLiteral("9"), kLoopback, kTimeoutMessage, QStringLiteral("500")},
+        {QStringLiteral("5001"), kLoopback, kTimeoutMessage, QStringLiteral("500")},
+        {QStringLiteral("9.99"), kLoopback, kTimeoutMessage, QStringLiteral("500")},
+        {QStringLiteral("none"), kLoopback, kTimeoutMessage, QStringLiteral("500")},
+        {QStringLiteral("300"), QString(), hostMessage, QStringLiteral("300")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.waittime + QLatin1Char('/') + c.host).toStdString());
+        ScanRig rig;
+        const QStringList earlier{QStringLiteral("22"), QStringLiteral(". Connected"),
+                                  QStringLiteral("0 ms")};
+        rig.panel.rows = {earlier};
+        rig.panel.texts[PortScanField::Waittime] = c.waittime;
+        rig.panel.texts[PortScanField::Host] = c.host;
+        rig.setRange(block.port(0), block.port(0));
+        ASSERT_TRUE(rig.scanRefusedPorts(10s));
+        EXPECT_EQ(rig.panel.texts[PortScanField::Waittime], c.waittimeAfter);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+            EXPECT_EQ(rig.panel.testedPorts(), QList<int>{block.port(0)});
+            const Millis timeout{c.waittime.toInt()};
+            EXPECT_GE(rig.clock.monotonic(), timeout);
+            EXPECT_LE(rig.clock.monotonic(), timeout + 2ms);
+        } else {
+            EXPECT_EQ(rig.dialogs.texts(), QStringList{c.message});
+            EXPECT_TRUE(rig.panel.statuses.isEmpty());
+            EXPECT_EQ(rig.panel.rows, QList<QStringList>{earlier});
+        }
+        EXPECT_TRUE(rig.panel.allEnabled());
+        EXPECT_FALSE(rig.panel.busy);
+    }
+}
+
+// Reset while a port is under test: the scan tries no further port and shows
+// nothing more; the fields read as Reset leaves them, the socket is closed.
+// A new scan afterwards runs normally.
+TEST(PortScanner, ResetDuringAScanStopsItAtThePortUnderTest) {
+    PortBlock block(6, {5});
+    ASSERT_TRUE(block.ready());
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("1000");
+    rig.setRange(block.port(0), block.last());
+    rig.startScan();
+    const QString second = kStatusPrefix + QString::number(block.port(1));
+    ASSERT_TRUE(runSimUntil(
+        rig.clock, [&] { return rig.panel.statuses.contains(second); }, 5s));
+    rig.clock.advance(300ms);
+    ASSERT_TRUE(rig.scanner->running());
+
+    rig.scanner->Reset();
+    EXPECT_TRUE(rig.scanner->PortScanStop());
+    EXPECT_FALSE(rig.scanner->running());
+    EXPECT_EQ(rig.scanner->Winsock1().State(), SocketControl::StateClosed);
+    const QStringList statusesAtReset = rig.panel.statuses;
+    EXPECT_EQ(statusesAtReset.last(), QStringLiteral(" PortScan Waiting"));
+    EXPECT_EQ(rig.panel.texts[PortScanField::StartPort], QStringLiteral("0"));
+    EXPECT_EQ(rig.panel.texts[PortScanField::EndPort], QStringLiteral("1000"));
+    EXPECT_EQ(rig.panel.texts[PortScanField::Waittime], QStringLiteral("500"));
+    EXPECT_EQ(rig.panel.texts[PortScanField::Host], QString());
+    EXPECT_EQ(rig.panel.counts.last(), qMakePair(QString(), ConnectColour::ButtonFace));
+    EXPECT_TRUE(rig.panel.allEnabled());
+    EXPECT_FALSE(rig.panel.busy);
+
+    // The stopped scan's coroutine returns without touching the tab again.
+    EXPECT_TRUE(runSimUntil(
+        rig.clock, [&] { return rig.done; }, 100ms));
+    runSimUntil(
+        rig.clock, [] { return false; }, 6s, 10ms, 1ms);
+    EXPECT_EQ(rig.panel.statuses, statusesAtReset);
+    EXPECT_EQ(rig.panel.testedPorts(), (QList<int>{block.port(0), block.port(1)}));
+    EXPECT_EQ(block.connections(5), 0);
+    EXPECT_TRUE(rig.log.isEmpty());
+    EXPECT_FALSE(rig.clock.hasPending());
+
+    rig.panel.texts[PortScanField::Host] = kLoopback;
+    rig.setRange(block.port(5), block.port(5));
+    ASSERT_TRUE(rig.scanAgainstListeners());
+    EXPECT_EQ(rig.panel.rows.size(), 1);
+    EXPECT_EQ(rig.log.size(), 1);
+    EXPECT_EQ(block.connections(5), 1);
+}
+
+// The scanner may go with its tab in the middle of a scan: the scan ends at
+// its wait and writes nothing more.
+TEST(PortScanner, DestroyedMidScanTheScanEndsQuietly) {
+    PortBlock block(3, {2});
+    ASSERT_TRUE(block.ready());
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("1000");
+    rig.setRange(block.port(0), block.last());
+    rig.startScan();
+    ASSERT_TRUE(runSimUntil(
+        rig.clock, [&] { return !rig.panel.statuses.isEmpty(); }, 1s));
+    rig.clock.advance(100ms);
+    rig.scanner.reset();
+    const QStringList statuses = rig.panel.statuses;
+    EXPECT_TRUE(runSimUntil(
+        rig.clock, [&] { return rig.done; }, 100ms));
+    runSimUntil(
+        rig.clock, [] { return false; }, 3s, 10ms, 1ms);
+    EXPECT_EQ(rig.panel.statuses, statuses);
+    EXPECT_EQ(block.connections(2), 0);
+    EXPECT_TRUE(rig.log.isEmpty());
+}
+
+}  // namespace
+}  // namespace kox::test
