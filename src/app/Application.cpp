@@ -21,6 +21,7 @@
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
+#include "tools/snmp/gui/SnmpPage.h"
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
 
@@ -97,7 +98,7 @@ QList<ToolPage *> Application::buildToolPages() {
         new DiscoverPage(m_toolContext),      // Discover-OX
         new PingPage(m_toolContext),          // Ping-OX
         new TracePage(m_toolContext),         // Trace-OX
-        new ToolPage(ToolTabs::snmp()),       // SNMP-OX
+        new SnmpPage(m_toolContext),          // SNMP-OX
         new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
         new TransferRatePage(m_toolContext),  // TX Rate-OX
         new ToolPage(ToolTabs::script()),     // Script-OX

@@ -46,6 +46,15 @@ void LogTable::addRow(QStringList cells) {
     endInsertRows();
 }
 
+void LogTable::removeTop() {
+    if (m_rows.isEmpty()) {
+        return;
+    }
+    beginRemoveRows({}, 0, 0);
+    m_rows.removeFirst();
+    endRemoveRows();
+}
+
 void LogTable::clear() {
     beginResetModel();
     m_rows.clear();

@@ -50,6 +50,8 @@ public:
     // Adds a row at the top. A list over its cap first loses its bottom rows.
     // Cells beyond the schema's columns are dropped, missing ones are empty.
     void addRow(QStringList cells);
+    // Removes the top row, when there is one.
+    void removeTop();
     void clear();
 
     // Puts the rows in newest-first order of their times; rows of the same

@@ -10,15 +10,23 @@
 namespace kox {
 
 struct MonitorSettings;
+class SnmpSession;
 
 // What every tool is handed by the Tools window: the program's clock and
 // dialogs, the settings record (read at the moment of use), and the tools
 // log's `WritelOg`, which adds one row from `result` under the two-letter tool
 // code ("PS", "DS", ...). The window outlives its tools.
+//
+// The SNMP tools (the browser, the graph) share the window's one SNMP session,
+// and with it the socket `Winsock2`; a tool handed none makes its own.
+// removeTopLogRow takes the top row off the tools log again (a walk that has
+// gone past its branch).
 struct ToolContext {
     Services services;
     MonitorSettings &settings;
     std::function<void(const QString &code, const ScanResult &result)> WritelOg;
+    SnmpSession *snmp = nullptr;
+    std::function<void()> removeTopLogRow = {};
 };
 
 }  // namespace kox

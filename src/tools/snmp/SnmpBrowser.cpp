@@ -1,0 +1,373 @@
+#include "tools/snmp/SnmpBrowser.h"
+
+#include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "common/EventWait.h"
+#include "snmp/SnmpOid.h"
+#include "tools/snmp/SnmpPanel.h"
+
+#include <utility>
+
+namespace kox {
+
+namespace {
+
+const QString kRequiredFields = QStringLiteral("Please check that all required fields are entered");
+const QString kDecodeError = QStringLiteral("Error connecting to remote device");
+const QString kSocketError = QStringLiteral("Socket Error");
+const QString kSelectInterface = QStringLiteral("Please sellect a SNMP interface.");
+const QString kDefaultCommunity = QStringLiteral("public");
+const QString kLogCode = QStringLiteral("SN");
+
+// The rows a command puts on the list itself.
+const QString kSeparator = QStringLiteral("***");
+const QString kFirstNoReply = QStringLiteral("error");
+const QString kNoReply = QStringLiteral("Error");
+const QString kNoAddress = QStringLiteral("No IP");
+const QString kNoAddressStatus = QStringLiteral("NoIP");
+
+// The interface description column; an interface's row lies in it.
+const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
+// The address table's columns: the addresses, the interface index of each,
+// the masks. An entry's index is the address itself (.192.168.1.1).
+const QString kAddrColumn = QStringLiteral("1.3.6.1.2.1.4.20.1.1");
+const QString kAddrIfIndexColumn = QStringLiteral("1.3.6.1.2.1.4.20.1.2");
+const QString kAddrMaskColumn = QStringLiteral("1.3.6.1.2.1.4.20.1.3");
+const QString kFindAddress = QStringLiteral("Find IP");
+
+// The interface's details, each its column of the interface tables with the
+// interface's index after it.
+struct InterfaceStep {
+    const char *column;
+    const char *description;
+};
+constexpr InterfaceStep kInterfaceSteps[] = {
+    {"1.3.6.1.2.1.2.2.1.1.", "INDEX"},
+    {"1.3.6.1.2.1.2.2.1.2.", "IF"},
+    {"1.3.6.1.2.1.2.2.1.4.", "MTU"},
+    {"1.3.6.1.2.1.2.2.1.5.", "SPEED"},
+    {"1.3.6.1.2.1.2.2.1.6.", "MAC ADDRESS"},
+    {"1.3.6.1.2.1.2.2.1.7.", "ADMIN STATUS (1-up 2-down 3-test)"},
+    {"1.3.6.1.2.1.2.2.1.8.", "OP STATUS (1-up 2-down 3-test 4-? 5-dorm 6-notpres 7-layerdown) "},
+    {"1.3.6.1.2.1.31.1.1.1.18.", "XDESCRIPTION"},
+};
+
+// A get-next that the agent answered without moving on: an error status (a
+// version 1 agent's end of its objects), or a name that does not come after
+// the one asked for (an agent that loops).
+bool walkStalled(const SnmpReply &reply, const QString &asked) {
+    return reply.replied() && (reply.Response.ErrorStatus != 0 || !SnmpOidFollows(reply.Response.Oid, asked));
+}
+
+}  // namespace
+
+SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context, QObject *parent)
+    : QObject(parent), m_panel(panel), m_context(std::move(context)), m_session(m_context.snmp) {
+    if (!m_session) {
+        m_ownSession = std::make_unique<SnmpSession>(m_context.services.clock);
+        m_session = m_ownSession.get();
+    }
+    connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
+    connect(m_session, &SnmpSession::sendFailed, this, &SnmpBrowser::onSendFailed);
+    connect(m_session, &SnmpSession::socketError, this,
+            [this](int, const QString &description, const QString &source) {
+                onSocketError(description, source);
+            });
+}
+
+SnmpBrowser::~SnmpBrowser() = default;
+
+QStringList SnmpBrowser::mibItems() {
+    return {
+        QStringLiteral("MIB2- 1.3.6.1.2.1."),
+        QStringLiteral("Enterprise- 1.3.6.1.4.1"),
+        QStringLiteral("SNMP Modules- 1.3.6.1.6.3"),
+        QStringLiteral("---------- RFC1213 MIB ----------"),
+        QStringLiteral("System- 1.3.6.1.2.1.1.1.0"),
+        QStringLiteral("IFTable- 1.3.6.1.2.1.2.2.1.2.1"),
+        QStringLiteral("ipAddrEntry- 1.3.6.1.2.1.4.20.1.1.1"),
+        QStringLiteral("ipRouteTable- 1.3.6.1.2.1.4.21.1"),
+        QStringLiteral("IfXEntry- 1.3.6.1.2.1.31.1.1.1"),
+        QStringLiteral("IfMIB ifAlias- 1.3.6.1.2.1.31.1.1.1.18.1"),
+    };
+}
+
+QString SnmpBrowser::mibItemOid(const QString &item) {
+    // Between the first "-" and the second: the separator's dashes hold nothing.
+    return item.section(QLatin1Char('-'), 1, 1).trimmed();
+}
+
+void SnmpBrowser::chooseMib(const QString &item) {
+    m_panel.setOidText(mibItemOid(item));
+}
+
+void SnmpBrowser::Stop() {
+    m_runs.end();
+    m_panel.setBusy(false);
+    m_description.clear();
+    m_session->Close();
+}
+
+void SnmpBrowser::Clear() {
+    m_values.clear();
+    m_panel.setOidText(QString());
+    m_panel.setHostText(QString());
+    m_panel.setCommunityText(kDefaultCommunity);
+}
+
+SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QString &description,
+                                    bool quiet) const {
+    SnmpRequest request;
+    request.Host = m_panel.hostText();
+    request.Community = m_panel.communityText();
+    request.Oid = oid;
+    request.Type = type;
+    request.Description = description;
+    request.Quiet = quiet;
+    request.Wait = kReplyWait;
+    return request;
+}
+
+QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, SnmpRequest request,
+                                        RunToken token) {
+    const Deadline deadline(clock, request.Wait);
+    SnmpReply reply = co_await session.request(request, token);
+    if (reply.Outcome == SnmpOutcome::BadMib || reply.Outcome == SnmpOutcome::SendFailed) {
+        EventWait wait(clock, token);
+        while (token && !deadline.expired()) {
+            co_await wait.next(deadline.remaining());
+        }
+    }
+    co_return reply;
+}
+
+bool SnmpBrowser::fieldsFilled() {
+    // A box of blanks counts as empty: nothing in it could be sent.
+    if (m_panel.hostText().trimmed().isEmpty() || m_panel.communityText().trimmed().isEmpty() ||
+        m_panel.oidText().trimmed().isEmpty()) {
+        message(kRequiredFields);
+        return false;
+    }
+    return true;
+}
+
+void SnmpBrowser::message(const QString &text) {
+    // Shown while the command goes on (or has ended); nothing waits for the answer.
+    m_context.services.dialogs.message(m_panel.dialogParent(), text);
+}
+
+void SnmpBrowser::writeLog() {
+    if (m_context.WritelOg) {
+        m_context.WritelOg(kLogCode, m_result);
+    }
+}
+
+void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &response) {
+    m_result.Host = m_panel.hostText();
+    for (const SnmpBinding &binding : response.rows()) {
+        m_values.AddSnmpRow({binding.Value, binding.Oid, binding.Description, m_result.Host});
+    }
+    if (!response.Bindings.isEmpty() || response.Oid != request.Oid.trimmed()) {
+        m_panel.setOidText(response.Oid);
+    }
+    if (!response.Bindings.isEmpty()) {
+        m_valueText = response.ValueText;
+        m_description.clear();
+    }
+    if (!response.ok()) {
+        message(kDecodeError);
+        return;
+    }
+    m_result.Status = response.ValueText;
+    m_result.Description = m_panel.oidText();
+    m_result.Delay.clear();
+    if (!response.Quiet) {
+        writeLog();
+    }
+}
+
+void SnmpBrowser::onSendFailed(const QString &text) {
+    m_values.insertOnTop(text);
+}
+
+void SnmpBrowser::onSocketError(const QString &description, const QString &source) {
+    m_context.services.dialogs.message(m_panel.dialogParent(), kSocketError,
+                                       description + QLatin1Char(' ') + source, Dialogs::Icon::Information);
+}
+
+QCoro::Task<> SnmpBrowser::GetCurrent() {
+    Stop();
+    if (!fieldsFilled()) {
+        co_return;
+    }
+    m_values.insertOnTop(kSeparator);
+    // No wait of its own: the reply, when it comes, shows its row by itself.
+    const RunToken token = m_runs.token();
+    const SnmpRequest request = requestFor(m_panel.oidText(), SnmpGetRequest);
+    co_await m_session->request(request, token);
+}
+
+QCoro::Task<> SnmpBrowser::GetNext10() {
+    Stop();
+    if (!fieldsFilled()) {
+        co_return;
+    }
+    const RunSource::Operation op = m_runs.begin();
+    const RunToken token = op.token();
+    SnmpSession &session = *m_session;
+    Clock &clock = m_context.services.clock;
+    m_panel.setBusy(true);
+    m_values.insertOnTop(kSeparator);
+
+    const SnmpRequest first = requestFor(m_panel.oidText(), SnmpGetRequest);
+    const SnmpReply reply = co_await ask(session, clock, first, token);
+    if (!token) {
+        co_return;
+    }
+    if (!reply.replied()) {
+        m_values.insertOnTop(kFirstNoReply);
+    }
+    for (int i = 0; i < 9; ++i) {
+        // Each reply has moved the box on to the object it answered.
+        const SnmpRequest next = requestFor(m_panel.oidText(), SnmpGetNextRequest);
+        const SnmpReply nextReply = co_await ask(session, clock, next, token);
+        if (!token) {
+            co_return;
+        }
+        if (!nextReply.replied()) {
+            m_values.insertOnTop(kNoReply);
+        }
+    }
+    m_panel.setBusy(false);
+}
+
+QCoro::Task<> SnmpBrowser::GetAll() {
+    Stop();
+    if (!fieldsFilled()) {
+        co_return;
+    }
+    const RunSource::Operation op = m_runs.begin();
+    const RunToken token = op.token();
+    SnmpSession &session = *m_session;
+    Clock &clock = m_context.services.clock;
+    m_panel.setBusy(true);
+    m_values.insertOnTop(kSeparator);
+
+    // The branch is the box up to and including its last ".": the dot keeps
+    // 1.3.6.1.2.1.1.10 out of the branch 1.3.6.1.2.1.1.1.
+    const QString typed = m_panel.oidText().trimmed();
+    const QString prefix = typed.left(typed.lastIndexOf(QLatin1Char('.')) + 1);
+    m_panel.setOidText(prefix);
+    for (int pass = 0; pass < kGetAllBound; ++pass) {
+        // The first request asks for what follows the branch itself.
+        const QString asked = m_panel.oidText();
+        const SnmpRequest request = requestFor(asked, SnmpGetNextRequest);
+        const SnmpReply reply = co_await ask(session, clock, request, token);
+        if (!token) {
+            co_return;
+        }
+        if (!reply.replied()) {
+            m_values.insertOnTop(kNoReply);
+        }
+        if (!m_panel.oidText().startsWith(prefix)) {
+            // The walk has left the branch: its first answer outside goes again.
+            if (reply.replied() && !reply.Response.rows().isEmpty()) {
+                m_values.removeTop();
+                if (m_context.removeTopLogRow) {
+                    m_context.removeTopLogRow();
+                }
+            }
+            break;
+        }
+        // An OID without a "." has no branch to walk.
+        if (prefix.isEmpty() || walkStalled(reply, asked)) {
+            break;
+        }
+    }
+    m_panel.setBusy(false);
+}
+
+QCoro::Task<> SnmpBrowser::GetIFInfo() {
+    Stop();
+    const RunSource::Operation op = m_runs.begin();
+    const RunToken token = op.token();
+    SnmpSession &session = *m_session;
+    Clock &clock = m_context.services.clock;
+
+    const std::optional<QString> selected = m_panel.selectedOid();
+    const QString oid = selected.value_or(QString()).trimmed();
+    const QString index = oid.mid(oid.lastIndexOf(QLatin1Char('.')) + 1);
+    if (!oid.startsWith(kIfDescrColumn) || index.isEmpty()) {
+        message(kSelectInterface);
+        co_return;
+    }
+    m_panel.setBusy(true);
+    m_values.insertOnTop(kSeparator);
+
+    for (const InterfaceStep &step : kInterfaceSteps) {
+        const QString stepOid = QLatin1String(step.column) + index;
+        m_panel.setOidText(stepOid);
+        m_description = QLatin1String(step.description);
+        const SnmpRequest request = requestFor(stepOid, SnmpGetRequest, m_description);
+        const SnmpReply reply = co_await ask(session, clock, request, token);
+        if (!token) {
+            co_return;
+        }
+        if (!reply.replied()) {
+            m_values.insertOnTop(kNoReply);
+        }
+        m_description.clear();
+    }
+
+    // The address search: the entries of the address table, quietly, until
+    // one names the interface.
+    const qsizetype columnLength = kAddrIfIndexColumn.size();
+    m_panel.setOidText(kAddrIfIndexColumn);
+    m_description = kFindAddress;
+    for (int pass = 0; pass < kAddressSearchBound; ++pass) {
+        const QString asked = m_panel.oidText();
+        const SnmpRequest request = requestFor(asked, SnmpGetNextRequest, m_description, /*quiet=*/true);
+        const SnmpReply reply = co_await ask(session, clock, request, token);
+        if (!token) {
+            co_return;
+        }
+        if (!reply.replied()) {
+            m_values.insertOnTop(kNoReply);
+        }
+        const QString current = m_panel.oidText();
+        // The address part of the entry's name, with its leading ".".
+        const QString tail = current.mid(columnLength);
+        if (current.left(columnLength) != kAddrIfIndexColumn || walkStalled(reply, asked)) {
+            // Past the column, or the agent has no more: the interface has no address.
+            m_values.insertOnTop({kNoAddress, current, m_description, m_result.Host});
+            m_result.Status = kNoAddressStatus;
+            writeLog();
+            break;
+        }
+        if (!reply.replied() || m_valueText != index) {
+            continue;
+        }
+        const SnmpRequest address =
+            requestFor(kAddrColumn + tail, SnmpGetRequest, QStringLiteral("IP ADDRESS"));
+        const SnmpReply addressReply = co_await ask(session, clock, address, token);
+        if (!token) {
+            co_return;
+        }
+        if (!addressReply.replied()) {
+            m_values.insertOnTop(kNoReply);
+        }
+        const SnmpRequest mask = requestFor(kAddrMaskColumn + tail, SnmpGetRequest, QStringLiteral("MASK"));
+        const SnmpReply maskReply = co_await ask(session, clock, mask, token);
+        if (!token) {
+            co_return;
+        }
+        if (!maskReply.replied()) {
+            m_values.insertOnTop(kNoReply);
+        }
+        break;
+    }
+    m_description.clear();
+    m_panel.setBusy(false);
+}
+
+}  // namespace kox

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "common/RunSource.h"
+#include "common/ScanResult.h"
+#include "snmp/SnmpSession.h"
+#include "snmp/SnmpValueList.h"
+#include "tools/ToolContext.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+class SnmpPanel;
+
+// The SNMP browser: reads SNMP version 1 values from a device through the
+// Tools window's SNMP session and shows them in the value list, newest on top.
+//
+// - Get Current asks for the value of the OID in the box; the reply shows
+//   itself when it comes.
+// - Get Next 10 asks for that value and for the nine objects after it.
+// - Get All walks the branch the OID lies in (the box up to its last "."),
+//   one get-next at a time, until the answer lies outside the branch (that
+//   first answer outside is taken off the list and the tools log again), at
+//   most 1001 requests.
+// - Get If Info, on a row of the interface description column, asks for the
+//   interface's eight details and then searches the address table quietly for
+//   the interface's IP address and mask.
+// A walk or search also ends when the agent answers with an error status or
+// with an OID that does not come after the one asked for (past the end of its
+// objects, or an agent that loops).
+//
+// Every reply of the session, whichever tool asked, is shown here: its name
+// goes into the current-OID box, its rows (unless quiet) onto the list and,
+// as "SN" rows, into the tools log. Requests that cannot be sent show their
+// row, and the socket's errors a message.
+//
+// The panel and the context's services outlive the browser; the browser may
+// be destroyed in the middle of a command, which then ends at its next wait
+// without touching anything.
+class SnmpBrowser : public QObject {
+    Q_OBJECT
+public:
+    // Walks and searches are bounded in requests.
+    static constexpr int kGetAllBound = 1001;
+    static constexpr int kAddressSearchBound = 200;
+    // How long every request waits for its reply.
+    static constexpr Millis kReplyWait{4000};
+
+    SnmpBrowser(SnmpPanel &panel, ToolContext context, QObject *parent = nullptr);
+    ~SnmpBrowser() override;
+
+    // `ListView2`: the value list.
+    SnmpValueList &values() { return m_values; }
+    SnmpSession &session() { return *m_session; }
+
+    // The items of `CboMIB`, in order, and the OID an item puts into the box:
+    // the text between its first and second "-", without blanks around it
+    // (empty for the separator).
+    static QStringList mibItems();
+    static QString mibItemOid(const QString &item);
+    // A click on an item of `CboMIB`.
+    void chooseMib(const QString &item);
+
+    // `CmdSNMP`, `CmdNSNMP`, `cmdGetALL`, and the pop-up's "Get If Info".
+    QCoro::Task<> GetCurrent();
+    QCoro::Task<> GetNext10();
+    QCoro::Task<> GetAll();
+    QCoro::Task<> GetIFInfo();
+    // `cmdSNStop`, run first by every command: the command under way ends at
+    // once, the pointer comes back and the SNMP socket closes.
+    void Stop();
+    // `cmdSNClear`: no rows, no host, no OID, the community "public".
+    void Clear();
+    // Get Next 10, Get All or Get If Info is under way.
+    bool running() const { return m_runs.inFlight() > 0; }
+
+private:
+    // The reply handler: what every reply of the session shows.
+    void onReply(const SnmpRequest &request, const SnmpResponse &response);
+    void onSendFailed(const QString &text);
+    void onSocketError(const QString &description, const QString &source);
+
+    // A request to the host in the host box with the community in its box.
+    SnmpRequest requestFor(const QString &oid, quint8 type, const QString &description = {},
+                           bool quiet = false) const;
+    // Sends and waits for the reply. A request that could not be sent waits
+    // out the reply wait all the same, as if it had been sent and lost.
+    static QCoro::Task<SnmpReply> ask(SnmpSession &session, Clock &clock, SnmpRequest request,
+                                      RunToken token);
+    // The host, community and OID boxes are filled; otherwise the message.
+    bool fieldsFilled();
+    void message(const QString &text);
+    void writeLog();
+
+    SnmpPanel &m_panel;
+    ToolContext m_context;
+    std::unique_ptr<SnmpSession> m_ownSession;  // when the context brings none
+    SnmpSession *m_session;
+    SnmpValueList m_values;
+    // The shared record of the tools-log row, and the decoder's shared texts:
+    // the last value decoded, the description preset for the next reply.
+    ScanResult m_result;
+    QString m_valueText;
+    QString m_description;
+    // The command under way: Stop, the next command and the destruction of
+    // this object end it.
+    RunSource m_runs;
+};
+
+}  // namespace kox

@@ -1,0 +1,220 @@
+#include "tools/snmp/gui/SnmpPage.h"
+
+#include "common/gui/ControlBuilders.h"
+#include "common/gui/TopInsertListView.h"
+#include "common/gui/Twips.h"
+#include "store/HostFile.h"
+#include "tools/gui/ToolTabs.h"
+#include "tools/snmp/SnmpBrowser.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace kox {
+
+namespace {
+
+QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy) {
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+}  // namespace
+
+SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::snmp(), parent) {
+    setObjectName(QStringLiteral("Frame1_4"));
+    m_browser = std::make_unique<SnmpBrowser>(*this, std::move(context));
+
+    auto *controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("SnmpControls"));
+    auto *grid = new QGridLayout(controls);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(4);
+
+    CboSNMP = new QComboBox(controls);
+    CboSNMP->setObjectName(QStringLiteral("CboSNMP"));
+    CboSNMP->setEditable(true);
+    CboSNMP->setInsertPolicy(QComboBox::NoInsert);
+    CboSNMP->setToolTip(QStringLiteral(" Enter Host name or address "));
+    grid->addWidget(caption(controls, QStringLiteral("Host Address"), CboSNMP), 0, 0);
+    grid->addWidget(CboSNMP, 0, 1);
+
+    txtCoName = setupLineEdit(controls, QStringLiteral("txtCoName"), QStringLiteral("public"));
+    txtCoName->setToolTip(QStringLiteral(" Enter SNMP Community Name "));
+    grid->addWidget(caption(controls, QStringLiteral("Community String"), txtCoName), 0, 2);
+    grid->addWidget(txtCoName, 0, 3);
+
+    TxtOID = new QPlainTextEdit(controls);
+    TxtOID->setObjectName(QStringLiteral("TxtOID"));
+    TxtOID->setToolTip(QStringLiteral(" Enter SNMP object ID "));
+    TxtOID->setTabChangesFocus(true);
+    TxtOID->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    const QFontMetrics metrics(TxtOID->font());
+    TxtOID->setFixedHeight(metrics.lineSpacing() * 2 + 2 * TxtOID->frameWidth() + 8);
+    grid->addWidget(caption(controls, QStringLiteral("Current OID"), TxtOID), 1, 0);
+    grid->addWidget(TxtOID, 1, 1);
+
+    CboMIB = new QComboBox(controls);
+    CboMIB->setObjectName(QStringLiteral("CboMIB"));
+    CboMIB->setToolTip(QStringLiteral(" Select a default OID start range "));
+    CboMIB->setPlaceholderText(QStringLiteral("Default OID Ranges"));
+    CboMIB->addItems(SnmpBrowser::mibItems());
+    CboMIB->setCurrentIndex(-1);
+    grid->addWidget(caption(controls, QStringLiteral("Select MIB Tree"), CboMIB), 1, 2);
+    grid->addWidget(CboMIB, 1, 3, Qt::AlignTop);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+
+    CmdSNMP = setupButton(controls, QStringLiteral("CmdSNMP"), QStringLiteral("&Get Current SNMP"),
+                          QStringLiteral(" Request the value of current OID "));
+    CmdNSNMP = setupButton(controls, QStringLiteral("CmdNSNMP"), QStringLiteral("Get &Next 10 SNMP"),
+                           QStringLiteral(" Request the values of the next 10 OIDs "));
+    cmdGetALL = setupButton(controls, QStringLiteral("cmdGetALL"), QStringLiteral("Get &All"),
+                            QStringLiteral(" Get all values in selected MIB branch "));
+    cmdSNClear = setupButton(controls, QStringLiteral("cmdSNClear"), QStringLiteral("&Clear"),
+                             QStringLiteral(" Reset all fields "));
+    cmdSNStop = setupButton(controls, QStringLiteral("cmdSNStop"), QStringLiteral("&Stop"),
+                            QStringLiteral(" Stop all processes "));
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop}) {
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 2, 0, 1, 4);
+
+    auto *list = new TopInsertListView(this);
+    ListView2 = list;
+    ListView2->setObjectName(QStringLiteral("ListView2"));
+    ListView2->setToolTip(QStringLiteral("View SNMP values"));
+    ListView2->setModel(&m_browser->values());
+    ListView2->setRootIsDecorated(false);
+    ListView2->setUniformRowHeights(true);
+    ListView2->setAllColumnsShowFocus(true);
+    ListView2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView2->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView2->header()->setSectionsMovable(false);
+    ListView2->header()->setStretchLastSection(false);
+    ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    // Shown at the pointer by the right mouse button over the list.
+    SNMenu = new QMenu(ListView2);
+    SNMenu->setObjectName(QStringLiteral("SNMenu"));
+    GetIFInfo = SNMenu->addAction(QStringLiteral("Get If Info"));
+    GetIFInfo->setObjectName(QStringLiteral("GetIFInfo"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->addWidget(controls);
+    column->addWidget(ListView2, 1);
+
+    SnmpBrowser &browser = *m_browser;
+    connect(CboMIB, &QComboBox::activated, this,
+            [this, &browser](int item) { browser.chooseMib(CboMIB->itemText(item)); });
+    connect(CmdSNMP, &QPushButton::clicked, this, [&browser] { browser.GetCurrent(); });
+    connect(CmdNSNMP, &QPushButton::clicked, this, [&browser] { browser.GetNext10(); });
+    connect(cmdGetALL, &QPushButton::clicked, this, [&browser] { browser.GetAll(); });
+    connect(cmdSNClear, &QPushButton::clicked, this, [&browser] { browser.Clear(); });
+    connect(cmdSNStop, &QPushButton::clicked, this, [&browser] { browser.Stop(); });
+    connect(ListView2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
+    connect(GetIFInfo, &QAction::triggered, this, [&browser] { browser.GetIFInfo(); });
+}
+
+SnmpPage::~SnmpPage() = default;
+
+void SnmpPage::reset() {
+    m_browser->Clear();
+    m_browser->Stop();
+}
+
+void SnmpPage::stop() {
+    m_browser->Stop();
+}
+
+bool SnmpPage::running() const {
+    return m_browser->running();
+}
+
+void SnmpPage::clearHosts() {
+    // The list goes; what is typed in the box stays.
+    const QString typed = CboSNMP->currentText();
+    CboSNMP->clear();
+    CboSNMP->setEditText(typed);
+}
+
+void SnmpPage::addHost(const HostEntry &entry) {
+    const QString typed = CboSNMP->currentText();
+    CboSNMP->addItem(entry.Host);
+    if (CboSNMP->currentText() != typed) {
+        // The first item would become the box's text: adding only fills the list.
+        CboSNMP->setCurrentIndex(-1);
+        CboSNMP->setEditText(typed);
+    }
+}
+
+QString SnmpPage::hostText() const {
+    return CboSNMP->currentText();
+}
+
+void SnmpPage::setHostText(const QString &text) {
+    CboSNMP->setCurrentIndex(-1);
+    CboSNMP->setEditText(text);
+}
+
+QString SnmpPage::communityText() const {
+    return txtCoName->text();
+}
+
+void SnmpPage::setCommunityText(const QString &text) {
+    txtCoName->setText(text);
+}
+
+QString SnmpPage::oidText() const {
+    return TxtOID->toPlainText();
+}
+
+void SnmpPage::setOidText(const QString &text) {
+    TxtOID->setPlainText(text);
+}
+
+std::optional<QString> SnmpPage::selectedOid() const {
+    const QModelIndexList rows = ListView2->selectionModel()->selectedRows(SnmpValueList::OidColumn);
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return rows.constFirst().data().toString();
+}
+
+void SnmpPage::setBusy(bool busy) {
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void SnmpPage::resizeEvent(QResizeEvent *event) {
+    ToolPage::resizeEvent(event);
+    // A quarter each for value, OID and description, a fifth for the host, of
+    // the frame's width (the tools log's, which fills it).
+    const int width = this->width();
+    ListView2->setColumnWidth(SnmpValueList::ValueColumn, width / 4);
+    ListView2->setColumnWidth(SnmpValueList::OidColumn, width / 4);
+    ListView2->setColumnWidth(SnmpValueList::DescriptionColumn, width / 4);
+    ListView2->setColumnWidth(SnmpValueList::HostColumn, width / 5);
+}
+
+}  // namespace kox

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "tools/ToolContext.h"
+#include "tools/gui/ToolPage.h"
+#include "tools/snmp/SnmpPanel.h"
+
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QResizeEvent;
+class QTreeView;
+
+namespace kox {
+
+class SnmpBrowser;
+
+// The SNMP browser's tab of the Tools window: the host, community and current
+// OID, the MIB shortcut list, the five commands, and the value list
+// `ListView2`, newest row on top, whose pop-up offers "Get If Info" on an
+// interface row. The commands themselves are SnmpBrowser's; the page shows
+// what it reports.
+class SnmpPage : public ToolPage, public SnmpPanel {
+    Q_OBJECT
+public:
+    explicit SnmpPage(ToolContext context, QWidget *parent = nullptr);
+    ~SnmpPage() override;
+
+    // ToolPage: the window's reset is Clear, then Stop.
+    void reset() override;
+    void stop() override;
+    bool running() const override;
+    void clearHosts() override;
+    void addHost(const HostEntry &entry) override;
+
+    // SnmpPanel
+    QString hostText() const override;
+    void setHostText(const QString &text) override;
+    QString communityText() const override;
+    void setCommunityText(const QString &text) override;
+    QString oidText() const override;
+    void setOidText(const QString &text) override;
+    std::optional<QString> selectedOid() const override;
+    void setBusy(bool busy) override;
+    QWidget *dialogParent() override { return this; }
+
+    SnmpBrowser &browser() const { return *m_browser; }
+    // The value list's pop-up `SNMenu` (for tests).
+    QMenu *snmpMenu() const { return SNMenu; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+    QComboBox *CboSNMP;
+    QLineEdit *txtCoName;
+    QPlainTextEdit *TxtOID;
+    QComboBox *CboMIB;
+    QPushButton *CmdSNMP;
+    QPushButton *CmdNSNMP;
+    QPushButton *cmdGetALL;
+    QPushButton *cmdSNClear;
+    QPushButton *cmdSNStop;
+    QTreeView *ListView2;
+    QMenu *SNMenu;
+    QAction *GetIFInfo;
+    std::unique_ptr<SnmpBrowser> m_browser;
+};
+
+}  // namespace kox

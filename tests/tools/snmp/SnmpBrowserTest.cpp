@@ -1,0 +1,506 @@
+#include "SnmpRig.h"
+
+#include "common/SimClock.h"
+#include "common/SystemClock.h"
+#include "snmp/SnmpMessage.h"
+#include "snmp/SnmpOid.h"
+#include "snmp/SnmpResponse.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+#include "support/QtPrinters.h"
+#include "support/SnmpAgent.h"
+
+#include <QNetworkDatagram>
+#include <QRegularExpression>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace kox::test {
+namespace {
+
+const QString kSysDescr = QStringLiteral("1.3.6.1.2.1.1.1.0");
+const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
+// Interfaces of the agent's namespace without an address: a pair joined to
+// each other.
+const QString kDummyIf = QStringLiteral("kxspare0");
+const QString kDummyPeerIf = QStringLiteral("kxspare1");
+// A second community whose view ends with the address table's index column:
+// past its last entry the agent answers noSuchName.
+const QString kShortView = QStringLiteral("shortview");
+
+// Every command against the real agent, on the real clock: the agent answers
+// in milliseconds, the 4-second reply wait bounds every request.
+class SnmpBrowserAgent : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        net = std::make_unique<NetNs>();
+        agent = std::make_unique<SnmpAgent>(
+            *net, QStringList{QStringLiteral("view shortonly included .1.3.6.1.2.1.2"),
+                              QStringLiteral("view shortonly included .1.3.6.1.2.1.4.20.1.2"),
+                              QStringLiteral("rocommunity %1 default -V shortonly").arg(kShortView)});
+        net->exec(agent->ns(), {"ip", "link", "add", kDummyIf, "type", "veth", "peer", "name", kDummyPeerIf});
+        net->exec(agent->ns(), {"ip", "link", "set", kDummyIf, "up"});
+        // The agent reads its interfaces again once its cache of them has
+        // expired, a few seconds after its start.
+        const auto end = std::chrono::steady_clock::now() + 20s;
+        while (agent->walkOids(kIfDescrColumn).size() < 4) {
+            if (std::chrono::steady_clock::now() > end) {
+                throw std::runtime_error("the agent does not list the spare interfaces");
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+    static void TearDownTestSuite() {
+        agent.reset();
+        net.reset();
+    }
+
+    SnmpBrowserAgent() { rig.panel.host = agent->address(); }
+
+    void run(QCoro::Task<> (SnmpBrowser::*command)()) {
+        rig.start(command);
+        ASSERT_TRUE(spinUntil([&] { return rig.done; }, 60s));
+        EXPECT_FALSE(rig.browser->running());
+        EXPECT_FALSE(rig.panel.busy);
+    }
+
+    // The interface names of the agent's namespace, by index.
+    static QMap<int, QString> interfaces() {
+        QMap<int, QString> names;
+        const QRegularExpression line(QStringLiteral("^(\\d+): ([^:@]+)[:@]"));
+        for (const QString &l : net->exec(agent->ns(), {"ip", "-o", "link", "show"}).split('\n')) {
+            const QRegularExpressionMatch m = line.match(l);
+            if (m.hasMatch()) {
+                names.insert(m.captured(1).toInt(), m.captured(2));
+            }
+        }
+        return names;
+    }
+    static int indexOf(const QString &name) { return interfaces().key(name, 0); }
+
+    // Makes the row of an interface's description and selects it.
+    void selectInterfaceRow(int index, const QString &column = kIfDescrColumn) {
+        rig.panel.oid = column + '.' + QString::number(index);
+        run(&SnmpBrowser::GetCurrent);
+        ASSERT_EQ(rig.browser->values().row(0).Oid, rig.panel.oid);
+        ASSERT_NE(rig.browser->values().row(0).Value, QStringLiteral("NULL "));
+        rig.panel.selected = rig.panel.oid;
+    }
+
+    static inline std::unique_ptr<NetNs> net;
+    static inline std::unique_ptr<SnmpAgent> agent;
+    SnmpRig<SystemClock> rig;
+};
+
+TEST_F(SnmpBrowserAgent, GetCurrentShowsTheSystemDescription) {
+    rig.browser->chooseMib(QStringLiteral("System- 1.3.6.1.2.1.1.1.0"));
+    EXPECT_EQ(rig.panel.oid, kSysDescr);
+    run(&SnmpBrowser::GetCurrent);
+
+    ASSERT_EQ(rig.browser->values().size(), 2);
+    const SnmpRow &row = rig.browser->values().row(0);
+    EXPECT_EQ(row.Value, SnmpAgent::Description);
+    EXPECT_EQ(row.Oid, kSysDescr);
+    EXPECT_EQ(row.Description, QStringLiteral("STRING"));
+    EXPECT_EQ(row.Host, agent->address());
+    EXPECT_EQ(rig.browser->values().row(1).Value, QStringLiteral("***"));
+    ASSERT_EQ(rig.log.size(), 1);
+    EXPECT_EQ(rig.log[0].code, QStringLiteral("SN"));
+    EXPECT_EQ(rig.log[0].cells, QStringList({SnmpAgent::Description, kSysDescr, agent->address(), ""}));
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+}
+
+TEST_F(SnmpBrowserAgent, GetNext10ShowsTenSystemObjectsInOrder) {
+    const QStringList walk = agent->walkOids(QStringLiteral("1.3.6.1.2.1.1"));
+    ASSERT_GE(walk.size(), 10);
+    ASSERT_EQ(walk[0], kSysDescr);
+    rig.panel.oid = kSysDescr;
+    run(&SnmpBrowser::GetNext10);
+
+    // Newest on top: the tenth object first, the separator last.
+    QStringList expected = walk.mid(0, 10);
+    std::reverse(expected.begin(), expected.end());
+    expected << QString();
+    EXPECT_EQ(rig.oids(), expected);
+    EXPECT_EQ(rig.values().last(), QStringLiteral("***"));
+    EXPECT_EQ(rig.panel.oid, walk[9]);
+    ASSERT_EQ(rig.log.size(), 10);
+    EXPECT_EQ(rig.log[0].cells[1], kSysDescr);
+    EXPECT_EQ(rig.log[9].cells[1], walk[9]);
+    EXPECT_EQ(rig.requestsSent(), 10);
+}
+
+TEST_F(SnmpBrowserAgent, GetAllTakesTheFirstObjectOutsideTheBranchOffAgain) {
+    rig.log.append({QStringLiteral("PG"), {"an older row"}});
+    rig.panel.oid = kSysDescr;
+    run(&SnmpBrowser::GetAll);
+
+    // The branch 1.3.6.1.2.1.1.1. holds sysDescr.0 alone; sysObjectID.0 came
+    // and went.
+    EXPECT_EQ(rig.values(), QStringList({SnmpAgent::Description, "***"}));
+    ASSERT_EQ(rig.log.size(), 2);
+    EXPECT_EQ(rig.log[1].cells[1], kSysDescr);
+    EXPECT_EQ(rig.log[0].code, QStringLiteral("PG"));
+    EXPECT_EQ(rig.panel.oid, QStringLiteral("1.3.6.1.2.1.1.2.0"));
+    EXPECT_EQ(rig.requestsSent(), 2);
+}
+
+TEST_F(SnmpBrowserAgent, GetAllOfTheInterfaceDescriptionsListsEveryInterface) {
+    const QMap<int, QString> names = interfaces();
+    ASSERT_EQ(names.size(), 4);  // lo, the link, the spare pair
+    rig.browser->chooseMib(QStringLiteral("IFTable- 1.3.6.1.2.1.2.2.1.2.1"));
+    EXPECT_EQ(rig.panel.oid, QStringLiteral("1.3.6.1.2.1.2.2.1.2.1"));
+    run(&SnmpBrowser::GetAll);
+
+    QStringList oids;
+    QStringList values;
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        oids.prepend(kIfDescrColumn + '.' + QString::number(it.key()));
+        values.prepend(it.value());
+    }
+    EXPECT_EQ(rig.oids().mid(0, names.size()), oids);
+    EXPECT_EQ(rig.values(), values + QStringList{"***"});
+    EXPECT_EQ(rig.log.size(), names.size());
+    EXPECT_EQ(rig.requestsSent(), names.size() + 1);
+}
+
+TEST_F(SnmpBrowserAgent, GetIfInfoShowsTheInterfaceWithItsAddressAndMask) {
+    const NetNs::Peer &peer = agent->peer();
+    const int index = indexOf(peer.link.farIf);
+    ASSERT_GT(index, 0);
+    const QString mac = net->macOf(peer.ns, peer.link.farIf).remove(':').toUpper();
+    const QString mtu = agent->get("1.3.6.1.2.1.2.2.1.4." + QString::number(index));
+    const struct {
+        const char *what;
+        QString column;  // of the row the pop-up is opened on
+    } rows[] = {
+        {"description row", kIfDescrColumn},
+        // Only the first 19 characters count: a row of another column
+        // beginning with them names the interface just as well.
+        {"column 20", QStringLiteral("1.3.6.1.2.1.2.2.1.20")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        rig.browser->values().clear();
+        rig.log.clear();
+        selectInterfaceRow(index, r.column);
+        const int requestsBefore = rig.requestsSent();
+        run(&SnmpBrowser::GetIFInfo);
+
+        QList<QStringList> shown;
+        for (int i = rig.browser->values().size() - 3; i >= 0; --i) {
+            const SnmpRow &row = rig.browser->values().row(i);
+            shown.append({row.Description, row.Value});
+        }
+        const QList<QStringList> expected = {
+            {"", "***"},
+            {"INDEX", QString::number(index)},
+            {"IF", peer.link.farIf},
+            {"MTU", mtu},
+            {"SPEED", QString::number(SnmpAgent::LinkSpeed)},
+            {"MAC ADDRESS", mac},
+            {"ADMIN STATUS (1-up 2-down 3-test)", "1"},
+            {"OP STATUS (1-up 2-down 3-test 4-? 5-dorm 6-notpres 7-layerdown) ", "1"},
+            {"XDESCRIPTION", ""},
+            {"IP ADDRESS", agent->address()},
+            {"MASK", "255.255.255.0"},
+        };
+        EXPECT_EQ(shown, expected);
+        // The search itself is quiet: ten rows and log rows, none of it.
+        EXPECT_EQ(rig.log.size(), 1 + 10);
+        EXPECT_EQ(
+            rig.log.last().cells,
+            QStringList({"255.255.255.0", "1.3.6.1.2.1.4.20.1.3." + agent->address(), agent->address(), ""}));
+        // The entries come in address order: this interface's is the first.
+        EXPECT_EQ(rig.requestsSent() - requestsBefore, 8 + 1 + 2);
+        EXPECT_EQ(rig.panel.oid, "1.3.6.1.2.1.4.20.1.3." + agent->address());
+    }
+}
+
+TEST_F(SnmpBrowserAgent, AddressSearchWithoutAnEntryShowsNoIp) {
+    const int index = indexOf(kDummyIf);
+    ASSERT_GT(index, 0);
+    const int entries = static_cast<int>(agent->walkOids(QStringLiteral("1.3.6.1.2.1.4.20.1.2")).size());
+    ASSERT_EQ(entries, 3);
+    const struct {
+        const char *what;
+        QString community;
+        QString endOid;  // where the search stopped
+    } cases[] = {
+        // The next column's first entry: the search has left its column.
+        {"past the column", SnmpAgent::Community, QStringLiteral("1.3.6.1.2.1.4.20.1.3.10")},
+        // The view ends with the column: the agent answers noSuchName, which
+        // ends the search instead of repeating it up to its bound.
+        {"end of the agent's objects", kShortView, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.browser->values().clear();
+        rig.log.clear();
+        rig.panel.community = c.community;
+        selectInterfaceRow(index);
+        const int requestsBefore = rig.requestsSent();
+        run(&SnmpBrowser::GetIFInfo);
+
+        EXPECT_EQ(rig.requestsSent() - requestsBefore, 8 + entries + 1);
+        const SnmpRow &top = rig.browser->values().row(0);
+        EXPECT_EQ(top.Value, QStringLiteral("No IP"));
+        EXPECT_EQ(top.Oid, rig.panel.oid);
+        EXPECT_EQ(top.Host, agent->address());
+        if (c.endOid.isEmpty()) {
+            EXPECT_TRUE(rig.panel.oid.startsWith("1.3.6.1.2.1.4.20.1.2.")) << rig.panel.oid.toStdString();
+        } else {
+            EXPECT_TRUE(rig.panel.oid.startsWith(c.endOid)) << rig.panel.oid.toStdString();
+        }
+        ASSERT_FALSE(rig.log.isEmpty());
+        EXPECT_EQ(rig.log.last().code, QStringLiteral("SN"));
+        EXPECT_EQ(rig.log.last().cells, QStringList({"NoIP", rig.panel.oid, agent->address(), ""}));
+    }
+}
+
+TEST_F(SnmpBrowserAgent, GetAllEndsWhereTheAgentsObjectsEnd) {
+    // The CPU object is the last of the agent's view: past it comes noSuchName.
+    rig.panel.oid = SnmpAgent::CpuOid;
+    run(&SnmpBrowser::GetAll);
+    EXPECT_EQ(rig.values(), QStringList({"NULL ", QString::number(SnmpAgent::CpuValue), "***"}));
+    EXPECT_EQ(rig.browser->values().row(0).Description, QStringLiteral("NULL: "));
+    EXPECT_EQ(rig.requestsSent(), 2);
+    EXPECT_EQ(rig.panel.oid, SnmpAgent::CpuOid);
+}
+
+TEST_F(SnmpBrowserAgent, GetIfInfoWantsAnInterfaceRow) {
+    const struct {
+        const char *what;
+        std::optional<QString> selected;
+    } cases[] = {
+        {"no row selected", std::nullopt},
+        {"a system row", kSysDescr},
+        {"the separator", QString()},
+        {"the column without an index", QStringLiteral("1.3.6.1.2.1.2.2.1.2.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.dialogs.shown.clear();
+        rig.panel.selected = c.selected;
+        run(&SnmpBrowser::GetIFInfo);
+        EXPECT_EQ(rig.dialogs.texts(), QStringList{"Please sellect a SNMP interface."});
+        EXPECT_EQ(rig.browser->values().size(), 0);
+        EXPECT_EQ(rig.requestsSent(), 0);
+    }
+}
+
+TEST_F(SnmpBrowserAgent, CommandsWantHostCommunityAndOid) {
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const Command commands[] = {&SnmpBrowser::GetCurrent, &SnmpBrowser::GetNext10, &SnmpBrowser::GetAll};
+    const struct {
+        const char *what;
+        QString host, community, oid;
+    } cases[] = {
+        {"no host", "", "public", kSysDescr},
+        {"no community", agent->address(), "", kSysDescr},
+        {"no OID", agent->address(), "public", ""},
+        {"blanks only", agent->address(), "public", "  \n"},
+    };
+    for (Command command : commands) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            rig.dialogs.shown.clear();
+            rig.panel.host = c.host;
+            rig.panel.community = c.community;
+            rig.panel.oid = c.oid;
+            run(command);
+            EXPECT_EQ(rig.dialogs.texts(), QStringList{"Please check that all required fields are entered"});
+        }
+    }
+    // The separator of the MIB list empties the box.
+    rig.panel.host = agent->address();
+    rig.panel.community = QStringLiteral("public");
+    rig.panel.oid = kSysDescr;
+    rig.browser->chooseMib(QStringLiteral("---------- RFC1213 MIB ----------"));
+    EXPECT_EQ(rig.panel.oid, QString());
+    rig.dialogs.shown.clear();
+    run(&SnmpBrowser::GetCurrent);
+    EXPECT_EQ(rig.dialogs.shown.size(), 1);
+    EXPECT_EQ(rig.browser->values().size(), 0);
+    EXPECT_EQ(rig.requestsSent(), 0);
+}
+
+TEST(SnmpBrowser, MibListPutsTheOidBetweenTheDashesIntoTheBox) {
+    const QStringList items = SnmpBrowser::mibItems();
+    QStringList oids;
+    for (const QString &item : items) {
+        oids << SnmpBrowser::mibItemOid(item);
+    }
+    EXPECT_EQ(oids, QStringList({"1.3.6.1.2.1.", "1.3.6.1.4.1", "1.3.6.1.6.3", "", "1.3.6.1.2.1.1.1.0",
+                                 "1.3.6.1.2.1.2.2.1.2.1", "1.3.6.1.2.1.4.20.1.1.1", "1.3.6.1.2.1.4.21.1",
+                                 "1.3.6.1.2.1.31.1.1.1", "1.3.6.1.2.1.31.1.1.1.18.1"}));
+}
+
+// With nothing answering, each request waits its 4 seconds out: on the
+// simulated clock, Get Next 10 takes 40 of them and shows a row for each.
+TEST(SnmpBrowser, WithoutAnAgentEveryRequestShowsItsTimeout) {
+    NetNs net;
+    const NetNs::Peer silent = net.addPeer();
+    net.makeSilent(silent.ns);
+    SnmpRig<SimClock> rig;
+    rig.panel.host = silent.address;
+    rig.panel.oid = kSysDescr;
+    const Millis start = rig.clock.monotonic();
+    rig.start(&SnmpBrowser::GetNext10);
+    EXPECT_TRUE(rig.panel.busy);
+    EXPECT_TRUE(rig.browser->running());
+    ASSERT_TRUE(fastForwardUntil(
+        rig.clock, [&] { return rig.done; }, 60s));
+    EXPECT_EQ(rig.clock.monotonic() - start, 40s);
+    EXPECT_EQ(rig.values(), QStringList({"Error", "Error", "Error", "Error", "Error", "Error", "Error",
+                                         "Error", "Error", "error", "***"}));
+    EXPECT_TRUE(rig.log.isEmpty());
+    EXPECT_FALSE(rig.panel.busy);
+    EXPECT_EQ(rig.requestsSent(), 10);
+
+    // Stop ends a walk at once, the pointer back, no more rows or requests.
+    rig.browser->values().clear();
+    rig.start(&SnmpBrowser::GetAll);
+    ASSERT_TRUE(fastForwardUntil(
+        rig.clock, [&] { return rig.browser->values().size() == 3; }, 60s));
+    rig.browser->Stop();
+    EXPECT_FALSE(rig.panel.busy);
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 2s));
+    EXPECT_FALSE(rig.browser->running());
+    const int sent = rig.requestsSent();
+    EXPECT_FALSE(fastForwardUntil(
+        rig.clock, [] { return false; }, 20s));
+    EXPECT_EQ(rig.browser->values().size(), 3);
+    EXPECT_EQ(rig.requestsSent(), sent);
+}
+
+// An agent of the test's own that answers every request at once with a name
+// of its choosing and a NULL value.
+class ScriptedAgent {
+public:
+    explicit ScriptedAgent(NetNs &net) : peer(net.addPeer()) {
+        bool bound = false;
+        net.inNamespace(peer.ns, [&] { bound = socket.bind(QHostAddress(peer.address), SnmpPort); });
+        if (!bound) {
+            throw std::runtime_error("ScriptedAgent: cannot bind " + peer.address.toStdString());
+        }
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram request = socket.receiveDatagram();
+                ++requests;
+                const SnmpResponse asked = DecodeSnmpResponse(request.data());
+                SnmpMessage m;
+                m.Community = "public";
+                m.PduType = SnmpGetResponse;
+                m.RequestId = static_cast<qint32>(asked.RequestId.value_or(0));
+                m.Oid = *ParseSnmpOid(answer(asked.Oid));
+                const QByteArray reply = EncodeSnmpMessage(m);
+                if (send) {
+                    socket.writeDatagram(reply, request.senderAddress(),
+                                         static_cast<quint16>(request.senderPort()));
+                } else {
+                    // The reply cut short in its binding.
+                    socket.writeDatagram(reply.left(reply.size() - 4), request.senderAddress(),
+                                         static_cast<quint16>(request.senderPort()));
+                }
+            }
+        });
+    }
+
+    NetNs::Peer peer;
+    QUdpSocket socket;
+    std::function<QString(const QString &asked)> answer;
+    bool send = true;
+    int requests = 0;
+};
+
+TEST(SnmpBrowser, GetAllEndsWhenTheAgentDoesNotMoveOn) {
+    NetNs net;
+    ScriptedAgent agent(net);
+    SnmpRig<SystemClock> rig;
+    rig.panel.host = agent.peer.address;
+    const struct {
+        const char *what;
+        std::function<QString(const QString &)> answer;
+        int requests;
+    } cases[] = {
+        // Always the branch's first object: the second answer repeats it.
+        {"same object again", [](const QString &) { return QStringLiteral("1.3.6.1.9.1.1"); }, 2},
+        // Three objects, then back to the first.
+        {"loops back",
+         [](const QString &asked) {
+             const QMap<QString, QString> next{{"1.3.6.1.9.1", "1.3.6.1.9.1.1"},
+                                               {"1.3.6.1.9.1.1", "1.3.6.1.9.1.2"},
+                                               {"1.3.6.1.9.1.2", "1.3.6.1.9.1.3"},
+                                               {"1.3.6.1.9.1.3", "1.3.6.1.9.1.1"}};
+             return next.value(asked, QStringLiteral("1.3.6.1.9.1.1"));
+         },
+         4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        agent.answer = c.answer;
+        agent.requests = 0;
+        rig.browser->values().clear();
+        rig.panel.oid = QStringLiteral("1.3.6.1.9.1.");
+        rig.start(&SnmpBrowser::GetAll);
+        ASSERT_TRUE(spinUntil([&] { return rig.done; }, 20s));
+        EXPECT_EQ(agent.requests, c.requests);
+        EXPECT_EQ(rig.browser->values().size(), c.requests + 1);
+        EXPECT_FALSE(rig.panel.busy);
+    }
+}
+
+TEST(SnmpBrowser, RepliesThatCannotBeDecodedOrSentAndSocketErrors) {
+    NetNs net;
+    ScriptedAgent agent(net);
+    agent.answer = [](const QString &asked) { return asked; };
+    agent.send = false;
+    SnmpRig<SimClock> rig;
+    rig.panel.host = agent.peer.address;
+    rig.panel.oid = kSysDescr;
+
+    // A reply cut short: the message, and the wait goes on to its end.
+    rig.start(&SnmpBrowser::GetNext10);
+    ASSERT_TRUE(pacedSimUntil(
+        rig.clock, [&] { return !rig.dialogs.shown.isEmpty(); }, 4s));
+    EXPECT_EQ(rig.dialogs.texts().first(), QStringLiteral("Error connecting to remote device"));
+    rig.browser->Stop();
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 2s));
+    EXPECT_TRUE(rig.log.isEmpty());
+
+    // An OID that cannot be encoded: its row, then the wait and the timeout row.
+    rig.dialogs.shown.clear();
+    rig.browser->values().clear();
+    rig.panel.oid = QStringLiteral("1.3.6..1");
+    const Millis start = rig.clock.monotonic();
+    rig.start(&SnmpBrowser::GetNext10);
+    EXPECT_EQ(rig.values(), QStringList({"Bad MIB", "***"}));
+    ASSERT_TRUE(fastForwardUntil(
+        rig.clock, [&] { return rig.browser->values().size() == 4; }, 5s));
+    EXPECT_EQ(rig.values(), QStringList({"Bad MIB", "error", "Bad MIB", "***"}));
+    EXPECT_EQ(rig.clock.monotonic() - start, 4s);
+    rig.browser->Stop();
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 2s));
+
+    // A name that does not resolve: the socket's error, as a message.
+    rig.panel.host = QStringLiteral("no-such-host.korvane.invalid");
+    rig.panel.oid = kSysDescr;
+    rig.start(&SnmpBrowser::GetCurrent);
+    ASSERT_TRUE(spinUntil([&] { return !rig.dialogs.shown.isEmpty(); }, 10s));
+    EXPECT_EQ(rig.dialogs.shown[0].text, QStringLiteral("Socket Error"));
+    EXPECT_TRUE(rig.dialogs.shown[0].title.endsWith(QStringLiteral(" Winsock2")))
+        << rig.dialogs.shown[0].title.toStdString();
+    rig.browser->Stop();
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 2s));
+}
+
+}  // namespace
+}  // namespace kox::test
