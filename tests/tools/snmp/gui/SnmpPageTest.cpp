@@ -1,0 +1,213 @@
+#include "tools/snmp/gui/SnmpPage.h"
+
+#include "common/SystemClock.h"
+#include "snmp/SnmpSession.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedDialogs.h"
+#include "support/SnmpAgent.h"
+#include "tools/snmp/SnmpBrowser.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace kox::test {
+namespace {
+
+class SnmpPageTest : public ::testing::Test {
+protected:
+    SnmpPageTest()
+        : page(ToolContext{
+              Services{clock, dialogs}, settings,
+              [this](const QString &code, const ScanResult &r) { log.append(code + ' ' + r.Status); },
+              &session, [this] { log.removeLast(); }}) {
+        page.resize(900, 400);
+        page.show();
+    }
+
+    template <typename T>
+    T *child(const char *name) {
+        T *found = page.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    QTreeView *list() { return child<QTreeView>("ListView2"); }
+    QStringList column(int c) {
+        QStringList cells;
+        for (int r = 0; r < list()->model()->rowCount(); ++r) {
+            cells << list()->model()->index(r, c).data().toString();
+        }
+        return cells;
+    }
+    QString oidBox() { return child<QPlainTextEdit>("TxtOID")->toPlainText(); }
+    void clickAndWait(const char *button) {
+        child<QPushButton>(button)->click();
+        ASSERT_TRUE(spinUntil([&] { return !page.running() && !session.busy(); }, 30s));
+    }
+
+    SystemClock clock;
+    ScriptedDialogs dialogs;
+    MonitorSettings settings;
+    SnmpSession session{clock};
+    QStringList log;
+    SnmpPage page;
+};
+
+TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
+    EXPECT_EQ(page.tab().caption, QStringLiteral("SNMP-OX"));
+    EXPECT_EQ(page.tab().key, QStringLiteral("SNMP"));
+    EXPECT_EQ(page.tab().toolTip, QStringLiteral(" View SNMP Values on a Host "));
+    const struct {
+        const char *name;
+        QString text;
+        QString toolTip;
+        QString label;
+    } controls[] = {
+        {"CboSNMP", "", " Enter Host name or address ", "Host Address"},
+        {"txtCoName", "public", " Enter SNMP Community Name ", "Community String"},
+        {"TxtOID", "", " Enter SNMP object ID ", "Current OID"},
+        {"CboMIB", "Default OID Ranges", " Select a default OID start range ", "Select MIB Tree"},
+        {"CmdSNMP", "&Get Current SNMP", " Request the value of current OID ", ""},
+        {"CmdNSNMP", "Get &Next 10 SNMP", " Request the values of the next 10 OIDs ", ""},
+        {"cmdGetALL", "Get &All", " Get all values in selected MIB branch ", ""},
+        {"cmdSNClear", "&Clear", " Reset all fields ", ""},
+        {"cmdSNStop", "&Stop", " Stop all processes ", ""},
+        {"ListView2", "", "View SNMP values", ""},
+    };
+    QMap<QWidget *, QString> labels;
+    for (QLabel *label : page.findChildren<QLabel *>()) {
+        labels.insert(label->buddy(), label->text());
+    }
+    for (const auto &c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget *widget = child<QWidget>(c.name);
+        ASSERT_NE(widget, nullptr);
+        QString shown = widget->property("text").toString();
+        if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            shown = combo->currentIndex() < 0 && !combo->isEditable() ? combo->placeholderText()
+                                                                      : combo->currentText();
+        } else if (auto *edit = qobject_cast<QPlainTextEdit *>(widget)) {
+            shown = edit->toPlainText();
+        }
+        EXPECT_EQ(shown, c.text);
+        EXPECT_EQ(widget->toolTip(), c.toolTip);
+        EXPECT_EQ(labels.value(widget), c.label);
+    }
+    EXPECT_TRUE(child<QComboBox>("CboSNMP")->isEditable());
+    EXPECT_EQ(child<QComboBox>("CboMIB")->count(), 10);
+
+    QStringList headings;
+    for (int c = 0; c < list()->model()->columnCount(); ++c) {
+        headings << list()->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    EXPECT_EQ(headings, QStringList({"Value", "OID", "Description", "Host"}));
+    ASSERT_TRUE(spinUntil([&] { return page.width() == 900; }, 2s));
+    EXPECT_EQ(list()->columnWidth(0), 900 / 4);
+    EXPECT_EQ(list()->columnWidth(2), 900 / 4);
+    EXPECT_EQ(list()->columnWidth(3), 900 / 5);
+    const QList<QAction *> items = page.snmpMenu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Get If Info"));
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("GetIFInfo"));
+}
+
+// A real run through the controls: a MIB item, Get Current, Get All of the
+// interface descriptions, the pop-up's Get If Info on the link's row; then
+// the window's reset (Clear, then Stop) empties the tab.
+TEST_F(SnmpPageTest, BrowsesAnAgentThroughTheControlsAndResets) {
+    NetNs net;
+    SnmpAgent agent(net);
+    child<QComboBox>("CboSNMP")->setEditText(agent.address());
+    auto *mib = child<QComboBox>("CboMIB");
+    mib->setCurrentIndex(4);
+    Q_EMIT mib->activated(4);
+    EXPECT_EQ(oidBox(), QStringLiteral("1.3.6.1.2.1.1.1.0"));
+    clickAndWait("CmdSNMP");
+    EXPECT_EQ(column(0), QStringList({SnmpAgent::Description, "***"}));
+    EXPECT_EQ(column(3).first(), agent.address());
+
+    Q_EMIT mib->activated(5);
+    EXPECT_EQ(oidBox(), QStringLiteral("1.3.6.1.2.1.2.2.1.2.1"));
+    clickAndWait("cmdGetALL");
+    const QString linkRow = "1.3.6.1.2.1.2.2.1.2." + QString::number(SnmpAgent::LinkIfIndex);
+    const int row = static_cast<int>(column(1).indexOf(linkRow));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(column(0).at(row), agent.peer().link.farIf);
+
+    // The right mouse button selects the row under the pointer and shows the pop-up.
+    const QRect at = list()->visualRect(list()->model()->index(row, 1));
+    QTest::mouseClick(list()->viewport(), Qt::RightButton, {}, at.center());
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at.center(),
+                                 list()->viewport()->mapToGlobal(at.center()));
+    QApplication::sendEvent(list()->viewport(), &rightClick);
+    ASSERT_TRUE(spinUntil([&] { return page.snmpMenu()->isVisible(); }, 2s));
+    page.snmpMenu()->actions().first()->trigger();
+    page.snmpMenu()->hide();
+    ASSERT_TRUE(
+        spinUntil([&] { return !page.running() && column(2).first() == QStringLiteral("MASK"); }, 30s));
+    EXPECT_EQ(column(0).at(1), agent.address());
+    EXPECT_EQ(column(2).at(1), QStringLiteral("IP ADDRESS"));
+    EXPECT_EQ(column(2).at(9), QStringLiteral("INDEX"));
+    EXPECT_EQ(column(0).at(9), QString::number(SnmpAgent::LinkIfIndex));
+    EXPECT_EQ(column(0).at(10), QStringLiteral("***"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_FALSE(log.isEmpty());
+
+    child<QLineEdit>("txtCoName")->setText(QStringLiteral("private"));
+    page.reset();
+    EXPECT_EQ(list()->model()->rowCount(), 0);
+    EXPECT_EQ(oidBox(), QString());
+    EXPECT_EQ(child<QComboBox>("CboSNMP")->currentText(), QString());
+    EXPECT_EQ(child<QLineEdit>("txtCoName")->text(), QStringLiteral("public"));
+    EXPECT_EQ(mib->count(), 10);
+}
+
+// A walk against a host that never answers shows the busy pointer until Stop.
+TEST_F(SnmpPageTest, StopEndsAWalkAndGivesThePointerBack) {
+    NetNs net;
+    const NetNs::Peer silent = net.addPeer();
+    net.makeSilent(silent.ns);
+    child<QComboBox>("CboSNMP")->setEditText(silent.address);
+    child<QPlainTextEdit>("TxtOID")->setPlainText(QStringLiteral("1.3.6.1.2.1."));
+    child<QPushButton>("cmdGetALL")->click();
+    EXPECT_TRUE(page.running());
+    EXPECT_EQ(page.cursor().shape(), Qt::WaitCursor);
+    child<QPushButton>("cmdSNStop")->click();
+    EXPECT_NE(page.cursor().shape(), Qt::WaitCursor);
+    EXPECT_TRUE(spinUntil([&] { return !page.running(); }, 1s));
+    EXPECT_EQ(column(0), QStringList{"***"});
+    EXPECT_EQ(oidBox(), QStringLiteral("1.3.6.1.2.1."));
+}
+
+// The window's reload lists the hosts in file order and keeps the box's text.
+TEST_F(SnmpPageTest, TakesTheHosts) {
+    auto *host = child<QComboBox>("CboSNMP");
+    host->setEditText(QStringLiteral("router"));
+    page.clearHosts();
+    page.addHost(HostEntry{QStringLiteral("alpha"), QStringLiteral("first")});
+    page.addHost(HostEntry{QStringLiteral("10.0.0.2"), QString()});
+    ASSERT_EQ(host->count(), 2);
+    EXPECT_EQ(host->itemText(0), QStringLiteral("alpha"));
+    EXPECT_EQ(host->itemText(1), QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(host->currentText(), QStringLiteral("router"));
+}
+
+}  // namespace
+}  // namespace kox::test
