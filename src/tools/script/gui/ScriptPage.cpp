@@ -94,6 +94,7 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     cmdGetHost = setupButton(controls, QStringLiteral("cmdGetHost"), ScriptTerminal::kScriptAllCaption,
                              QStringLiteral(" Run Script on multiple selected Host"));
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
     for (QPushButton *button : {cmdConnect, cmdDisconnect, cmdSTClear, cmdScriptHost, cmdGetHost}) {
         buttons->addWidget(button);
     }
@@ -149,6 +150,7 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     cmdOK = setupButton(Frame2, QStringLiteral("cmdOK"), QStringLiteral("&Close"),
                         QStringLiteral(" Close Window"));
     auto *panelButtons = new QHBoxLayout;
+    panelButtons->setSpacing(6);
     for (QPushButton *button : {cmdCHK, cmdUnchk, cmdScriptAll, cmdOK}) {
         panelButtons->addWidget(button);
     }
