@@ -506,5 +506,35 @@ TEST(ScriptTerminal, EndAllEndsARunAtOnce) {
     EXPECT_FALSE(rig.clock.hasPending());
 }
 
+// The terminal destroyed while a command waits on a dialog or between two
+// script lines: the command returns without touching it.
+TEST(ScriptTerminal, DestroyedWhileACommandWaits) {
+    DeviceEmulator device;
+    ASSERT_TRUE(device.ready());
+    {
+        Rig rig;
+        rig.dialogs.holdOpen = true;
+        bool done = false;
+        markDone(rig.terminal->RunScript(), &done);
+        ASSERT_EQ(rig.dialogs.openDialogs(), 1);
+        rig.terminal.reset();
+        rig.dialogs.answerOpen();
+        ASSERT_TRUE(spinUntil([&] { return done; }, 2s));
+        EXPECT_EQ(rig.dialogs.fileDialogTitles.size(), 0);
+    }
+    {
+        Rig rig;
+        ASSERT_TRUE(rig.connectTo(device.port()));
+        rig.dialogs.fileNames.enqueue(rig.writeFile(QStringLiteral("s.txt"), "a\r\nb\r\n"));
+        bool done = false;
+        markDone(rig.terminal->ScriptHost(), &done);
+        ASSERT_FALSE(done);
+        rig.terminal.reset();
+        ASSERT_TRUE(spinUntil([&] { return done; }, 2s));
+        EXPECT_FALSE(rig.clock.hasPending());
+        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace kox::test
