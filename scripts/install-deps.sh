@@ -17,6 +17,9 @@ run_pkgs=(
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
+  # A network share on loopback for the transfer-rate test: an SSH server of
+  # the test's own and an SSHFS mount of it (needs /dev/fuse).
+  openssh-server sshfs
   xvfb xauth xdotool poppler-utils trayer
   clang-format
 )

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Retakes the users guide's pictures of the log window, the response-time graph
-# and the About box from the real program under Xvfb:
-#   docs/log-window.png, docs/graph-window.png, docs/about-box.png
+# Retakes the users guide's pictures of the log window, the response-time graph,
+# the About box and the Tools window from the real program under Xvfb:
+#   docs/log-window.png, docs/graph-window.png, docs/about-box.png,
+#   docs/tools-window.png
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
@@ -48,7 +49,7 @@ capture() {
 
 # Steps inside the namespace, with the X display of xvfb-run.
 drive() {
-    local work=$1 monitor log graph about queued
+    local work=$1 monitor log graph about tools listeners queued
 
     # 16 kB/s: each queued 1400-byte datagram holds the next packet about 90 ms.
     ip link set lo mtu 1500 up
@@ -112,6 +113,37 @@ drive() {
     about=$(window_named 'About Korvane')
     sleep 1
     capture "$about" "$docs/about-box.png"
+    xdotool key Return
+    sleep 0.5
+
+    # The toolbar's Tools button. A port scan of 127.0.0.2, typed into the
+    # host box, with the scanner's preset ports 1 to 1000 finds three listeners
+    # and logs them; the Log tab is the last one (Ctrl+Shift+Tab goes round to it).
+    python3 -c '
+import socket, time
+held = []
+for port in (7, 13, 22):
+    s = socket.socket()
+    s.bind(("127.0.0.2", port))
+    s.listen()
+    held.append(s)
+time.sleep(60)
+' &
+    listeners=$!
+    sleep 0.5
+    xdotool windowraise "$monitor"
+    sleep 0.5
+    xdotool mousemove --window "$monitor" 317 39 click 1
+    tools=$(window_named 'Korvane-OX Tools')
+    sleep 1
+    xdotool mousemove --window "$tools" 180 75 click 1
+    xdotool type 127.0.0.2
+    xdotool key alt+s
+    sleep 15
+    xdotool key ctrl+shift+Tab
+    sleep 0.5
+    capture "$tools" "$docs/tools-window.png"
+    kill "$listeners" 2>/dev/null || true
 }
 
 if [[ ${1:-} == --drive ]]; then
