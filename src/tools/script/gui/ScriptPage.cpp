@@ -3,6 +3,7 @@
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
 #include "store/HostFile.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/script/ScriptTerminal.h"
 #include "tools/script/TypedKey.h"
 
@@ -73,15 +74,16 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     CboScript->setInsertPolicy(QComboBox::NoInsert);
     CboScript->setToolTip(QStringLiteral(" Select Host to connect to "));
     CboScript->setEditText(QStringLiteral("Host"));
-    CboScript->setMinimumContentsLength(16);
+    CboScript->setMinimumContentsLength(10);
+    CboScript->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid->addWidget(new QLabel(QStringLiteral("Host"), controls), 0, 0);
-    grid->addWidget(CboScript, 0, 1, 1, 3);
+    grid->addWidget(CboScript, 0, 1);
 
     txtScriptPort = setupLineEdit(controls, QStringLiteral("txtScriptPort"), QStringLiteral("23"));
     txtScriptPort->setToolTip(QStringLiteral("Set port to connect"));
     setDigitsWidth(txtScriptPort, 5);
-    grid->addWidget(new QLabel(QStringLiteral("Port"), controls), 0, 4);
-    grid->addWidget(txtScriptPort, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Port"), controls), 0, 2);
+    grid->addWidget(txtScriptPort, 0, 3);
 
     cmdConnect = setupButton(controls, QStringLiteral("cmdConnect"), QStringLiteral("&Connect"),
                              QStringLiteral(" Send connection request "));
@@ -93,19 +95,25 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
                                 QStringLiteral(" Send Script to selected Host"));
     cmdGetHost = setupButton(controls, QStringLiteral("cmdGetHost"), ScriptTerminal::kScriptAllCaption,
                              QStringLiteral(" Run Script on multiple selected Host"));
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
-    for (QPushButton *button : {cmdConnect, cmdDisconnect, cmdSTClear, cmdScriptHost, cmdGetHost}) {
-        buttons->addWidget(button);
-    }
-    buttons->addStretch(1);
-    grid->addLayout(buttons, 1, 0, 1, 6);
+    // Two rows of buttons, so that the status box keeps its room beside them
+    // in the Tools window's small frame.
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(4);
+    buttons->addWidget(cmdConnect, 0, 0);
+    buttons->addWidget(cmdDisconnect, 0, 1);
+    buttons->addWidget(cmdSTClear, 0, 2);
+    buttons->addWidget(cmdScriptHost, 1, 0);
+    buttons->addWidget(cmdGetHost, 1, 1);
+    grid->addLayout(buttons, 1, 0, 2, 4);
 
     txtMessages = setupTextBox(controls, QStringLiteral("txtMessages"));
-    txtMessages->setFixedHeight(twipsToPixels(1100, *this));
-    grid->addWidget(new QLabel(QStringLiteral("Status"), controls), 0, 6);
-    grid->addWidget(txtMessages, 0, 7, 2, 1);
-    grid->setColumnStretch(7, 1);
+    txtMessages->setMinimumWidth(twipsToPixels(1800, *this));
+    auto *statusLabel = new QLabel(QStringLiteral("Status"), controls);
+    grid->addWidget(statusLabel, 0, 4, Qt::AlignBottom);
+    grid->addWidget(txtMessages, 1, 4, 2, 1);
+    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(1, 1);
+    controls->setFixedHeight(twipsToPixels(1500, *this));
 
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -114,6 +122,7 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     rtfTerminalScreen = setupTextBox(Picture1, QStringLiteral("rtfTerminalScreen"));
     rtfTerminalScreen->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     rtfTerminalScreen->setLineWrapMode(QPlainTextEdit::NoWrap);
+    rtfTerminalScreen->setMinimumHeight(twipsToPixels(600, *this));
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(kScreenPoints);
     rtfTerminalScreen->setFont(fixed);
@@ -124,7 +133,8 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     rtfTerminalScreen->installEventFilter(this);
 
     auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(6, 6, 6, 6);
+    page->setContentsMargins(4, 4, 4, 4);
+    page->setSpacing(4);
     page->addWidget(controls);
     page->addWidget(Picture1, 1);
 

@@ -2,6 +2,7 @@
 
 #include "../DeviceEmulator.h"
 #include "common/SystemClock.h"
+#include "common/gui/Twips.h"
 #include "probes/SocketControl.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
@@ -37,7 +38,8 @@ protected:
     ScriptPageTest() : page(ToolContext{Services{clock, dialogs}, settings, writeLog()}) {
         settings.AppPath = dir.path();
         settings.HostFile = dir.filePath(QStringLiteral("Host.dat"));
-        page.resize(760, 420);
+        // The size of a tool's frame in the Tools window at its first show.
+        page.resize(twipsToPixels(QSize(7980 - 350 - 400, 4440 - 1000 - 600), page));
         page.show();
     }
 
