@@ -16,7 +16,6 @@
 #include "monitor/gui/frmSysTray.h"
 #include "setup/gui/FrmSetup.h"
 #include "tools/discover/gui/DiscoverPage.h"
-#include "tools/gui/LvCopyToClipboard.h"
 #include "tools/gui/ToolPage.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/gui/ToolsWindowHost.h"
@@ -26,7 +25,6 @@
 #include "tools/txrate/gui/TransferRatePage.h"
 
 #include <QApplication>
-#include <QTreeWidget>
 
 namespace kox {
 
@@ -94,17 +92,10 @@ void Application::buildTools() {
 // The tools' pages in tab order, each handed m_toolContext; a tool whose page
 // is still to come has an empty frame under its tab.
 QList<ToolPage *> Application::buildToolPages() {
-    auto *discover = new DiscoverPage(m_toolContext);
-    discover->setCopyList([](QTreeWidget &list) {
-        LvCopyToClipboard(list, /*includeHeadings=*/true, 1, -1, /*copyAll=*/false);
-    });
-    auto *ping = new PingPage(m_toolContext);
-    ping->setCopyPopup(
-        [](QTreeWidget &list, const QPoint &globalPos) { popUpCopyMenu(list, globalPos, CopyWhen::Always); });
     return {
         new PortScanPage(m_toolContext),      // PortScan-OX
-        discover,                             // Discover-OX
-        ping,                                 // Ping-OX
+        new DiscoverPage(m_toolContext),      // Discover-OX
+        new PingPage(m_toolContext),          // Ping-OX
         new TracePage(m_toolContext),         // Trace-OX
         new ToolPage(ToolTabs::snmp()),       // SNMP-OX
         new ToolPage(ToolTabs::bwGraph()),    // Graph-OX

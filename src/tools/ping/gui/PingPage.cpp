@@ -3,6 +3,7 @@
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
 #include "store/HostFile.h"
+#include "tools/gui/LvCopyToClipboard.h"
 #include "tools/ping/PingTool.h"
 
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -85,9 +85,9 @@ PingPage::PingPage(const ToolContext &context, QWidget *parent)
     lstPING->setAllColumnsShowFocus(true);
     lstPING->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fitColumns(*lstPING);
-    // The pop-up comes on the right button's press, on every platform.
-    lstPING->setContextMenuPolicy(Qt::PreventContextMenu);
-    lstPING->viewport()->installEventFilter(this);
+    // The copy is made whenever the menu closes, chosen or not, and with no
+    // row selected too (the heading line alone).
+    installCopyPopup(lstPING, CopyWhen::Always);
 
     auto *fields = new QGridLayout;
     fields->setContentsMargins(0, 0, 0, 0);
@@ -194,16 +194,6 @@ void PingPage::clearList() {
 void PingPage::insertRow(const PingRow &row) {
     auto *item = new QTreeWidgetItem(QStringList{row.Host, row.Status, row.Resolved, row.MAC, row.Delay});
     lstPING->insertTopLevelItem(0, item);
-}
-
-bool PingPage::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lstPING->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() == Qt::RightButton && m_copyPopup) {
-            m_copyPopup(*lstPING, press->globalPosition().toPoint());
-        }
-    }
-    return ToolPage::eventFilter(watched, event);
 }
 
 }  // namespace kox

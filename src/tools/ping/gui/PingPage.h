@@ -4,10 +4,6 @@
 #include "tools/gui/ToolPage.h"
 #include "tools/ping/PingPanel.h"
 
-#include <QPoint>
-
-#include <functional>
-
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -40,16 +36,7 @@ public:
     void addHost(const HostEntry &entry) override;
     void setListFontSize(int points) override;
 
-    // The right mouse button pressed on lstPING: the Tools window's copy
-    // pop-up, which copies the list (heading line and selected rows) when it
-    // closes. `globalPos` is where the button went down.
-    using CopyPopup = std::function<void(QTreeWidget &list, const QPoint &globalPos)>;
-    void setCopyPopup(CopyPopup popup) { m_copyPopup = std::move(popup); }
-
     PingTool &tool() { return *m_tool; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // PingPanel
@@ -65,7 +52,6 @@ private:
     QWidget *dialogParent() override { return this; }
 
     PingTool *m_tool;
-    CopyPopup m_copyPopup;
 
     QComboBox *CboHosts;
     QLineEdit *txtWaitt;

@@ -7,17 +7,18 @@
 #include "tools/ping/PingTool.h"
 #include "tools/ping/gui/PingPage.h"
 
+#include <QClipboard>
 #include <QComboBox>
-#include <QDir>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
-
-#include <optional>
 
 namespace kox {
 namespace {
@@ -148,11 +149,6 @@ TEST_F(PingPageTest, PingsFromThePageThenReset) {
     EXPECT_EQ(log.last().second.Description, "Unresolved / " + net.macOf(peer));
     EXPECT_FALSE(notice->isVisible());
 
-    // The users guide's picture of the tab: KOX_SHOT_DIR=dir.
-    if (const QString dir = qEnvironmentVariable("KOX_SHOT_DIR"); !dir.isEmpty()) {
-        EXPECT_TRUE(page.grab().save(QDir(dir).filePath("tools-ping.png")));
-    }
-
     waitBox->setText("9");
     QTest::mouseClick(find<QPushButton>("cmdClear"), Qt::LeftButton);
     EXPECT_EQ(list->topLevelItemCount(), 0);
@@ -169,17 +165,51 @@ TEST_F(PingPageTest, RefusedTimeoutPutsTheBoxBack) {
     EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
-TEST_F(PingPageTest, RightButtonOpensTheCopyPopupOnTheList) {
-    std::optional<QPoint> at;
-    QTreeWidget *given = nullptr;
-    page.setCopyPopup([&](QTreeWidget &l, const QPoint &globalPos) {
-        given = &l;
-        at = globalPos;
-    });
-    const QPoint where(40, 30);
-    QTest::mousePress(list->viewport(), Qt::RightButton, {}, where);
-    EXPECT_EQ(given, list);
-    EXPECT_EQ(at, list->viewport()->mapToGlobal(where));
+// The right mouse button on the list opens "Copy Selected"; as the menu
+// closes, chosen or not, the heading line and the selected rows are copied,
+// the heading line alone when no row is selected.
+TEST_F(PingPageTest, CopyPopupCopiesTheHeadingsAndSelectedRows) {
+    const QString heading = QStringLiteral("Host\tStatus\tResolved\tMAC\tDelay\t\r\n");
+    for (const char *host : {"localhost", "127.0.0.1"}) {
+        list->addTopLevelItem(new QTreeWidgetItem(QStringList{
+            QString::fromLatin1(host), QStringLiteral(". Successful     "), QStringLiteral("localhost"),
+            QStringLiteral("SendARP call failed"), QStringLiteral("0 ms")}));
+    }
+    const struct {
+        const char *name;
+        QList<int> selected;
+        bool choose;
+        QString clipboard;
+    } cases[] = {
+        {"nothing selected", {}, false, heading},
+        {"both rows, chosen",
+         {1, 0},
+         true,
+         heading + "localhost\t. Successful     \tlocalhost\tSendARP call failed\t0 ms\r\n"
+                   "127.0.0.1\t. Successful     \tlocalhost\tSendARP call failed\t0 ms\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        list->clearSelection();
+        for (const int r : c.selected) {
+            list->topLevelItem(r)->setSelected(true);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        const QPoint where(40, 30);
+        QContextMenuEvent press(QContextMenuEvent::Mouse, where, list->viewport()->mapToGlobal(where));
+        QCoreApplication::sendEvent(list->viewport(), &press);
+        auto *menu = list->findChild<QMenu *>(QStringLiteral("CopyMenu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(test::spinUntil([&] { return menu->isVisible(); }, 2s));
+        EXPECT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        if (c.choose) {
+            menu->actions().at(0)->trigger();
+        }
+        menu->hide();
+        test::spinUntil([] { return false; }, 20ms);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+    }
 }
 
 TEST_F(PingPageTest, ReloadFillsThePickerAndKeepsTheTypedHost) {
