@@ -21,6 +21,7 @@
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
+#include "tools/script/gui/ScriptPage.h"
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
 
@@ -100,7 +101,7 @@ QList<ToolPage *> Application::buildToolPages() {
         new ToolPage(ToolTabs::snmp()),       // SNMP-OX
         new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
         new TransferRatePage(m_toolContext),  // TX Rate-OX
-        new ToolPage(ToolTabs::script()),     // Script-OX
+        new ScriptPage(m_toolContext),        // Script-OX
     };
 }
 
