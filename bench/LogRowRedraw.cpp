@@ -1,25 +1,27 @@
-// Cost of one event log row with the log window open: the Errorlog call and the
-// relayout and repaint of the list it causes, timed together, at several fill
-// levels from an empty log to the 2001-row cap. Target: at most 0.2 ms per row
-// at every level, so that a row costs no more than the list's own paint of one
-// row, however full the log is. The window shows the top of the list, where new
-// rows arrive, at the size the users guide shows it.
+// Cost of one event log row with the log window open: the Errorlog call and its
+// share of the relayouts and repaints of the list (the rows of one frame are
+// drawn together), as the CPU time of the program's thread while rows come one
+// a millisecond, as in a pass over many hosts, at several fill levels from an
+// empty log to the 2001-row cap. Target: at most 0.2 ms per row at every level,
+// so that a row costs no more than the list's own paint of one row, however full
+// the log is. The window shows the top of the list, where new rows arrive, at
+// the size the users guide shows it.
 
 #include "BenchPanel.h"
 #include "BenchReport.h"
 
 #include "common/Services.h"
 #include "common/SimClock.h"
+#include "common/gui/TopInsertListView.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/gui/FrmLog.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTimer>
 #include <QTreeView>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
+#include <ctime>
 
 namespace {
 
@@ -30,7 +32,7 @@ constexpr int kRowsPerLevel = 400;
 
 int painted = 0;
 
-// Counts the list's paints, to know that each row really was drawn.
+// Counts the list's paints, to know that the rows really were drawn.
 class PaintCounter final : public QObject {
 public:
     using QObject::QObject;
@@ -48,26 +50,36 @@ void report(kox::SimClock &clock, kox::EventLog &log, int i) {
                   QStringLiteral("host %1").arg(i), QStringLiteral("> 2000")});
 }
 
-// The median of kRowsPerLevel rows, each the model call and the events it leaves
-// (the list's relayout and repaint) handled to the end.
-double msPerRow(kox::SimClock &clock, kox::EventLog &log, int &next, bool &allPainted) {
-    std::vector<double> times;
-    times.reserve(kRowsPerLevel);
-    QElapsedTimer timer;
-    for (int i = 0; i < kRowsPerLevel; ++i) {
-        const int before = painted;
-        timer.start();
-        report(clock, log, next++);
-        // A layout left for later may leave its paint to a second pass.
-        for (int pass = 0; pass < 3 && painted == before; ++pass) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-        }
-        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-        allPainted &= painted > before;
+// The CPU time of this thread, in ms.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Handles events until `ms` have passed, sleeping while there are none.
+void runFor(int ms) {
+    bool due = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, [&due] { due = true; });
+    while (!due) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    return times[times.size() / 2];
+}
+
+// The CPU time per row of kRowsPerLevel rows coming one a millisecond, the
+// drawing of the last frame's rows included.
+double msPerRow(kox::SimClock &clock, kox::EventLog &log, int &next, bool &allPainted) {
+    const int paintsBefore = painted;
+    const double start = threadCpuMs();
+    for (int i = 0; i < kRowsPerLevel; ++i) {
+        report(clock, log, next++);
+        runFor(1);
+    }
+    runFor(2 * kox::TopInsertListView::kFrameMs);
+    const double ms = threadCpuMs() - start;
+    // Rows over hundreds of frames: the list must have been drawn in most of them.
+    allPainted &= painted - paintsBefore >= kRowsPerLevel / kox::TopInsertListView::kFrameMs / 2;
+    return ms / kRowsPerLevel;
 }
 
 }  // namespace
@@ -99,11 +111,13 @@ int main(int argc, char **argv) {
         }
         QCoreApplication::processEvents();
         const double ms = msPerRow(clock, log, next, allPainted);
-        ok &= figure(ms <= kTargetMs, "log-row-with-window, %s: %.4f ms per row, median (target <= %.1f ms)",
-                     level.name, ms, kTargetMs);
+        ok &=
+            figure(ms <= kTargetMs,
+                   "log-row-with-window, %s: %.4f ms CPU per row, rows one a millisecond (target <= %.1f ms)",
+                   level.name, ms, kTargetMs);
     }
     if (!allPainted) {
-        ok = kox::bench::invalid("a row was added without the list painting");
+        ok = kox::bench::invalid("rows were added without the list painting them");
     }
     if (log.size() > kox::EventLog::kTrimAbove + 1) {
         ok = kox::bench::invalid("the log holds %d rows, past its cap", log.size());

@@ -18,6 +18,9 @@ test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
   snmpd snmp
+  # A network share on loopback for the transfer-rate test: an SSH server of
+  # the test's own and an SSHFS mount of it (needs /dev/fuse).
+  openssh-server sshfs
   xvfb xauth xdotool poppler-utils trayer
   clang-format
 )

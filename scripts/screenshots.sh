@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Retakes the users guide's pictures of the log window, the response-time graph
-# and the About box from the real program under Xvfb:
-#   docs/log-window.png, docs/graph-window.png, docs/about-box.png
+# Retakes the users guide's pictures of the log window, the response-time graph,
+# the About box and the Tools window from the real program under Xvfb:
+#   docs/log-window.png, docs/graph-window.png, docs/about-box.png,
+#   docs/tools-window.png (the tools log), and the tool tabs after a run each:
+#   docs/tools-portscan.png, docs/tools-discover.png, docs/tools-ping.png,
+#   docs/tools-trace.png
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
@@ -13,6 +16,10 @@
 # rate-limited, and just before each pass a few discarded datagrams are queued
 # on it, so the first host's echo waits behind them for a while that differs
 # from pass to pass.
+#
+# The trace goes through two routers to a target, each in a network namespace
+# of its own that the script makes and deletes again; their addresses (10.77.x)
+# exist only on the links between those namespaces and the program's.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -46,17 +53,71 @@ capture() {
     echo "wrote $file"
 }
 
+# The namespaces of the trace's two routers and its target.
+trace_namespaces() {
+    echo "$1-r1" "$1-r2" "$1-target"
+}
+
+# Deletes what exists of the trace's namespaces; nothing runs inside them.
+delete_trace_net() {
+    local ns
+    for ns in $(trace_namespaces "$1"); do
+        if [[ -e /run/netns/$ns ]]; then
+            ip netns del "$ns" || true
+        fi
+    done
+}
+
+# The trace's route, from the program's namespace (10.77.1.1) through r1
+# (10.77.1.2 / 10.77.2.1) and r2 (10.77.2.2 / 10.77.3.1) to the target
+# (10.77.3.2). Every 10.77 address not on these links is unreachable.
+make_trace_net() {
+    local r1 r2 target ns
+    read -r r1 r2 target <<<"$(trace_namespaces "$1")"
+    ip route add unreachable 10.77.0.0/16
+    for ns in "$r1" "$r2" "$target"; do
+        ip netns add "$ns"
+        ip -n "$ns" link set lo up
+    done
+    ip link add trace0 type veth peer name ea netns "$r1"
+    ip -n "$r1" link add eb type veth peer name ea netns "$r2"
+    ip -n "$r2" link add eb type veth peer name ea netns "$target"
+    ip addr add 10.77.1.1/24 dev trace0
+    ip link set trace0 up
+    ip -n "$r1" addr add 10.77.1.2/24 dev ea
+    ip -n "$r1" addr add 10.77.2.1/24 dev eb
+    ip -n "$r2" addr add 10.77.2.2/24 dev ea
+    ip -n "$r2" addr add 10.77.3.1/24 dev eb
+    ip -n "$target" addr add 10.77.3.2/24 dev ea
+    ip -n "$r1" link set ea up
+    ip -n "$r1" link set eb up
+    ip -n "$r2" link set ea up
+    ip -n "$r2" link set eb up
+    ip -n "$target" link set ea up
+    ip route add 10.77.2.0/24 via 10.77.1.2
+    ip route add 10.77.3.0/24 via 10.77.1.2
+    ip -n "$r1" route add 10.77.3.0/24 via 10.77.2.2
+    ip -n "$r2" route add 10.77.1.0/24 via 10.77.2.1
+    ip -n "$target" route add default via 10.77.3.1
+    for ns in "$r1" "$r2"; do
+        ip netns exec "$ns" sysctl -qw net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0
+    done
+}
+
 # Steps inside the namespace, with the X display of xvfb-run.
 drive() {
-    local work=$1 monitor log graph about queued
+    local work=$1 monitor log graph about tools queued host
+    # Global: the exit trap needs them.
+    netns=$2 pid='' listeners=''
+    trap 'kill $pid $listeners 2>/dev/null || true; delete_trace_net "$netns"' EXIT
 
     # 16 kB/s: each queued 1400-byte datagram holds the next packet about 90 ms.
     ip link set lo mtu 1500 up
     tc qdisc add dev lo root tbf rate 128kbit burst 1600 limit 30000
+    make_trace_net "$netns"
 
     "$program" --app-dir "$work/app" >"$work/program.log" 2>&1 &
     pid=$!
-    trap 'kill "$pid" 2>/dev/null || true' EXIT
 
     monitor=$(window_named 'Korvane-OX Monitor')
     sleep 1
@@ -112,10 +173,81 @@ drive() {
     about=$(window_named 'About Korvane')
     sleep 1
     capture "$about" "$docs/about-box.png"
+    xdotool key Return
+    sleep 0.5
+
+    # The toolbar's Tools button. The window is widened so that every tab and
+    # all of the ping list's columns show; the tabs' places below are for this
+    # width. A port scan of 127.0.0.2, typed into the host box, over ports 1 to
+    # 25 finds the three listeners and logs them.
+    python3 -c '
+import socket, time
+held = []
+for port in (7, 13, 22):
+    s = socket.socket()
+    s.bind(("127.0.0.2", port))
+    s.listen()
+    held.append(s)
+time.sleep(120)
+' &
+    listeners=$!
+    sleep 0.5
+    xdotool windowraise "$monitor"
+    sleep 0.5
+    xdotool mousemove --window "$monitor" 317 39 click 1
+    tools=$(window_named 'Korvane-OX Tools')
+    xdotool windowsize "$tools" 920 420
+    sleep 1
+    xdotool mousemove --window "$tools" 180 75 click 1
+    xdotool type 127.0.0.2
+    xdotool mousemove --window "$tools" 256 101 click 1 key ctrl+a
+    xdotool type 25
+    xdotool key alt+s
+    sleep 16
+    capture "$tools" "$docs/tools-portscan.png"
+    kill "$listeners" 2>/dev/null || true
+    listeners=''
+
+    # The Log tab is the last one (Ctrl+Shift+Tab goes round to it).
+    xdotool key ctrl+shift+Tab
+    sleep 0.5
+    capture "$tools" "$docs/tools-window.png"
+
+    # Discover-OX: an ICMP scan of 127.0.0.1 to 127.0.0.10 with host names.
+    xdotool mousemove --window "$tools" 146 40 click 1
+    sleep 0.5
+    xdotool mousemove --window "$tools" 204 90 click 1
+    xdotool type 127.0.0.1
+    xdotool mousemove --window "$tools" 204 115 click 1
+    xdotool type 127.0.0.10
+    xdotool mousemove --window "$tools" 34 165 click 1 # Find Hostnames
+    xdotool key alt+s
+    sleep 6
+    capture "$tools" "$docs/tools-discover.png"
+
+    # Ping-OX: a loopback address, a name that resolves and one that cannot.
+    xdotool mousemove --window "$tools" 226 40 click 1
+    sleep 0.5
+    for host in 127.0.0.1 localhost nowhere.invalid; do
+        xdotool mousemove --window "$tools" 150 79 click 1 key ctrl+a
+        xdotool type "$host"
+        xdotool key alt+p
+        sleep 3
+    done
+    capture "$tools" "$docs/tools-ping.png"
+
+    # Trace-OX: the route through the two routers to the target.
+    xdotool mousemove --window "$tools" 296 40 click 1
+    sleep 0.5
+    xdotool mousemove --window "$tools" 185 75 click 1
+    xdotool type 10.77.3.2
+    xdotool key alt+t
+    sleep 5
+    capture "$tools" "$docs/tools-trace.png"
 }
 
 if [[ ${1:-} == --drive ]]; then
-    drive "$2"
+    drive "$2" "$3"
     exit 0
 fi
 
@@ -131,7 +263,9 @@ if [[ ! -x $program ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Names unique to this run; the namespaces are deleted whatever happens inside.
+netns=koxshots-$$
+trap 'delete_trace_net "$netns"; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/app" "$work/runtime"
 
 # Settings: ICMP checks, every result to the log, no alerts, no automatic runs.
@@ -144,5 +278,5 @@ printf '"%s","%s"\r\n' \
     localhost 'This machine' \
     127.0.0.1 'Loopback' >"$work/app/Host.dat"
 
-XDG_RUNTIME_DIR=$work/runtime timeout 180 \
-    xvfb-run -a -s "$screen" unshare -n bash "$0" --drive "$work"
+XDG_RUNTIME_DIR=$work/runtime timeout 300 \
+    xvfb-run -a -s "$screen" unshare -n bash "$0" --drive "$work" "$netns"

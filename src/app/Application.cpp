@@ -15,6 +15,15 @@
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 #include "setup/gui/FrmSetup.h"
+#include "tools/discover/gui/DiscoverPage.h"
+#include "tools/gui/ToolPage.h"
+#include "tools/gui/ToolTabs.h"
+#include "tools/gui/ToolsWindowHost.h"
+#include "tools/ping/gui/PingPage.h"
+#include "tools/portscan/gui/PortScanPage.h"
+#include "tools/script/gui/ScriptPage.h"
+#include "tools/trace/gui/TracePage.h"
+#include "tools/txrate/gui/TransferRatePage.h"
 
 #include <QApplication>
 
@@ -67,7 +76,33 @@ void Application::build() {
     // The dialog sits over the Monitor window.
     m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
     QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
+    buildTools();
     linkMonitor();
+}
+
+void Application::buildTools() {
+    NetView &monitor = *m_monitor;
+    ToolsLinks links;
+    links.showInTray = [&monitor] { return monitor.showInTray(); };
+    links.showMonitor = [&monitor] { monitor.showFromTray(); };
+    links.endProgram = [&monitor] { monitor.Exit(); };
+    m_toolsWindow = std::make_unique<ToolsWindowHost>(m_services, m_settings, m_toolsLog, std::move(links),
+                                                      [this] { return buildToolPages(); });
+}
+
+// The tools' pages in tab order, each handed m_toolContext; a tool whose page
+// is still to come has an empty frame under its tab.
+QList<ToolPage *> Application::buildToolPages() {
+    return {
+        new PortScanPage(m_toolContext),      // PortScan-OX
+        new DiscoverPage(m_toolContext),      // Discover-OX
+        new PingPage(m_toolContext),          // Ping-OX
+        new TracePage(m_toolContext),         // Trace-OX
+        new ToolPage(ToolTabs::snmp()),       // SNMP-OX
+        new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
+        new TransferRatePage(m_toolContext),  // TX Rate-OX
+        new ScriptPage(m_toolContext),        // Script-OX
+    };
 }
 
 void Application::linkMonitor() {
@@ -82,6 +117,7 @@ void Application::linkMonitor() {
     };
     links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
     links.showLog = [this] { m_logWindow->showLog(); };
+    links.showTools = [this] { m_toolsWindow->showTools(); };
     links.closeLog = [this] { m_logWindow->closeLog(); };
     links.showSetup = [this] { m_setup->showSetup(); };
     links.showAbout = [this, &monitor] { frmAbout::showAbout(m_services.dialogs, &monitor); };

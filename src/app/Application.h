@@ -4,7 +4,10 @@
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
 #include "store/MonitorSettings.h"
+#include "tools/ToolContext.h"
+#include "tools/ToolsLog.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -23,13 +26,15 @@ class MonitorEngine;
 class MonitorTray;
 class NetView;
 class RunLoop;
+class ToolPage;
+class ToolsWindowHost;
 
 // The program put together in one place: the clock and dialogs, the one
 // settings record, the sort settings shared by the logs, the event log, and
 // every window with the links between them. No window builds a neighbour; each
 // is handed what it uses here. The Tools window joins the same way: built here,
 // with a links record of what it uses of the Monitor window (Show in Tray, its
-// show), the sort settings and the host file.
+// show, the program's end), the tools log, and the tools' pages in tab order.
 class Application {
 public:
     // The program in the program directory `appPath` (settings file, host file,
@@ -49,6 +54,8 @@ public:
 
     MonitorSettings &settings() { return m_settings; }
     EventLog &eventLog() { return m_eventLog; }
+    ToolsLog &toolsLog() { return m_toolsLog; }
+    ToolsWindowHost &tools() { return *m_toolsWindow; }
     NetView &monitor() { return *m_monitor; }
     FrmSetup &setup() { return *m_setup; }
 
@@ -56,6 +63,8 @@ private:
     Application(std::unique_ptr<Clock> clock, std::unique_ptr<Dialogs> dialogs, QString appPath);
     void build();
     void linkMonitor();
+    void buildTools();
+    QList<ToolPage *> buildToolPages();
 
     std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -67,6 +76,12 @@ private:
     // column click starts from.
     SortSettings m_sort;
     EventLog m_eventLog;
+    // The Tools window's log lasts as long as the window stays loaded; the
+    // tools write into it through their context.
+    ToolsLog m_toolsLog{m_services.clock, m_sort};
+    ToolContext m_toolContext{m_services, m_settings, [this](const QString &code, const ScanResult &result) {
+                                  m_toolsLog.WritelOg(code, result);
+                              }};
 
     // Built in the order they depend on each other and destroyed in the reverse
     // order: the Monitor window is the panel the pass and the run loop write into.
@@ -78,6 +93,7 @@ private:
     std::unique_ptr<GraphWindows> m_graphs;
     std::unique_ptr<LogWindowHost> m_logWindow;
     std::unique_ptr<FrmSetup> m_setup;
+    std::unique_ptr<ToolsWindowHost> m_toolsWindow;
 };
 
 }  // namespace kox

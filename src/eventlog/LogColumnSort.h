@@ -15,7 +15,11 @@ struct SortSettings;
 // of any of them.
 class LogColumnSort {
 public:
-    LogColumnSort(LogTable &table, SortSettings &sort) : m_table(table), m_sort(sort) {}
+    // The text direction turns before each text sort: starting from descending
+    // (the default) makes the first click sort A to Z, as users expect of a
+    // list heading; a list whose order starts ascending sorts Z to A first.
+    LogColumnSort(LogTable &table, SortSettings &sort, Qt::SortOrder textOrder = Qt::DescendingOrder)
+        : m_table(table), m_sort(sort), m_textOrder(textOrder) {}
 
     // column counts from 1 (the first heading).
     void columnClicked(int column);
@@ -28,9 +32,7 @@ public:
 private:
     LogTable &m_table;
     SortSettings &m_sort;
-    // Toggled before each text sort: starting from descending makes the first
-    // click sort A to Z, as users expect of a list heading.
-    Qt::SortOrder m_textOrder = Qt::DescendingOrder;
+    Qt::SortOrder m_textOrder;
     int m_sortColumn = -1;
     Qt::SortOrder m_shownOrder = Qt::AscendingOrder;
 };

@@ -32,7 +32,14 @@ void LogTable::addRow(QStringList cells) {
     cells.resize(m_schema.columnCount());
     LogRow row;
     row.icon = m_schema.icon ? m_schema.icon(cells.constFirst()) : 0;
-    row.timeKey = timeSortKey(cells.at(m_schema.timeColumn));
+    // Rows come in bursts, most of a burst within one second: the time text
+    // of the last row is read only once.
+    const QString &time = cells.at(m_schema.timeColumn);
+    if (time != m_lastTimeText || m_lastTimeText.isNull()) {
+        m_lastTimeKey = timeSortKey(time);
+        m_lastTimeText = time;
+    }
+    row.timeKey = m_lastTimeKey;
     row.cells = std::move(cells);
     beginInsertRows({}, 0, 0);
     m_rows.prepend(std::move(row));

@@ -78,6 +78,8 @@ private:
     std::unique_ptr<SortSettings> m_ownSort;
     SortSettings *m_sort;
     QList<LogRow> m_rows;
+    QString m_lastTimeText;  // the time text of the last row added, and its rank
+    qint64 m_lastTimeKey = 0;
 };
 
 }  // namespace kox

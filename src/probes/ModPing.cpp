@@ -29,7 +29,7 @@ bool SocketsInitialize() {
 void SocketsCleanup() {}
 
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
-                             RunToken token) {
+                             RunToken token, QByteArray payload) {
     const std::optional<quint32> destination = parseDottedAddress(address);
     if (!destination || *destination == 0 || *destination == 0xffffffffU) {
         co_return -1;
@@ -46,8 +46,7 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
     const quint16 sequence = socket->nextSequence();
     const Millis start = clock.monotonic();
     const Deadline deadline(clock, Millis{qMax(0, timeoutMs)});
-    std::optional<IcmpSocket::Answer> answer =
-        socket->sendEcho(*destination, sequence, QByteArrayLiteral("hello"));
+    std::optional<IcmpSocket::Answer> answer = socket->sendEcho(*destination, sequence, payload);
 
     if (!answer) {
         EventWait wait(clock, token);
@@ -75,6 +74,14 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
     reply.Address = answer->from;
     reply.RoundTripTime = static_cast<quint32>((clock.monotonic() - start).count());
     co_return static_cast<qint32>(answer->status);
+}
+
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token) {
+    QByteArray hello = QByteArrayLiteral("hello");
+    QCoro::Task<qint32> echo =
+        PingHost(clock, std::move(address), timeoutMs, reply, ttl, std::move(token), std::move(hello));
+    co_return co_await std::move(echo);
 }
 
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl) {

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/RunToken.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,6 +35,10 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
 // touching the reply again; the caller checks its token before anything else.
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
                              RunToken token);
+// The same echo with a payload of the caller's (the trace route's 32 bytes)
+// instead of "hello".
+QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
+                             RunToken token, QByteArray payload);
 
 // The fixed-width status text of an echo status code.
 QString EchoStatusText(qint64 code);

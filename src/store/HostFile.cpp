@@ -109,6 +109,15 @@ QList<HostEntry> parseHostEntries(const QByteArray &content) {
     return entries;
 }
 
+QStringList parseFields(const QByteArray &content) {
+    QStringList fields;
+    FieldReader reader(content);
+    while (std::optional<QString> field = reader.next()) {
+        fields.append(*field);
+    }
+    return fields;
+}
+
 QByteArray hostEntryLine(const HostEntry &entry) {
     return '"' + fieldText(entry.Host) + "\",\"" + fieldText(entry.Description) + "\"\r\n";
 }

@@ -69,6 +69,7 @@ public:
     EchoResponder &operator=(const EchoResponder &) = delete;
 
     int answered = 0;
+    QByteArray lastPayload;  // the data of the last echo request answered
 
 private:
     void answerAll() {
@@ -87,6 +88,7 @@ private:
             }
             // The reply carries the request's identifier, sequence and data.
             std::vector<unsigned char> reply(buf + ihl, buf + n);
+            lastPayload = QByteArray(reinterpret_cast<const char *>(buf + ihl + 8), n - ihl - 8);
             reply[0] = 0;
             reply[2] = reply[3] = 0;
             quint16 sum = internetChecksum(reply.data(), reply.size());
@@ -315,6 +317,27 @@ TEST_P(Echo, CorruptedReplyIsNoAnswer) {
             EXPECT_EQ(AddressText(reply.Address), peer.address);
         }
     }
+}
+
+// The echo carries "hello" unless the caller gives a payload of its own.
+TEST_P(Echo, CarriesHelloOrTheCallersPayload) {
+    const auto peer = net.addPeer(origin);
+    EchoResponder responder(net, peer.ns, true);
+    EchoReply reply;
+    EXPECT_EQ(pingNow(peer.address, 2000, reply), 0);
+    EXPECT_EQ(responder.lastPayload, QByteArray("hello"));
+
+    const QByteArray payload(32, 'a');
+    RunSource runs;
+    std::optional<qint32> result;
+    QCoro::Task<> task;
+    net.inNamespace(origin, [&] {
+        task =
+            test::storeInto(PingHost(clock, peer.address, 2000, reply, 255, runs.token(), payload), &result);
+    });
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 4s));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(responder.lastPayload, payload);
 }
 
 // The end of the caller's run (a Reset, a window closing) ends the wait at

@@ -2,8 +2,12 @@
 
 #include "common/gui/SteadyScrollBar.h"
 
+#include <QAbstractEventDispatcher>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QTimerEvent>
+
+#include <algorithm>
 
 namespace kox {
 
@@ -30,15 +34,38 @@ void TopInsertListView::setModel(QAbstractItemModel *model) {
     connect(model, &QAbstractItemModel::columnsInserted, this, changed);
     connect(model, &QAbstractItemModel::columnsRemoved, this, changed);
     connect(model, &QAbstractItemModel::headerDataChanged, this, changed);
+    // After the view's own handling of the removal.
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this] { notePendingLayout(m_zeroTimersBeforeRemoved); });
+}
+
+void TopInsertListView::otherChange() {
+    m_onlyTopRows = false;
+    // Another change is shown on the next pass of the event loop, not at the
+    // end of the frame.
+    if (m_layoutPutOff) {
+        putOffPendingLayout(0);
+    }
 }
 
 void TopInsertListView::rowsInserted(const QModelIndex &parent, int start, int end) {
-    if (parent.isValid() || start != 0) {
-        otherChange();
-    } else {
+    const bool onTop = !parent.isValid() && start == 0;
+    if (onTop) {
         m_topRows += end - start + 1;
+    } else {
+        otherChange();
     }
+    const QList<int> before = zeroTimers();
     QTreeView::rowsInserted(parent, start, end);
+    notePendingLayout(before);
+    if (!onTop || !m_onlyTopRows || !isVisible()) {
+        return;
+    }
+    const qint64 sinceLayout = m_sinceLayout.isValid() ? m_sinceLayout.elapsed() : kFrameMs;
+    if (sinceLayout < kFrameMs &&
+        (m_layoutPutOff || putOffPendingLayout(static_cast<int>(kFrameMs - sinceLayout)))) {
+        return;
+    }
     // Laid out at once rather than on the next pass of the event loop: a paint
     // already pending would lay the rows out inside its paint event, where the
     // pixels shown cannot be moved.
@@ -48,31 +75,124 @@ void TopInsertListView::rowsInserted(const QModelIndex &parent, int start, int e
 }
 
 void TopInsertListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) {
-    // Rows below the bottom edge leave nothing to repaint.
-    if (parent.isValid() || m_topRows > 0 ||
-        visualRect(model()->index(start, 0)).top() < viewport()->height()) {
+    // Rows below the bottom edge leave nothing to repaint, and neither do they
+    // once the rows put on top meanwhile have pushed the rows shown down.
+    const bool belowShown = !parent.isValid() && m_rowHeight > 0 && verticalScrollBar()->value() == 0 &&
+                            start * m_rowHeight >= viewport()->height();
+    if (!belowShown) {
         otherChange();
     }
+    const QList<int> before = zeroTimers();
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
+    notePendingLayout(before);
+    // The layout may also be started once the rows have gone.
+    m_zeroTimersBeforeRemoved = zeroTimers();
+}
+
+void TopInsertListView::timerEvent(QTimerEvent *event) {
+    if (event->timerId() == m_layoutTimer) {
+        // The view stops its pending layout's timer when it fires, and lays the
+        // rows out unless it is hidden.
+        forgetPendingLayout();
+    }
+    QTreeView::timerEvent(event);
+}
+
+QList<int> TopInsertListView::zeroTimers() {
+    QList<int> ids;
+    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        for (const QAbstractEventDispatcher::TimerInfo &timer : dispatcher->registeredTimers(this)) {
+            if (timer.interval == 0) {
+                ids.append(timer.timerId);
+            }
+        }
+    }
+    return ids;
+}
+
+void TopInsertListView::notePendingLayout(const QList<int> &zeroTimersBefore) {
+    // The view lays its rows out after a change on the next pass of the event
+    // loop, by a zero-time timer of its own: the one the first change since the
+    // last layout starts.
+    if (m_layoutTimer != 0) {
+        return;
+    }
+    QList<int> started = zeroTimers();
+    started.removeIf([&](int id) { return zeroTimersBefore.contains(id); });
+    if (started.size() == 1) {
+        m_layoutTimer = started.constFirst();
+    }
+}
+
+bool TopInsertListView::putOffPendingLayout(int ms) {
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (m_layoutTimer == 0 || !dispatcher) {
+        return false;
+    }
+    // Only that timer, still waiting for this view as it was started or put
+    // off, is given its new time; the view keeps it and stops it as before.
+    const QList<QAbstractEventDispatcher::TimerInfo> timers = dispatcher->registeredTimers(this);
+    const bool waiting = std::any_of(timers.cbegin(), timers.cend(), [this](const auto &timer) {
+        return timer.timerId == m_layoutTimer && (timer.interval == 0 || m_layoutPutOff);
+    });
+    if (!waiting || !dispatcher->unregisterTimer(m_layoutTimer)) {
+        forgetPendingLayout();
+        return false;
+    }
+    dispatcher->registerTimer(m_layoutTimer, ms, Qt::PreciseTimer, this);
+    m_layoutPutOff = ms > 0;
+    if (m_layoutPutOff && !m_watchedWindow) {
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    return true;
+}
+
+void TopInsertListView::forgetPendingLayout() {
+    m_layoutTimer = 0;
+    m_layoutPutOff = false;
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = nullptr;
+    }
+}
+
+bool TopInsertListView::eventFilter(QObject *watched, QEvent *event) {
+    // The window is about to paint what has changed: rows waiting for the end
+    // of the frame are laid out first, where the pixels shown can still be
+    // moved, rather than inside the paint.
+    if (event->type() == QEvent::UpdateRequest && m_layoutPutOff && watched == m_watchedWindow) {
+        executeDelayedItemsLayout();
+    }
+    return QTreeView::eventFilter(watched, event);
 }
 
 bool TopInsertListView::canMoveShownRows() const {
     // Moved pixels are right only for rows of one height that keep their look
     // when they move down: no alternating colours, no hover mark under the mouse,
     // and the list scrolled to its top, where the rows shown move by exactly the
-    // rows added.
-    return m_onlyTopRows && m_topRows > 0 && isVisible() && uniformRowHeights() && !alternatingRowColors() &&
-           verticalScrollBar()->value() == 0 && !viewport()->underMouse() && model() &&
+    // rows added. Inside a paint the pixels shown cannot be moved.
+    return m_onlyTopRows && m_topRows > 0 && m_rowHeight > 0 && isVisible() && uniformRowHeights() &&
+           !alternatingRowColors() && verticalScrollBar()->value() == 0 && !viewport()->underMouse() &&
+           !viewport()->testAttribute(Qt::WA_WState_InPaintEvent) && model() &&
            model()->rowCount() > m_topRows;
 }
 
 void TopInsertListView::doItemsLayout() {
     const bool move = canMoveShownRows();
     const int rows = m_topRows;
+    const int shownRowHeight = m_rowHeight;
     m_topRows = 0;
     m_onlyTopRows = true;
+    // A layout ends the one pending.
+    forgetPendingLayout();
+    m_sinceLayout.start();
+    const auto firstRowHeight = [this] {
+        return model() && model()->rowCount() > 0 ? rowHeight(model()->index(0, 0)) : 0;
+    };
     if (!move) {
         QTreeView::doItemsLayout();
+        m_rowHeight = firstRowHeight();
         return;
     }
     // The layout ends by asking for the whole list and its heading to be
@@ -83,9 +203,14 @@ void TopInsertListView::doItemsLayout() {
     QTreeView::doItemsLayout();
     heading->setAttribute(Qt::WA_UpdatesDisabled, false);
     viewport()->setAttribute(Qt::WA_UpdatesDisabled, false);
-    const int rowHeight = visualRect(model()->index(0, 0)).height();
+    m_rowHeight = firstRowHeight();
+    if (m_rowHeight != shownRowHeight) {
+        // The rows shown were drawn at another height (another font).
+        viewport()->update();
+        return;
+    }
     // Moves what is shown and repaints the strip it leaves at the top.
-    viewport()->scroll(0, rows * rowHeight);
+    viewport()->scroll(0, rows * m_rowHeight);
 }
 
 }  // namespace kox

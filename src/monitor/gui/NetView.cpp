@@ -340,6 +340,11 @@ QCoro::Task<> NetView::SelectHostFile() {
 }
 
 QCoro::Task<> NetView::Exit() {
+    // A second Exit while the program ends (the Tools window closing as every
+    // window closes) has nothing left to do.
+    if (m_ending) {
+        co_return;
+    }
     if (showInTray()) {
         hide();
         co_return;

@@ -1,6 +1,7 @@
 #include "common/gui/TopInsertListView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -35,11 +36,18 @@ protected:
                             new QStandardItem(QStringLiteral("host%1.example").arg(n % 7)),
                             new QStandardItem(QString(n % 11, QLatin1Char('x')))});
     }
-    void settle() {
+    // Handles the events waiting, without waiting for more.
+    void flush() {
         for (int i = 0; i < 3; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
+    }
+    // Also lets the frame end that rows added within it wait for.
+    void settle() {
+        flush();
+        QTest::qWait(TopInsertListView::kFrameMs + 4);
+        flush();
     }
     // What the screen shows of the view against the view drawn afresh. Edges
     // drawn smooth may come out a shade apart at another height, which no one sees.
@@ -70,9 +78,11 @@ protected:
 
     struct PaintWatch final : QObject {
         QRegion region;
+        int count = 0;
         bool eventFilter(QObject *, QEvent *event) override {
             if (event->type() == QEvent::Paint) {
                 region += static_cast<QPaintEvent *>(event)->region();
+                ++count;
             }
             return false;
         }
@@ -113,6 +123,36 @@ TEST_F(TopInsertListViewTest, ARowOnTopRepaintsOnlyItsStrip) {
         settle();
         EXPECT_TRUE(showsWhatItWouldDraw()) << "row " << i;
     }
+}
+
+// Rows coming one after another, as in a pass over many hosts, each after a row
+// trimmed at the bottom as a full log does: a paint a frame, of the new rows only.
+TEST_F(TopInsertListViewTest, RowsComingFastAreDrawnAFrameAtATime) {
+    const int rowHeight = view.visualRect(model.index(0, 0)).height();
+    constexpr int kRows = 8;
+    ASSERT_LT(kRows * rowHeight, view.viewport()->height());
+    painted.region = {};
+    painted.count = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kRows; ++i) {
+        model.removeRow(model.rowCount() - 1);
+        addTop();
+        QTest::qWait(2);
+    }
+    const qint64 elapsed = clock.elapsed();
+    settle();
+    EXPECT_LE(painted.count, elapsed / TopInsertListView::kFrameMs + 2);
+    EXPECT_LE(painted.region.boundingRect().height(), kRows * rowHeight);
+    EXPECT_TRUE(showsWhatItWouldDraw());
+
+    // A change of another kind does not wait for the frame to end.
+    addTop();
+    flush();
+    addTop();
+    model.sort(1);
+    flush();
+    EXPECT_TRUE(showsWhatItWouldDraw());
 }
 
 TEST_F(TopInsertListViewTest, OtherChangesRepaintTheWholeList) {

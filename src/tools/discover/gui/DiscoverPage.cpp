@@ -6,6 +6,7 @@
 #include "desktop/gui/HelpDocuments.h"
 #include "store/MonitorSettings.h"
 #include "tools/discover/DiscoverScan.h"
+#include "tools/gui/LvCopyToClipboard.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -101,13 +101,12 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     lstDIS->setUniformRowHeights(true);
     lstDIS->setAllColumnsShowFocus(true);
     lstDIS->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstDIS->setContextMenuPolicy(Qt::CustomContextMenu);
     lstDIS->setColumnWidth(0, 90);
     lstDIS->setColumnWidth(1, 85);
     lstDIS->setColumnWidth(2, 45);
-    m_copyMenu = new QMenu(this);
-    m_copyMenu->setObjectName(QStringLiteral("CopyMenu"));
-    m_copyMenu->addAction(QStringLiteral("Copy Selected"));
+    // The copy is made whenever the menu closes, chosen or not, and with no
+    // row selected too (the heading line alone).
+    installCopyPopup(lstDIS, CopyWhen::Always);
 
     // The fields and counters keep a column of their own on the left; the
     // list takes the rest of the tab.
@@ -162,16 +161,6 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     connect(CMDResetD, &QPushButton::clicked, this, &DiscoverPage::reset);
     connect(Help2, &QPushButton::clicked, this, &DiscoverPage::openHelp);
     connect(Option1_0, &QRadioButton::toggled, this, &DiscoverPage::updatePortBox);
-    connect(lstDIS, &QWidget::customContextMenuRequested, this, &DiscoverPage::showCopyMenu);
-    // The copy is made as the menu closes, whether its item was chosen or not.
-    connect(
-        m_copyMenu, &QMenu::aboutToHide, this,
-        [this] {
-            if (m_copyList) {
-                m_copyList(*lstDIS);
-            }
-        },
-        Qt::QueuedConnection);
     updatePortBox();
 }
 
@@ -268,10 +257,6 @@ void DiscoverPage::setStatus(const QString &text) {
 
 void DiscoverPage::updatePortBox() {
     txtPort->setEnabled(Option1_1->isChecked());
-}
-
-void DiscoverPage::showCopyMenu(const QPoint &position) {
-    m_copyMenu->popup(lstDIS->viewport()->mapToGlobal(position));
 }
 
 void DiscoverPage::openHelp() {

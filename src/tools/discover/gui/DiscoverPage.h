@@ -5,13 +5,10 @@
 #include "tools/discover/DiscoverPanel.h"
 #include "tools/gui/ToolPage.h"
 
-#include <functional>
-
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -40,11 +37,6 @@ public:
     bool running() const override;
     void setListFontSize(int points) override;
 
-    // What the copy pop-up of lstDIS does when it closes, chosen or not: the
-    // Tools window's copy of the list (heading line and selected rows).
-    using CopyList = std::function<void(QTreeWidget &list)>;
-    void setCopyList(CopyList copy) { m_copyList = std::move(copy); }
-
     DiscoverScan &scan() { return *m_scan; }
 
 private:
@@ -65,7 +57,6 @@ private:
     QWidget *dialogParent() override { return this; }
 
     void updatePortBox();
-    void showCopyMenu(const QPoint &position);
     void openHelp();
 
     ToolContext m_context;
@@ -73,7 +64,6 @@ private:
     // shows nothing more.
     RunSource m_life;
     DiscoverScan *m_scan;
-    CopyList m_copyList;
 
     QLineEdit *txtStart;
     QLineEdit *txtEnd;
@@ -89,7 +79,6 @@ private:
     QLabel *lbChost;
     QLabel *lblStatus;
     QTreeWidget *lstDIS;
-    QMenu *m_copyMenu;
 };
 
 }  // namespace kox

@@ -6,11 +6,11 @@
 #include "desktop/gui/HelpDocuments.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
+#include "tools/gui/LvCopyToClipboard.h"
 #include "tools/portscan/PortScanner.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -53,37 +53,6 @@ void setBackground(QWidget *widget, const QColor &colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, colour);
     widget->setPalette(palette);
-}
-
-// The rows of a result list as TAB-separated text on the clipboard: the
-// heading line (every heading followed by a TAB), then each selected row from
-// top to bottom, each line ended by CR LF. Returns the number of rows copied.
-// The page's own copy of the Tools window's list copy, until the window
-// offers it to every tool.
-int copyListRows(const QTreeView &list) {
-    const QAbstractItemModel *model = list.model();
-    const int columns = model->columnCount();
-    QString text;
-    for (int c = 0; c < columns; ++c) {
-        text += model->headerData(c, Qt::Horizontal).toString() + QLatin1Char('\t');
-    }
-    text += QStringLiteral("\r\n");
-    int copied = 0;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        if (!list.selectionModel()->isRowSelected(row, QModelIndex())) {
-            continue;
-        }
-        QStringList cells;
-        for (int c = 0; c < columns; ++c) {
-            cells << model->index(row, c).data().toString();
-        }
-        text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
-        ++copied;
-    }
-    QClipboard *clipboard = QApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-    return copied;
 }
 
 }  // namespace
@@ -174,13 +143,10 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
     row->addWidget(controls);
     row->addWidget(lstPS, 1);
 
-    m_copyMenu = new QMenu(this);
+    // The copy follows the menu's closing, chosen or not; with no row
+    // selected the clipboard keeps what it holds.
+    m_copyMenu = installCopyPopup(lstPS, CopyWhen::RowIsSelected);
     m_copyMenu->setObjectName(QStringLiteral("mnuCopy"));
-    m_copyMenu->addAction(QStringLiteral("Copy Selected"));
-    // The copy is made whenever the menu closes, chosen or not.
-    connect(m_copyMenu, &QMenu::aboutToHide, this, &PortScanPage::copySelectedPorts);
-    connect(lstPS, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { openCopyMenu(lstPS->viewport()->mapToGlobal(pos)); });
 
     m_scanner = new PortScanner(*this, m_context, this);
     m_scanner->setDialogParent(this);
@@ -310,18 +276,6 @@ bool PortScanPage::eventFilter(QObject *watched, QEvent *event) {
         lstPS->setColumnWidth(2, width - width * 30 / 100 - width * 40 / 100);
     }
     return ToolPage::eventFilter(watched, event);
-}
-
-void PortScanPage::openCopyMenu(const QPoint &globalPos) {
-    m_copyMenu->popup(globalPos);
-}
-
-void PortScanPage::copySelectedPorts() {
-    // With no row selected the clipboard keeps what it holds.
-    if (!lstPS->selectionModel()->hasSelection()) {
-        return;
-    }
-    copyListRows(*lstPS);
 }
 
 void PortScanPage::openHelp() {

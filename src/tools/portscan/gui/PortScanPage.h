@@ -53,8 +53,6 @@ protected:
 
 private:
     QWidget *control(PortScanField field) const;
-    void openCopyMenu(const QPoint &globalPos);
-    void copySelectedPorts();
     void openHelp();
 
     ToolContext m_context;

@@ -8,7 +8,9 @@
 #include "tools/discover/DiscoverScan.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,23 +245,49 @@ TEST(DiscoverPage, ThePageMayGoInTheMiddleOfAScan) {
 }
 
 // The right mouse button on the list opens "Copy Selected"; as the menu
-// closes, chosen or not, the list is handed to the window's copy.
+// closes, chosen or not, the heading line and the selected rows are copied,
+// the heading line alone when no row is selected.
 TEST(DiscoverPage, TheCopyPopUpCopiesTheListWhenItCloses) {
     PageRig rig;
-    QList<QTreeWidget *> copied;
-    rig.page->setCopyList([&](QTreeWidget &list) { copied << &list; });
-    QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(20, 20),
-                            rig.list()->viewport()->mapToGlobal(QPoint(20, 20)));
-    QCoreApplication::sendEvent(rig.list()->viewport(), &press);
-    QMenu *menu = rig.page->findChild<QMenu *>(QStringLiteral("CopyMenu"));
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }, 2s));
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions().at(0)->text(), "Copy Selected");
-    EXPECT_TRUE(copied.isEmpty());
-    menu->hide();
-    ASSERT_TRUE(spinUntil([&] { return !copied.isEmpty(); }, 2s));
-    EXPECT_EQ(copied, QList<QTreeWidget *>{rig.list()});
+    const QString heading = QStringLiteral("Host\tHostname\tport\tDelay\t\r\n");
+    for (const char *host : {"127.0.0.3", "127.0.0.1"}) {
+        rig.list()->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{QString::fromLatin1(host), QStringLiteral("localhost"),
+                                            QStringLiteral("ICMP"), QStringLiteral("0 ms")}));
+    }
+    const struct {
+        const char *name;
+        int selected;  // -1: none
+        bool choose;
+        QString clipboard;
+    } cases[] = {
+        {"nothing selected, dismissed", -1, false, heading},
+        {"nothing selected, chosen", -1, true, heading},
+        {"second row, dismissed", 1, false, heading + "127.0.0.1\tlocalhost\tICMP\t0 ms\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.list()->clearSelection();
+        if (c.selected >= 0) {
+            rig.list()->topLevelItem(c.selected)->setSelected(true);
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(20, 20),
+                                rig.list()->viewport()->mapToGlobal(QPoint(20, 20)));
+        QCoreApplication::sendEvent(rig.list()->viewport(), &press);
+        QMenu *menu = rig.page->findChild<QMenu *>(QStringLiteral("CopyMenu"));
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }, 2s));
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions().at(0)->text(), "Copy Selected");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        if (c.choose) {
+            menu->actions().at(0)->trigger();
+        }
+        menu->hide();
+        spinUntil([] { return false; }, 20ms);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
+    }
 }
 
 TEST(DiscoverPage, TheLogFontSetsTheListsSize) {

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "tools/ToolContext.h"
+#include "tools/gui/ToolPage.h"
+#include "tools/txrate/TransferRatePanel.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+
+namespace kox {
+
+class TransferRate;
+
+// The transfer-rate tab of the Tools window ("TX Rate-OX"): the local
+// directory and the share with their browse buttons, the size range with its
+// two scroll bars, Find Files and the file list, the selected file and its
+// size, the two rates, Get TX Rate and Clear. The commands are TransferRate's;
+// the page shows what it is told and hands it the fields.
+class TransferRatePage : public ToolPage, private TransferRatePanel {
+    Q_OBJECT
+public:
+    static inline const QString kKey = QStringLiteral("TXRate");
+
+    explicit TransferRatePage(const ToolContext &context, QWidget *parent = nullptr);
+    ~TransferRatePage() override;
+
+    // The "&Monitor" command's reset is the tab's Clear. A test under way
+    // cannot be stopped: it goes on to its end.
+    void reset() override;
+    bool running() const override;
+
+    TransferRate &rate() { return *m_rate; }
+
+private:
+    // TransferRatePanel
+    QString text(TxRateField field) const override;
+    void setText(TxRateField field, const QString &text) override;
+    void clearFiles() override;
+    void addFile(const QString &name) override;
+    int fileCount() const override;
+    void setFilesHidden(bool hidden) override;
+    void setBusy(bool busy) override;
+    void setTesting(bool testing) override;
+    QWidget *dialogParent() override { return this; }
+
+    QLineEdit *txtLocal;
+    QPushButton *cmdFndLFile;
+    QLineEdit *txtRemote;
+    QPushButton *cmdFndRFile;
+    QLineEdit *txtLess;
+    QScrollBar *VScroll2;
+    QLineEdit *txtGreat;
+    QScrollBar *VScroll1;
+    QPushButton *cmdGetF;
+    QListWidget *LstFiles;
+    QLabel *txtFile;
+    QLabel *txtSize;
+    QLabel *lblOUT;
+    QLabel *lblIN;
+    QPushButton *cmdTXRate;
+    QPushButton *CmdTXClear;
+    TransferRate *m_rate;
+};
+
+}  // namespace kox
