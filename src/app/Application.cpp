@@ -21,6 +21,7 @@
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
+#include "tools/script/gui/ScriptPage.h"
 #include "tools/snmp/gui/SnmpPage.h"
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
@@ -101,7 +102,7 @@ QList<ToolPage *> Application::buildToolPages() {
         new SnmpPage(m_toolContext),          // SNMP-OX
         new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
         new TransferRatePage(m_toolContext),  // TX Rate-OX
-        new ToolPage(ToolTabs::script()),     // Script-OX
+        new ScriptPage(m_toolContext),        // Script-OX
     };
 }
 

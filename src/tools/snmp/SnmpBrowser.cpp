@@ -165,7 +165,7 @@ void SnmpBrowser::writeLog() {
 void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &response) {
     m_result.Host = m_panel.hostText();
     for (const SnmpBinding &binding : response.rows()) {
-        m_values.AddSnmpRow({binding.Value, binding.Oid, binding.Description, m_result.Host});
+        m_values.AddSnmpRow(binding, m_result.Host);
     }
     if (!response.Bindings.isEmpty() || response.Oid != request.Oid.trimmed()) {
         m_panel.setOidText(response.Oid);
