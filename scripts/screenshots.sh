@@ -4,7 +4,7 @@
 #   docs/log-window.png, docs/graph-window.png, docs/about-box.png,
 #   docs/tools-window.png (the tools log), and the tool tabs after a run each:
 #   docs/tools-portscan.png, docs/tools-discover.png, docs/tools-ping.png,
-#   docs/tools-trace.png
+#   docs/tools-trace.png, docs/tools-snmp.png
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
@@ -19,7 +19,8 @@
 #
 # The trace goes through two routers to a target, each in a network namespace
 # of its own that the script makes and deletes again; their addresses (10.77.x)
-# exist only on the links between those namespaces and the program's.
+# exist only on the links between those namespaces and the program's. The SNMP
+# browser reads an agent (Debian's snmpd) that runs in the target's namespace.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -104,12 +105,33 @@ make_trace_net() {
     done
 }
 
+# An SNMP agent in the trace's target namespace, answering version 1 on
+# 10.77.3.2 for the community "public": the system group, the interface tables
+# and the address table. Prints its PID.
+start_agent() {
+    local work=$1 target=$2
+    cat >"$work/snmpd.conf" <<CONF
+agentaddress  udp:10.77.3.2:161
+view          shots included .1.3.6.1.2.1.1
+view          shots included .1.3.6.1.2.1.2
+view          shots included .1.3.6.1.2.1.4.20
+view          shots included .1.3.6.1.2.1.31.1.1
+rocommunity   public default -V shots
+sysDescr      Korvane-OX demo agent
+sysName       target
+sysLocation   Trace target, two routers away
+CONF
+    ip netns exec "$target" env MIBS= SNMP_PERSISTENT_DIR="$work/snmpstate" \
+        snmpd -f -C -c "$work/snmpd.conf" -Lf "$work/snmpd.log" -p "$work/snmpd.pid" </dev/null >/dev/null 2>&1 &
+    echo $!
+}
+
 # Steps inside the namespace, with the X display of xvfb-run.
 drive() {
-    local work=$1 monitor log graph about tools queued host
+    local work=$1 monitor log graph about tools queued host target
     # Global: the exit trap needs them.
-    netns=$2 pid='' listeners=''
-    trap 'kill $pid $listeners 2>/dev/null || true; delete_trace_net "$netns"' EXIT
+    netns=$2 pid='' listeners='' agent=''
+    trap 'kill $pid $listeners $agent 2>/dev/null || true; delete_trace_net "$netns"' EXIT
 
     # 16 kB/s: each queued 1400-byte datagram holds the next packet about 90 ms.
     ip link set lo mtu 1500 up
@@ -244,6 +266,37 @@ time.sleep(120)
     xdotool key alt+t
     sleep 5
     capture "$tools" "$docs/tools-trace.png"
+
+    # SNMP-OX, the next tab: the agent's description, a walk of its interface
+    # names, and the pop-up's Get If Info on the target's link. The window is
+    # made taller so that the list shows all three.
+    read -r _ _ target <<<"$(trace_namespaces "$netns")"
+    agent=$(start_agent "$work" "$target")
+    xdotool windowsize "$tools" 920 520
+    xdotool key ctrl+Tab
+    sleep 1
+    xdotool mousemove --window "$tools" 200 75 click 1
+    xdotool type 10.77.3.2
+    # "System-" of the MIB list, then Get Current.
+    xdotool mousemove --window "$tools" 754 101 click 1
+    sleep 0.5
+    xdotool key Down Down Down Down Return
+    sleep 0.5
+    xdotool key alt+g
+    sleep 1
+    # "IFTable-", then Get All.
+    xdotool mousemove --window "$tools" 754 101 click 1
+    sleep 0.5
+    xdotool key Down Return
+    sleep 0.5
+    xdotool key alt+a
+    sleep 2
+    # The top row is the link's: the pop-up's one item, just below the pointer.
+    xdotool mousemove --window "$tools" 100 186 click 3
+    sleep 0.5
+    xdotool mousemove --window "$tools" 130 198 click 1
+    sleep 3
+    capture "$tools" "$docs/tools-snmp.png"
 }
 
 if [[ ${1:-} == --drive ]]; then
@@ -255,7 +308,7 @@ if [[ $(id -u) -ne 0 ]]; then
     echo "screenshots: run as root (private network namespace, raw ICMP)" >&2
     exit 1
 fi
-for tool in xvfb-run xdotool import convert unshare ip tc; do
+for tool in xvfb-run xdotool import convert unshare ip tc snmpd; do
     command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
 done
 if [[ ! -x $program ]]; then
