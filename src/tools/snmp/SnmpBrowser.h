@@ -57,7 +57,6 @@ public:
 
     // `ListView2`: the value list.
     SnmpValueList &values() { return m_values; }
-    SnmpSession &session() { return *m_session; }
 
     // The items of `CboMIB`, in order, and the OID an item puts into the box:
     // the text between its first and second "-", without blanks around it
