@@ -17,6 +17,7 @@ run_pkgs=(
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
+  snmpd snmp
   # A network share on loopback for the transfer-rate test: an SSH server of
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs

@@ -94,6 +94,9 @@ void SocketControl::watch(QAbstractSocket *socket) {
     connect(socket, &QAbstractSocket::stateChanged, this,
             [this](QAbstractSocket::SocketState s) { post([this, s] { onSocketState(s); }); });
     connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError e) {
+        if (m_udpWriting) {
+            return;  // a datagram the system refused: flushUdp reports it once, at the send
+        }
         post([this, e, text = socket->errorString()] { onSocketError(e, text); });
     });
     connect(socket, &QIODevice::readyRead, this, [this] {
@@ -362,7 +365,10 @@ void SocketControl::flushUdp() {
     auto *udp = static_cast<QUdpSocket *>(m_socket);
     const QList<QByteArray> waiting = std::exchange(m_udpWaiting, {});
     for (const QByteArray &d : waiting) {
-        if (udp->writeDatagram(d, m_udpTarget, static_cast<quint16>(m_remotePort)) < 0) {
+        m_udpWriting = true;
+        const qint64 written = udp->writeDatagram(d, m_udpTarget, static_cast<quint16>(m_remotePort));
+        m_udpWriting = false;
+        if (written < 0) {
             raise(errorNumber(udp->error()), udp->errorString());
         } else {
             m_udpSentTo = m_udpTarget;

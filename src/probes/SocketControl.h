@@ -113,7 +113,8 @@ private:
     QString m_udpName;               // the name m_udpTarget was resolved from
     QHostAddress m_udpTarget;
     bool m_udpLookup = false;
-    QHostAddress m_udpSentTo;  // where the last datagram went: the only sender heard
+    bool m_udpWriting = false;  // inside writeDatagram
+    QHostAddress m_udpSentTo;   // where the last datagram went: the only sender heard
     int m_udpSentToPort = 0;
     quint64 m_generation = 0;  // events of a closed socket are dropped
 };

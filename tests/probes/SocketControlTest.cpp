@@ -257,6 +257,20 @@ TEST(SocketControl, UdpToANameThatNeverResolvesIsHostNotFound) {
     EXPECT_EQ(sock.State(), 1);
 }
 
+// A datagram the routes refuse fails at the call, once: no second report
+// follows from the event loop.
+TEST(SocketControl, UdpSendTheRoutesRefuseIsReportedOnceAtTheCall) {
+    test::NetNs net;  // holds the unreachable route over the test range
+    SocketControl sock(SocketControl::ProtocolKind::Udp);
+    Recorder rec(sock);
+    sock.setRemoteHost("10.77.255.9");
+    sock.setRemotePort(161);
+    sock.SendData(QByteArray("x"));
+    EXPECT_EQ(rec.events, QStringList{"Error 10065"});
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(rec.events, QStringList{"Error 10065"});
+}
+
 // A datagram from anyone but the peer last written to (another port, another
 // program) is not taken for the peer's reply.
 TEST(SocketControl, UdpHearsOnlyThePeerItTalksTo) {

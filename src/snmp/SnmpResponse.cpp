@@ -1,0 +1,380 @@
+#include "snmp/SnmpResponse.h"
+
+#include <algorithm>
+
+namespace kox {
+
+namespace {
+
+constexpr quint8 kSequence = 0x30;
+constexpr quint8 kInteger = 0x02;
+constexpr quint8 kBitString = 0x03;
+constexpr quint8 kOctetString = 0x04;
+constexpr quint8 kNull = 0x05;
+constexpr quint8 kObjectIdentifier = 0x06;
+constexpr quint8 kIpAddress = 0x40;
+constexpr quint8 kCounter = 0x41;
+constexpr quint8 kGauge = 0x42;
+constexpr quint8 kTimeTicks = 0x43;
+
+// The bytes of one datagram, read with bounds: every read that would pass the
+// last byte stops the decode with TooShort instead.
+class Reader {
+public:
+    Reader(const QByteArray &bytes, SnmpResponse &response) : m_bytes(bytes), m_response(response) {}
+
+    qsizetype size() const { return m_bytes.size(); }
+    quint8 at(qsizetype pos) const { return static_cast<quint8>(m_bytes[pos]); }
+
+    bool fail(SnmpDecodeError error) {
+        m_response.Error = error;
+        return false;
+    }
+
+    // The byte at pos, moving past it.
+    bool tag(qsizetype &pos, quint8 &out) {
+        if (pos >= size()) {
+            return fail(SnmpDecodeError::TooShort);
+        }
+        out = at(pos++);
+        return true;
+    }
+
+    // A length field at pos, moving past it; the length must fit the bytes
+    // that follow.
+    bool length(qsizetype &pos, qsizetype &out) {
+        quint8 first = 0;
+        if (!tag(pos, first)) {
+            return false;
+        }
+        if (first < 0x80) {
+            out = first;
+        } else if (first >= 0x81 && first <= 0x8F) {
+            const int count = first - 0x80;
+            if (pos + count > size()) {
+                return fail(SnmpDecodeError::TooShort);
+            }
+            quint64 value = 0;
+            for (int i = 0; i < count; ++i) {
+                // Anything longer than the datagram is too long already; the
+                // cap keeps the arithmetic within range.
+                value = std::min<quint64>((value << 8) | at(pos++), quint64(size()) + 1);
+            }
+            out = static_cast<qsizetype>(value);
+        } else {
+            return fail(SnmpDecodeError::BadLength);
+        }
+        if (out > size() - pos) {
+            return fail(SnmpDecodeError::TooShort);
+        }
+        return true;
+    }
+
+    // A whole TLV at pos: its tag, and its content as [contentPos, contentPos + len).
+    bool tlv(qsizetype &pos, quint8 &tagOut, qsizetype &contentPos, qsizetype &len) {
+        if (!tag(pos, tagOut) || !length(pos, len)) {
+            return false;
+        }
+        contentPos = pos;
+        pos += len;
+        return true;
+    }
+
+    QByteArray content(qsizetype pos, qsizetype len) const { return m_bytes.mid(pos, len); }
+
+private:
+    const QByteArray &m_bytes;
+    SnmpResponse &m_response;
+};
+
+QString numberText(double value) {
+    return QString::number(value, 'f', 0);
+}
+
+QString hexDigits(const QByteArray &content) {
+    return QString::fromLatin1(content.toHex().toUpper());
+}
+
+// An INTEGER's content as a signed number, two's complement; nothing for no
+// content or more than 8 bytes.
+std::optional<qint64> signedInteger(const QByteArray &content) {
+    if (content.isEmpty() || content.size() > 8) {
+        return std::nullopt;
+    }
+    quint64 value = (static_cast<quint8>(content[0]) & 0x80) != 0 ? ~quint64(0) : 0;
+    for (const char c : content) {
+        value = (value << 8) | static_cast<quint8>(c);
+    }
+    return static_cast<qint64>(value);
+}
+
+QString integerText(const QByteArray &content) {
+    if (const auto value = signedInteger(content)) {
+        return QString::number(*value);
+    }
+    if (content.isEmpty()) {
+        return QStringLiteral("0");
+    }
+    // Longer than any 64-bit number: held in double precision.
+    double value = static_cast<qint8>(content[0]);
+    for (qsizetype i = 1; i < content.size(); ++i) {
+        value = value * 256.0 + static_cast<quint8>(content[i]);
+    }
+    return numberText(value);
+}
+
+QString bitsText(const QByteArray &content) {
+    QString digits;
+    for (const char c : content) {
+        digits += QString::number(static_cast<quint8>(c));
+    }
+    // The joined digits as a decimal number: without its leading zeros.
+    qsizetype first = 0;
+    while (first < digits.size() - 1 && digits[first] == QLatin1Char('0')) {
+        ++first;
+    }
+    return digits.isEmpty() ? QStringLiteral("0") : digits.mid(first);
+}
+
+QString ipAddressText(const QByteArray &content) {
+    QString text;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (i > 0) {
+            text += QLatin1Char('.');
+        }
+        text += QString::number(static_cast<quint8>(content[i]));
+    }
+    return text;
+}
+
+// The dotted name of an OBJECT IDENTIFIER's content: BER sub-identifiers, the
+// first standing for the first two components. A last sub-identifier cut off
+// in the middle counts what it has.
+QString oidName(const QByteArray &content) {
+    QString text;
+    quint64 value = 0;
+    bool first = true;
+    bool pending = false;
+    const auto take = [&] {
+        if (first) {
+            const quint64 top = value < 40 ? 0 : value < 80 ? 1 : 2;
+            text += QString::number(top) + QLatin1Char('.') + QString::number(value - 40 * top);
+            first = false;
+        } else {
+            text += QLatin1Char('.') + QString::number(value);
+        }
+        value = 0;
+        pending = false;
+    };
+    for (const char c : content) {
+        const auto byte = static_cast<quint8>(c);
+        value = (value << 7) | (byte & 0x7F);
+        pending = true;
+        if ((byte & 0x80) == 0) {
+            take();
+        }
+    }
+    if (pending) {
+        take();
+    }
+    return text;
+}
+
+void finishValue(SnmpResponse &response, quint8 type, const QString &value, const QString &typeName) {
+    response.ValueText = value;
+    SnmpBinding binding;
+    binding.Oid = response.Oid;
+    binding.Value = value;
+    binding.Description = response.Description.isEmpty() ? typeName : response.Description;
+    binding.Type = type;
+    response.Bindings << binding;
+    response.Description.clear();
+}
+
+bool decodeValue(Reader &reader, qsizetype &pos, SnmpResponse &response) {
+    quint8 type = 0;
+    qsizetype at = 0;
+    qsizetype len = 0;
+    if (!reader.tlv(pos, type, at, len)) {
+        return false;
+    }
+    const QByteArray content = reader.content(at, len);
+    switch (type) {
+        case kTimeTicks:
+            finishValue(response, type, numberText(HexTextToNumber(hexDigits(content))),
+                        QStringLiteral("TIMETICKS"));
+            break;
+        case kCounter:
+            finishValue(response, type, numberText(HexTextToNumber(hexDigits(content))),
+                        QStringLiteral("COUNTER32"));
+            break;
+        case kGauge:
+            finishValue(response, type, numberText(HexTextToNumber(hexDigits(content))),
+                        QStringLiteral("GAUGE32"));
+            break;
+        case kInteger: finishValue(response, type, integerText(content), QStringLiteral("INTEGER32")); break;
+        case kBitString: finishValue(response, type, bitsText(content), QStringLiteral("BITS")); break;
+        case kIpAddress:
+            finishValue(response, type, ipAddressText(content), QStringLiteral("IP ADDRESS"));
+            break;
+        case kOctetString:
+            if (response.Oid.startsWith(SnmpPhysAddressColumn)) {
+                finishValue(response, type, hexDigits(content), QStringLiteral("STRING"));
+            } else {
+                finishValue(response, type, QString::fromLatin1(content), QStringLiteral("STRING"));
+            }
+            break;
+        case kNull: finishValue(response, type, SnmpNullValue, SnmpNullTypeName); break;
+        default: finishValue(response, type, QString(), SnmpUnknownTypeName); break;
+    }
+    return true;
+}
+
+// A field of the header: tag, length, content; the content as an INTEGER.
+bool readIntegerField(Reader &reader, qsizetype &pos, std::optional<qint64> &out) {
+    quint8 type = 0;
+    qsizetype at = 0;
+    qsizetype len = 0;
+    if (!reader.tlv(pos, type, at, len)) {
+        return false;
+    }
+    out = signedInteger(reader.content(at, len));
+    return true;
+}
+
+// A SEQUENCE header where one may stand: skipped when the byte at pos is its
+// tag, otherwise the position stays.
+bool skipSequenceHeader(Reader &reader, qsizetype &pos) {
+    if (pos < reader.size() && reader.at(pos) == kSequence) {
+        quint8 type = 0;
+        qsizetype len = 0;
+        return reader.tag(pos, type) && reader.length(pos, len);
+    }
+    return true;
+}
+
+bool decodeBindings(Reader &reader, qsizetype &pos, SnmpResponse &response, const QByteArray &bytes) {
+    quint8 type = 0;
+    qsizetype len = 0;
+    // The message SEQUENCE.
+    if (!reader.tag(pos, type) || !reader.length(pos, len)) {
+        return false;
+    }
+    // Version and community.
+    qsizetype at = 0;
+    for (int field = 0; field < 2; ++field) {
+        if (!reader.tlv(pos, type, at, len)) {
+            return false;
+        }
+    }
+    // The PDU.
+    if (!reader.tag(pos, response.PduType) || !reader.length(pos, len)) {
+        return false;
+    }
+    if (!readIntegerField(reader, pos, response.RequestId)) {
+        return false;
+    }
+    std::optional<qint64> number;
+    if (!readIntegerField(reader, pos, number)) {
+        return false;
+    }
+    response.ErrorStatus = number.value_or(0);
+    if (!readIntegerField(reader, pos, number)) {
+        return false;
+    }
+    response.ErrorIndex = number.value_or(0);
+    // The binding list, then its first binding.
+    if (!skipSequenceHeader(reader, pos) || !skipSequenceHeader(reader, pos)) {
+        return false;
+    }
+    if (!DecodeSnmpBinding(bytes, pos, response)) {
+        return false;
+    }
+    // Replies to this program's requests hold one binding; any further ones
+    // are decoded as long as they follow as SEQUENCEs.
+    while (pos < reader.size() && reader.at(pos) == kSequence) {
+        if (!skipSequenceHeader(reader, pos) || !DecodeSnmpBinding(bytes, pos, response)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QString SnmpResponse::errorText() const {
+    switch (Error) {
+        case SnmpDecodeError::None: return QString();
+        case SnmpDecodeError::TooShort: return QStringLiteral("reply too short");
+        case SnmpDecodeError::BadLength: return QStringLiteral("unsupported length field");
+    }
+    return QString();
+}
+
+double HexTextToNumber(const QString &hex) {
+    double number = 0;
+    double weight = 1;
+    bool negative = false;
+    for (qsizetype i = hex.size() - 1; i >= 0; --i) {
+        const QChar c = hex[i];
+        int digit = 0;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digit = c.unicode() - '0';
+        } else if (c >= QLatin1Char('A') && c <= QLatin1Char('F')) {
+            digit = c.unicode() - 'A' + 10;
+        } else if (c == QLatin1Char('-')) {
+            negative = true;
+        }
+        if (digit != 0) {
+            number += digit * weight;
+        }
+        weight *= 16;
+    }
+    return negative ? -number : number;
+}
+
+bool DecodeSnmpBinding(const QByteArray &bytes, qsizetype &pos, SnmpResponse &response) {
+    Reader reader(bytes, response);
+    if (pos >= reader.size()) {
+        return reader.fail(SnmpDecodeError::TooShort);
+    }
+    if (reader.at(pos) != kObjectIdentifier) {
+        return decodeValue(reader, pos, response);
+    }
+    quint8 type = 0;
+    qsizetype at = 0;
+    qsizetype len = 0;
+    if (!reader.tlv(pos, type, at, len)) {
+        return false;
+    }
+    response.Oid = oidName(reader.content(at, len));
+    if (pos >= reader.size()) {
+        return reader.fail(SnmpDecodeError::TooShort);
+    }
+    if (reader.at(pos) == kObjectIdentifier) {
+        // A value that is itself an OID (sysObjectID) is not decoded, and is
+        // never taken for the next binding's name.
+        if (!reader.tlv(pos, type, at, len)) {
+            return false;
+        }
+        finishValue(response, type, QString(), SnmpUnknownTypeName);
+        return true;
+    }
+    return decodeValue(reader, pos, response);
+}
+
+SnmpResponse DecodeSnmpResponse(const QByteArray &datagram, const QString &currentOid,
+                                const QString &description, bool quiet) {
+    SnmpResponse response;
+    response.Oid = currentOid;
+    response.Description = description;
+    response.Quiet = quiet;
+    Reader reader(datagram, response);
+    qsizetype pos = 0;
+    decodeBindings(reader, pos, response, datagram);
+    // The preset belongs to this reply only, decoded or not.
+    response.Description.clear();
+    return response;
+}
+
+}  // namespace kox

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace kox {
+
+// SNMP version 1 replies: the decoder walks the BER structure of a GetResponse
+// down to its variable bindings, turns each binding's name into dotted text and
+// its value into display text by its type.
+//
+// Value types (the value's tag), the type name shown as the description and
+// the value text:
+//   0x43 TimeTicks          "TIMETICKS"   unsigned number (01 05 is 261)
+//   0x41 Counter            "COUNTER32"   unsigned number
+//   0x42 Gauge              "GAUGE32"     unsigned number
+//   0x02 INTEGER            "INTEGER32"   signed number (FF is -1, 00 FF is 255)
+//   0x03 BIT STRING         "BITS"        each byte in decimal, joined, read
+//                                         as one decimal number (00 80 is 128)
+//   0x40 IpAddress          "IP ADDRESS"  dotted decimal (192.168.1.1)
+//   0x04 OCTET STRING       "STRING"      the bytes as characters (Latin-1);
+//                                         under 1.3.6.1.2.1.2.2.1.6 (interface
+//                                         physical addresses) two upper-case
+//                                         hex digits a byte (00C0F0283628)
+//   0x05 NULL               "NULL: "      "NULL "
+//   0x06 OBJECT IDENTIFIER  "UNKNOWN"     empty (not decoded)
+//   any other tag           "UNKNOWN"     empty
+// Numbers are shown in decimal without separators. An agent's error reply
+// (noSuchName and the like) carries the request's NULL value, so it shows as
+// "NULL " with "NULL: "; callers that need a number treat "NULL " as failure.
+
+inline const QString SnmpNullValue = QStringLiteral("NULL ");
+inline const QString SnmpNullTypeName = QStringLiteral("NULL: ");
+inline const QString SnmpUnknownTypeName = QStringLiteral("UNKNOWN");
+
+// The interface physical-address column, whose strings show as hex digits.
+inline const QString SnmpPhysAddressColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.6");
+
+// Why a decode stopped.
+enum class SnmpDecodeError {
+    None,
+    TooShort,   // a field runs past the datagram's last byte: "reply too short"
+    BadLength,  // a length field of the indefinite form (0x80) or 0x90 and above
+};
+
+// One decoded binding: one row of the SNMP value list.
+struct SnmpBinding {
+    QString Oid;          // the current OID when the value was decoded: the binding's name
+    QString Value;        // the value text
+    QString Description;  // the preset description, else the type name
+    quint8 Type = 0;      // the value's tag
+};
+
+// What one datagram decodes to. A decode that stops with an error keeps what
+// it had decoded before (bindings, the current OID).
+struct SnmpResponse {
+    quint8 PduType = 0;  // SnmpGetResponse from agents
+    // The request-id, when it was read as a number (1 to 8 content bytes).
+    std::optional<qint64> RequestId;
+    qint64 ErrorStatus = 0;  // 0 none, 2 noSuchName, ... (0 when unreadable)
+    qint64 ErrorIndex = 0;
+
+    // The current OID after the decode: the name of the last binding decoded,
+    // else the current OID the decode began with. The browser's current-OID
+    // box shows it, which is how get-next walks advance.
+    QString Oid;
+    // The value text of the last binding (the shared SnmpValueText), else empty.
+    QString ValueText;
+    QList<SnmpBinding> Bindings;
+    // SnmpDescription: the preset for the next binding; the first binding
+    // takes it, so it is empty after any binding.
+    QString Description;
+    // SnmpQuiet as the decode was asked: the bindings add no rows to the value
+    // list and no tools-log rows.
+    bool Quiet = false;
+
+    SnmpDecodeError Error = SnmpDecodeError::None;
+
+    bool ok() const { return Error == SnmpDecodeError::None; }
+    // "reply too short", "unsupported length field", or empty.
+    QString errorText() const;
+    // The bindings that become rows of the value list: none when quiet.
+    QList<SnmpBinding> rows() const { return Quiet ? QList<SnmpBinding>{} : Bindings; }
+};
+
+// Decodes one datagram. `currentOid` is the current OID before the reply (the
+// OID asked for), `description` the preset description of its binding (empty:
+// the type name), `quiet` the caller's SnmpQuiet. Lengths are read in the
+// short and the long form (0x81 to 0x8F followed by that many bytes), names
+// from BER sub-identifiers: the first gives the first two components (43 is
+// 1.3), further ones may take several bytes (0x82 0x37 is 311).
+//
+// The walk: the message SEQUENCE; version, community, the PDU tag and length;
+// request-id, error-status and error-index; the binding list and the first
+// binding, each skipped when its byte is a SEQUENCE tag; then the first binding
+// (DecodeSnmpBinding), and every further one that follows as a SEQUENCE.
+SnmpResponse DecodeSnmpResponse(const QByteArray &datagram, const QString &currentOid = {},
+                                const QString &description = {}, bool quiet = false);
+
+// Decodes the TLV at `pos`, advancing `pos` past it: at an OBJECT IDENTIFIER
+// tag a binding's name (written to response.Oid) and the value after it (a
+// value that is itself an OID is passed over as "UNKNOWN"); at any other tag a
+// value. Each value is appended to response.Bindings with the pending
+// description or its type name, and sets response.ValueText. False, with
+// response.Error set, when the decode must stop.
+bool DecodeSnmpBinding(const QByteArray &bytes, qsizetype &pos, SnmpResponse &response);
+
+// A text of hexadecimal digits as a number. The digits are taken from the last
+// character to the first, the last with weight 1, each next with 16 times the
+// weight; 0-9 and A-F (upper case only) count their value, any other character
+// 0, and a "-" anywhere makes the result negative. Empty gives 0.
+double HexTextToNumber(const QString &hex);
+
+}  // namespace kox

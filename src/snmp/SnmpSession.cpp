@@ -1,0 +1,142 @@
+#include "snmp/SnmpSession.h"
+
+#include "common/EventWait.h"
+#include "probes/SocketControl.h"
+
+#include <limits>
+#include <utility>
+
+namespace kox {
+
+// The request in flight, on the frame of the request() that waits for it.
+struct SnmpSession::Pending {
+    qint32 id = 0;
+    const SnmpRequest *request = nullptr;
+    EventWait *wait = nullptr;
+    std::optional<SnmpResponse> response;
+    // Set by whoever takes the request off the session (Close, a newer
+    // request, the session's end): the waiting frame then no longer touches it.
+    bool abandoned = false;
+};
+
+SnmpSession::SnmpSession(Clock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock), m_winsock(new SocketControl(SocketControl::ProtocolKind::Udp, this)) {
+    m_winsock->setObjectName(QStringLiteral("Winsock2"));
+    m_winsock->setRemotePort(SnmpPort);
+    m_winsock->setLocalPort(0);
+    connect(m_winsock, &SocketControl::dataArrival, this, &SnmpSession::onDataArrival);
+    connect(m_winsock, &SocketControl::errorOccurred, this, &SnmpSession::onSocketError);
+}
+
+SnmpSession::~SnmpSession() {
+    abandonPending();
+}
+
+void SnmpSession::abandonPending() {
+    if (Pending *p = std::exchange(m_pending, nullptr)) {
+        p->abandoned = true;
+        p->wait->post();
+    }
+}
+
+void SnmpSession::Close() {
+    abandonPending();
+    m_winsock->Close();
+}
+
+qint32 SnmpSession::takeRequestId() {
+    const qint32 id = m_nextId;
+    m_nextId = m_nextId == std::numeric_limits<qint32>::max() ? 1 : m_nextId + 1;
+    return id;
+}
+
+void SnmpSession::onSocketError(int number, const QString &description, const QString &source) {
+    if (m_sending) {
+        m_sendError = true;
+        return;
+    }
+    Q_EMIT socketError(number, description, source);
+}
+
+void SnmpSession::onDataArrival() {
+    const QByteArray datagram = m_winsock->GetBytes();
+    Pending *p = m_pending;
+    if (!p) {
+        return;  // nothing asked: a reply to a request given up
+    }
+    const SnmpRequest &request = *p->request;
+    const SnmpResponse response =
+        DecodeSnmpResponse(datagram, request.Oid.trimmed(), request.Description, request.Quiet);
+    const bool ours = response.RequestId ? *response.RequestId == p->id : !response.ok();
+    if (!ours) {
+        return;
+    }
+    if (response.ok()) {
+        // The wait ends from the event loop, after the window has shown the reply.
+        p->response = response;
+        m_pending = nullptr;
+        p->wait->post();
+    }
+    // The request stays on the waiting frame until it resumes; a copy keeps
+    // the signal's argument whole whatever its receivers do.
+    const SnmpRequest shown = request;
+    Q_EMIT replyArrived(shown, response);
+}
+
+QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token) {
+    SnmpReply reply;
+    if (!token) {
+        co_return reply;
+    }
+    SnmpMessage message;
+    const SnmpBuildError built = BuildSnmpMessage(request.Community, request.Oid, request.Type, 0, message);
+    if (built != SnmpBuildError::None) {
+        const bool badMib = built == SnmpBuildError::BadMib;
+        reply.Outcome = badMib ? SnmpOutcome::BadMib : SnmpOutcome::SendFailed;
+        const QString text = badMib ? SnmpBadMibText : SnmpConnectionErrorText;
+        Q_EMIT sendFailed(text);
+        co_return reply;
+    }
+
+    abandonPending();
+    message.RequestId = takeRequestId();
+    reply.RequestId = message.RequestId;
+    m_winsock->setRemotePort(SnmpPort);
+    m_winsock->setRemoteHost(request.Host.trimmed());
+    m_sendError = false;
+    m_sending = true;
+    m_winsock->SendData(EncodeSnmpMessage(message));
+    m_sending = false;
+    if (m_sendError) {
+        reply.Outcome = SnmpOutcome::SendFailed;
+        Q_EMIT sendFailed(SnmpConnectionErrorText);
+        co_return reply;
+    }
+
+    Pending pending;
+    pending.id = message.RequestId;
+    pending.request = &request;
+    EventWait wait(m_clock, token);
+    pending.wait = &wait;
+    m_pending = &pending;
+    const Deadline deadline(m_clock, request.Wait);
+    while (token && !pending.abandoned && !pending.response && !deadline.expired()) {
+        co_await wait.next(deadline.remaining());
+    }
+    // Taken off the session by someone else, the session may be gone: nothing
+    // of it is touched then.
+    if (!pending.abandoned && m_pending == &pending) {
+        m_pending = nullptr;
+    }
+    if (pending.response) {
+        reply.Outcome = SnmpOutcome::Replied;
+        reply.Response = std::move(*pending.response);
+    } else if (!token || pending.abandoned) {
+        reply.Outcome = SnmpOutcome::Abandoned;
+    } else {
+        reply.Outcome = SnmpOutcome::TimedOut;
+    }
+    co_return reply;
+}
+
+}  // namespace kox

@@ -1,0 +1,182 @@
+#include "snmp/SnmpMessage.h"
+#include "snmp/SnmpOid.h"
+#include "snmp/SnmpPrint.h"
+#include "snmp/SnmpResponse.h"
+
+#include <gtest/gtest.h>
+
+namespace kox {
+namespace {
+
+QByteArray hex(const char *text) {
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+std::string hexOf(const QByteArray &bytes) {
+    return bytes.toHex(' ').toUpper().toStdString();
+}
+
+QByteArray encode(const QString &community, const QString &oid, quint8 type = SnmpGetRequest, qint32 id = 1) {
+    SnmpMessage message;
+    EXPECT_EQ(BuildSnmpMessage(community, oid, type, id, message), SnmpBuildError::None) << oid.toStdString();
+    return EncodeSnmpMessage(message);
+}
+
+const QByteArray kWorkedExample =
+    hex("30 26 02 01 00 04 06 70 75 62 6C 69 63"
+        "A0 19 02 01 01 02 01 00 02 01 00"
+        "30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00");
+
+TEST(SnmpMessage, GetRequestForSysDescrIsTheFortyBytesOfTheWorkedExample) {
+    EXPECT_EQ(hexOf(encode("public", "1.3.6.1.2.1.1.1.0")), hexOf(kWorkedExample));
+    // Blanks around the community and the OID are not sent.
+    EXPECT_EQ(hexOf(encode(" public ", "  1.3.6.1.2.1.1.1.0 ")), hexOf(kWorkedExample));
+    // A GetNextRequest differs only in the PDU tag.
+    QByteArray next = kWorkedExample;
+    next[13] = static_cast<char>(0xA1);
+    EXPECT_EQ(hexOf(encode("public", "1.3.6.1.2.1.1.1.0", SnmpGetNextRequest)), hexOf(next));
+}
+
+TEST(SnmpMessage, RequestIdIsAnIntegerInItsFewestBytes) {
+    const struct {
+        qint32 id;
+        const char *field;
+    } cases[] = {
+        {1, "02 01 01"},      {127, "02 01 7F"},         {128, "02 02 00 80"},
+        {256, "02 02 01 00"}, {65536, "02 03 01 00 00"}, {2147483647, "02 04 7F FF FF FF"},
+    };
+    for (const auto &c : cases) {
+        const QByteArray bytes = encode("public", "1.3.6.1.2.1.1.1.0", SnmpGetRequest, c.id);
+        const QByteArray field = hex(c.field);
+        // The request-id follows the PDU tag and its length byte.
+        EXPECT_EQ(hexOf(bytes.mid(15, field.size())), hexOf(field)) << c.id;
+        EXPECT_EQ(bytes.size(), 37 + field.size()) << c.id;
+        EXPECT_EQ(DecodeSnmpResponse(bytes).RequestId, c.id);
+    }
+}
+
+// The OID's content as the encoder writes it, and the name the decoder reads
+// back from the encoded request.
+TEST(SnmpMessage, OidTextsEncodeAsBerSubIdentifiersAndDecodeBack) {
+    const struct {
+        const char *oid;
+        const char *content;
+        const char *name;  // what the decoder shows; nullptr: the OID as typed
+    } cases[] = {
+        {"1.3.6.1.2.1.1.1.0", "2B 06 01 02 01 01 01 00", nullptr},
+        {"1.3.6.1.2.1.1.1.", "2B 06 01 02 01 01 01", "1.3.6.1.2.1.1.1"},
+        {"1.3.6.1.2.1.", "2B 06 01 02 01", "1.3.6.1.2.1"},
+        {"1.3", "2B", nullptr},
+        {"1.3.", "2B", "1.3"},
+        {"0.0", "00", nullptr},
+        {"2.5.6.1", "55 06 01", nullptr},  // the first two components as typed
+        {"2.999.1", "88 37 01", nullptr},
+        {"1.3.6.1.4.1.311.1", "2B 06 01 04 01 82 37 01", nullptr},
+        {"1.3.6.1.2.1.4.20.1.2.10.77.0.200", "2B 06 01 02 01 04 14 01 02 0A 4D 00 81 48", nullptr},
+        {"1.3.6.1.4.1.128.16383.16384", "2B 06 01 04 01 81 00 FF 7F 81 80 00", nullptr},
+        {"1.3.4294967295", "2B 8F FF FF FF 7F", nullptr},
+        {"001.03.006", "2B 06", "1.3.6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oid);
+        const QByteArray content = hex(c.content);
+        const QByteArray bytes = encode("public", c.oid);
+        QByteArray tail;
+        tail += char(0x06);
+        tail += char(content.size());
+        tail += content;
+        tail += hex("05 00");
+        EXPECT_TRUE(bytes.endsWith(tail)) << hexOf(bytes);
+        EXPECT_EQ(bytes.size(), 32 + content.size());
+        const SnmpResponse back = DecodeSnmpResponse(bytes);
+        ASSERT_TRUE(back.ok()) << back.errorText().toStdString();
+        EXPECT_EQ(back.Oid, QString::fromLatin1(c.name ? c.name : c.oid));
+        EXPECT_EQ(back.ValueText, SnmpNullValue);
+    }
+}
+
+TEST(SnmpMessage, OidsThatCannotBeEncodedAreBadMib) {
+    for (const char *oid :
+         {"1", "1.", "", "   ", ".", ".1.3.6", "1.3.6..1", "1.3.6.1.2.1..", "1.3.6.x", "1.3.-6", "-1.3",
+          "+1.3", "1.3.6 .1", "1.3.0x10", "1.3.4294967296", "1.99999999999999999999", "1,3,6"}) {
+        SnmpMessage message;
+        EXPECT_EQ(BuildSnmpMessage("public", oid, SnmpGetRequest, 1, message), SnmpBuildError::BadMib) << oid;
+        EXPECT_FALSE(ParseSnmpOid(oid)) << oid;
+    }
+}
+
+// "1.3" followed by `pieces` more components of one byte each: 1 + pieces
+// content bytes.
+QString oidOfContentLength(int contentBytes) {
+    return QStringLiteral("1.3") + QStringLiteral(".1").repeated(contentBytes - 1);
+}
+
+TEST(SnmpMessage, SizeLimitsOfARequest) {
+    const QString community200(200, QLatin1Char('c'));
+    const struct {
+        QString community;
+        int oidContent;
+        SnmpBuildError expected;
+        const char *messageHeader;  // the message tag and its length field
+    } cases[] = {
+        // Community and OID together 230 bytes: the largest request.
+        {community200, 30, SnmpBuildError::None, "30 81 FF"},
+        {community200, 31, SnmpBuildError::TooLong, nullptr},  // 231
+        {QString(), 230, SnmpBuildError::None, "30 82 01 02"},
+        {QString(), 238, SnmpBuildError::TooLong, nullptr},  // encodable, but too long to send
+        {QString(), 239, SnmpBuildError::BadMib, nullptr},   // longer than any OID the program sends
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oidContent);
+        SnmpMessage message;
+        const QString oid = oidOfContentLength(c.oidContent);
+        EXPECT_EQ(SnmpOidContentLength(*ParseSnmpOid(oid)), c.oidContent);
+        ASSERT_EQ(BuildSnmpMessage(c.community, oid, SnmpGetRequest, 1, message), c.expected);
+        if (c.expected != SnmpBuildError::None) {
+            continue;
+        }
+        // Lengths above 127 take the long form; the request reads back whole.
+        const QByteArray bytes = EncodeSnmpMessage(message);
+        const QByteArray header = hex(c.messageHeader);
+        EXPECT_EQ(hexOf(bytes.left(header.size())), hexOf(header));
+        const SnmpResponse back = DecodeSnmpResponse(bytes);
+        ASSERT_TRUE(back.ok()) << back.errorText().toStdString();
+        EXPECT_EQ(back.Oid, oid);
+        EXPECT_EQ(back.RequestId, 1);
+    }
+}
+
+TEST(SnmpMessage, CommunityIsSentOneByteACharacter) {
+    SnmpMessage message;
+    ASSERT_EQ(BuildSnmpMessage(QStringLiteral(" caf\u00e9 "), "1.3.6", SnmpGetRequest, 1, message),
+              SnmpBuildError::None);
+    EXPECT_EQ(hexOf(message.Community), hexOf(hex("63 61 66 E9")));
+    // Only blanks: an empty community.
+    ASSERT_EQ(BuildSnmpMessage("   ", "1.3.6", SnmpGetRequest, 1, message), SnmpBuildError::None);
+    EXPECT_TRUE(message.Community.isEmpty());
+    EXPECT_TRUE(EncodeSnmpMessage(message).startsWith(hex("30 1A 02 01 00 04 00 A0")));
+}
+
+TEST(SnmpOid, FollowsComparesComponentByComponent) {
+    const struct {
+        const char *answered;
+        const char *asked;
+        bool follows;
+    } cases[] = {
+        {"1.3.6.1.2.1.1.2.0", "1.3.6.1.2.1.1.1.0", true},
+        {"1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.1.", true},    // the first object of a branch
+        {"1.3.6.1.2.1.1.10.0", "1.3.6.1.2.1.1.9.1", true},  // numbers, not texts
+        {"1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.1.0", false},  // an agent that repeats itself
+        {"1.3.6.1.2.1.1.1.0", "1.3.6.1.2.1.1.2.0", false},  // one that goes back
+        {"1.3.6.1.2.1", "1.3.6.1.2.1.1", false},
+        {"", "1.3.6", false},
+        {"1.3.6.1", "1", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SnmpOidFollows(c.answered, c.asked), c.follows) << c.answered << " after " << c.asked;
+    }
+    EXPECT_EQ(SnmpOidText(*ParseSnmpOid(" 1.3.6.1.4.1.311. ")), QStringLiteral("1.3.6.1.4.1.311"));
+}
+
+}  // namespace
+}  // namespace kox

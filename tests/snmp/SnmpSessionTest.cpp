@@ -1,0 +1,426 @@
+#include "snmp/SnmpPrint.h"
+#include "snmp/SnmpSession.h"
+
+#include "common/RunSource.h"
+#include "common/SimClock.h"
+#include "common/SystemClock.h"
+#include "probes/Await.h"
+#include "probes/SocketControl.h"
+#include "snmp/SnmpOid.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+#include "support/SnmpAgent.h"
+
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace kox {
+namespace {
+
+using namespace std::chrono_literals;
+using test::SnmpAgent;
+
+const QString kSysDescr = QStringLiteral("1.3.6.1.2.1.1.1.0");
+
+// What the session gives the window to show.
+struct Shown {
+    QList<SnmpResponse> replies;
+    QStringList failures;
+    QList<int> socketErrors;
+    explicit Shown(SnmpSession &session) {
+        QObject::connect(&session, &SnmpSession::replyArrived,
+                         [this](const SnmpRequest &, const SnmpResponse &r) { replies << r; });
+        QObject::connect(&session, &SnmpSession::sendFailed, [this](const QString &t) { failures << t; });
+        QObject::connect(&session, &SnmpSession::socketError,
+                         [this](int number, const QString &, const QString &) { socketErrors << number; });
+    }
+};
+
+SnmpRequest ask(const QString &host, const QString &oid, quint8 type = SnmpGetRequest,
+                const QString &community = SnmpAgent::Community) {
+    SnmpRequest r;
+    r.Host = host;
+    r.Community = community;
+    r.Oid = oid;
+    r.Type = type;
+    return r;
+}
+
+// Requests to the real agent, on the real clock: the agent answers in
+// milliseconds, the session's 4-second wait bounds every request.
+class SnmpAgentSession : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        net = std::make_unique<test::NetNs>();
+        agent = std::make_unique<SnmpAgent>(*net);
+    }
+    static void TearDownTestSuite() {
+        agent.reset();
+        net.reset();
+    }
+
+    SnmpReply request(const SnmpRequest &r) {
+        std::optional<SnmpReply> result;
+        auto task = test::storeInto(session.request(r, runs.token()), &result);
+        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }, 10s));
+        return result.value_or(SnmpReply{});
+    }
+
+    static inline std::unique_ptr<test::NetNs> net;
+    static inline std::unique_ptr<SnmpAgent> agent;
+    SystemClock clock;
+    RunSource runs;
+    SnmpSession session{clock};
+    Shown shown{session};
+};
+
+TEST_F(SnmpAgentSession, GetOfSysDescrShowsTheAgentsDescriptionAsString) {
+    const SnmpReply reply = request(ask(agent->address(), kSysDescr));
+    ASSERT_EQ(reply.Outcome, SnmpOutcome::Replied);
+    EXPECT_EQ(reply.RequestId, 1);
+    const SnmpResponse &r = reply.Response;
+    EXPECT_EQ(r.RequestId, 1);  // echoed by the agent
+    EXPECT_EQ(r.PduType, SnmpGetResponse);
+    EXPECT_EQ(r.ErrorStatus, 0);
+    EXPECT_EQ(r.ValueText, SnmpAgent::Description);
+    EXPECT_EQ(r.Oid, kSysDescr);
+    ASSERT_EQ(r.rows().size(), 1);
+    EXPECT_EQ(r.rows()[0].Description, QStringLiteral("STRING"));
+    // The window saw the reply before the request returned it.
+    ASSERT_EQ(shown.replies.size(), 1);
+    EXPECT_EQ(shown.replies[0].ValueText, SnmpAgent::Description);
+    EXPECT_FALSE(session.busy());
+}
+
+TEST_F(SnmpAgentSession, GetNextChainsThroughTheSystemGroupInTheAgentsOrder) {
+    const QStringList walk = agent->walkOids(QStringLiteral("1.3.6.1.2.1.1"));
+    ASSERT_GE(walk.size(), 11);
+    ASSERT_EQ(walk[0], kSysDescr);
+    QString oid = kSysDescr;
+    QStringList chain;
+    for (int i = 0; i < 10; ++i) {
+        const SnmpReply reply = request(ask(agent->address(), oid, SnmpGetNextRequest));
+        ASSERT_EQ(reply.Outcome, SnmpOutcome::Replied) << i;
+        EXPECT_EQ(reply.RequestId, i + 1);
+        EXPECT_EQ(reply.Response.RequestId, reply.RequestId);
+        oid = reply.Response.Oid;
+        chain << oid;
+    }
+    EXPECT_EQ(chain, walk.mid(1, 10));
+    EXPECT_EQ(shown.replies.size(), 10);
+}
+
+TEST_F(SnmpAgentSession, ValuesOfTheAgentsObjects) {
+    const test::NetNs::Peer &peer = agent->peer();
+    const QString mac = net->macOf(peer.ns, peer.link.farIf).remove(':').toUpper();
+    const QString second = agent->secondAddress();
+    const struct {
+        const char *what;
+        SnmpRequest request;
+        QString oid;  // the name of the answer
+        QString value;
+        QString description;
+        qint64 errorStatus;
+    } cases[] = {
+        {"interface name", ask(agent->address(), "1.3.6.1.2.1.2.2.1.2.2"), "1.3.6.1.2.1.2.2.1.2.2",
+         peer.link.farIf, "STRING", 0},
+        {"speed", ask(agent->address(), "1.3.6.1.2.1.2.2.1.5.2"), "1.3.6.1.2.1.2.2.1.5.2", "100000000",
+         "GAUGE32", 0},
+        {"physical address", ask(agent->address(), "1.3.6.1.2.1.2.2.1.6.2"), "1.3.6.1.2.1.2.2.1.6.2", mac,
+         "STRING", 0},
+        {"sysObjectID", ask(agent->address(), "1.3.6.1.2.1.1.2.0"), "1.3.6.1.2.1.1.2.0", "", "UNKNOWN", 0},
+        {"CPU", ask(agent->address(), SnmpAgent::CpuOid), SnmpAgent::CpuOid, "37", "INTEGER32", 0},
+        // 200 goes out and comes back as a two-byte sub-identifier.
+        {"address entry", ask(agent->address(), "1.3.6.1.2.1.4.20.1.1." + second),
+         "1.3.6.1.2.1.4.20.1.1." + second, second, "IP ADDRESS", 0},
+        {"next address entry",
+         ask(agent->address(), "1.3.6.1.2.1.4.20.1.2." + agent->address(), SnmpGetNextRequest),
+         "1.3.6.1.2.1.4.20.1.2." + second, "2", "INTEGER32", 0},
+        {"unknown object", ask(agent->address(), "1.3.6.1.2.1.1.99.0"), "1.3.6.1.2.1.1.99.0", "NULL ",
+         "NULL: ", 2},
+        // Past the agent's last object: the question comes back as the answer.
+        {"end of the view", ask(agent->address(), "1.3.6.1.4.1.9.2.1.57.0", SnmpGetNextRequest),
+         "1.3.6.1.4.1.9.2.1.57.0", "NULL ", "NULL: ", 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SnmpReply reply = request(c.request);
+        ASSERT_EQ(reply.Outcome, SnmpOutcome::Replied);
+        ASSERT_EQ(reply.Response.Bindings.size(), 1);
+        EXPECT_EQ(reply.Response.Oid, c.oid);
+        EXPECT_EQ(reply.Response.ValueText, c.value);
+        EXPECT_EQ(reply.Response.Bindings[0].Description, c.description);
+        EXPECT_EQ(reply.Response.ErrorStatus, c.errorStatus);
+    }
+}
+
+TEST_F(SnmpAgentSession, PresetDescriptionAndQuietTravelWithTheRequest) {
+    SnmpRequest mtu = ask(agent->address(), "1.3.6.1.2.1.2.2.1.4.2");
+    mtu.Description = QStringLiteral("MTU");
+    const SnmpReply preset = request(mtu);
+    ASSERT_EQ(preset.Outcome, SnmpOutcome::Replied);
+    EXPECT_EQ(preset.Response.Bindings[0].Description, QStringLiteral("MTU"));
+    EXPECT_EQ(preset.Response.ValueText, agent->get("1.3.6.1.2.1.2.2.1.4.2"));
+
+    SnmpRequest quiet = ask(agent->address(), "1.3.6.1.2.1.2.2.1.10.2");
+    quiet.Quiet = true;
+    const SnmpReply counter = request(quiet);
+    ASSERT_EQ(counter.Outcome, SnmpOutcome::Replied);
+    EXPECT_TRUE(counter.Response.rows().isEmpty());
+    EXPECT_EQ(counter.Response.Bindings[0].Description, QStringLiteral("COUNTER32"));
+    ASSERT_EQ(shown.replies.size(), 2);
+    EXPECT_TRUE(shown.replies[1].Quiet);
+}
+
+// A wrong community gets no answer at all: the wait runs out, on the
+// simulated clock, while the agent is real.
+TEST_F(SnmpAgentSession, WrongCommunityTimesOutAfterTheWait) {
+    SimClock sim;
+    SnmpSession simSession(sim);
+    Shown simShown(simSession);
+    std::optional<SnmpReply> result;
+    const Millis start = sim.monotonic();
+    auto task = test::storeInto(
+        simSession.request(ask(agent->address(), kSysDescr, SnmpGetRequest, "private"), runs.token()),
+        &result);
+    ASSERT_TRUE(test::pacedSimUntil(
+        sim, [&] { return result.has_value(); }, 10s));
+    EXPECT_EQ(result->Outcome, SnmpOutcome::TimedOut);
+    EXPECT_EQ(sim.monotonic() - start, 4000ms);
+    EXPECT_TRUE(simShown.replies.isEmpty());
+    EXPECT_FALSE(simSession.busy());
+}
+
+TEST_F(SnmpAgentSession, WrongCommunityTimesOutOnTheRealClockToo) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const SnmpReply reply = request(ask(agent->address(), kSysDescr, SnmpGetRequest, "private"));
+    EXPECT_EQ(reply.Outcome, SnmpOutcome::TimedOut);
+    EXPECT_GE(elapsed.elapsed(), 4000);
+    EXPECT_LT(elapsed.elapsed(), 6000);
+    EXPECT_TRUE(shown.replies.isEmpty());
+}
+
+// An agent of the test's own, in a namespace of its own, that answers only
+// when told: for replies a real agent does not make on demand (late, cut
+// short, with a stranger's request-id).
+class ScriptedAgent {
+public:
+    explicit ScriptedAgent(test::NetNs &net) : peer(net.addPeer()) {
+        bool bound = false;
+        net.inNamespace(peer.ns, [&] { bound = socket.bind(QHostAddress(peer.address), SnmpPort); });
+        if (!bound) {
+            throw std::runtime_error("ScriptedAgent: cannot bind " + peer.address.toStdString());
+        }
+        QObject::connect(&socket, &QUdpSocket::readyRead, [this] {
+            while (socket.hasPendingDatagrams()) {
+                requests << socket.receiveDatagram();
+            }
+        });
+    }
+
+    bool waitForRequests(int count) {
+        return test::spinUntil([&] { return requests.size() >= count; }, 5s);
+    }
+    qint64 requestId(int i) const { return DecodeSnmpResponse(requests.at(i).data()).RequestId.value_or(-1); }
+
+    // A GetResponse to request i, naming `oid` (with a NULL value).
+    void answer(int i, const QString &oid, std::optional<qint32> requestId = std::nullopt) {
+        SnmpMessage m;
+        m.Community = "public";
+        m.PduType = SnmpGetResponse;
+        m.RequestId = requestId.value_or(static_cast<qint32>(this->requestId(i)));
+        m.Oid = *ParseSnmpOid(oid);
+        send(i, EncodeSnmpMessage(m));
+    }
+    void send(int i, const QByteArray &bytes) {
+        socket.writeDatagram(bytes, requests.at(i).senderAddress(),
+                             static_cast<quint16>(requests.at(i).senderPort()));
+    }
+
+    test::NetNs::Peer peer;
+    QUdpSocket socket;
+    QList<QNetworkDatagram> requests;
+};
+
+class SnmpScriptedSession : public ::testing::Test {
+protected:
+    SnmpScriptedSession() {
+        QObject::connect(&session->Winsock2(), &SocketControl::dataArrival, [this] { ++arrived; });
+    }
+
+    // Starts a request; `result` holds its reply once it ends.
+    QCoro::Task<> start(const QString &oid, std::optional<SnmpReply> &result) {
+        return test::storeInto(session->request(ask(agent.peer.address, oid), runs.token()), &result);
+    }
+
+    test::NetNs net;
+    ScriptedAgent agent{net};
+    SimClock sim;
+    RunSource runs;
+    std::unique_ptr<SnmpSession> session = std::make_unique<SnmpSession>(sim);
+    Shown shown{*session};
+    int arrived = 0;  // datagrams that reached the session's socket
+};
+
+TEST_F(SnmpScriptedSession, LateReplyWithAnOldRequestIdIsDropped) {
+    std::optional<SnmpReply> first;
+    auto firstTask = start("1.3.6.1.9.1", first);
+    ASSERT_TRUE(agent.waitForRequests(1));
+    ASSERT_TRUE(test::fastForwardUntil(
+        sim, [&] { return first.has_value(); }, 5s));
+    EXPECT_EQ(first->Outcome, SnmpOutcome::TimedOut);
+
+    std::optional<SnmpReply> second;
+    auto secondTask = start("1.3.6.1.9.2", second);
+    ASSERT_TRUE(agent.waitForRequests(2));
+    EXPECT_EQ(agent.requestId(0), 1);
+    EXPECT_EQ(agent.requestId(1), 2);
+
+    // The answer to the first request comes now: it neither ends the wait
+    // nor reaches the window.
+    agent.answer(0, "1.3.6.1.9.1");
+    ASSERT_TRUE(test::spinUntil([&] { return arrived == 1; }, 5s));
+    EXPECT_FALSE(second.has_value());
+    EXPECT_TRUE(shown.replies.isEmpty());
+    // So does one with a request-id never sent.
+    agent.answer(1, "1.3.6.1.9.3", 77);
+    ASSERT_TRUE(test::spinUntil([&] { return arrived == 2; }, 5s));
+    EXPECT_FALSE(second.has_value());
+
+    agent.answer(1, "1.3.6.1.9.2");
+    ASSERT_TRUE(test::spinUntil([&] { return second.has_value(); }, 5s));
+    EXPECT_EQ(second->Outcome, SnmpOutcome::Replied);
+    EXPECT_EQ(second->Response.Oid, QStringLiteral("1.3.6.1.9.2"));
+    ASSERT_EQ(shown.replies.size(), 1);
+
+    // A second copy of the answer finds nothing in flight.
+    agent.answer(1, "1.3.6.1.9.2");
+    ASSERT_TRUE(test::spinUntil([&] { return arrived == 4; }, 5s));
+    EXPECT_EQ(shown.replies.size(), 1);
+}
+
+TEST_F(SnmpScriptedSession, ReplyThatCannotBeDecodedIsShownWhileTheWaitGoesOn) {
+    std::optional<SnmpReply> result;
+    auto task = start("1.3.6.1.2.1.1.1.0", result);
+    ASSERT_TRUE(agent.waitForRequests(1));
+
+    // Cut off before its request-id: taken for the reply it would be.
+    agent.send(0, QByteArray::fromHex("3081"));
+    // Whole up to a value whose length points past the end.
+    SnmpMessage m;
+    m.Community = "public";
+    m.PduType = SnmpGetResponse;
+    m.RequestId = 1;
+    m.Oid = *ParseSnmpOid("1.3.6.1.2.1.1.5.0");
+    QByteArray lying = EncodeSnmpMessage(m);
+    lying[lying.size() - 1] = 0x05;  // NULL with 5 bytes of content that never come
+    agent.send(0, lying);
+    ASSERT_TRUE(test::spinUntil([&] { return shown.replies.size() == 2; }, 5s));
+    EXPECT_EQ(shown.replies[0].Error, SnmpDecodeError::TooShort);
+    EXPECT_EQ(shown.replies[1].Error, SnmpDecodeError::TooShort);
+    EXPECT_EQ(shown.replies[1].Oid, QStringLiteral("1.3.6.1.2.1.1.5.0"));
+    EXPECT_FALSE(result.has_value());
+
+    agent.answer(0, "1.3.6.1.2.1.1.5.0");
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 5s));
+    EXPECT_EQ(result->Outcome, SnmpOutcome::Replied);
+    EXPECT_EQ(result->Response.ValueText, QStringLiteral("NULL "));
+}
+
+TEST_F(SnmpScriptedSession, WaitEndsAtOnceWhenItsRequestIsGivenUp) {
+    enum class End { RunEnds, Close, SessionDestroyed, NewerRequest };
+    for (End end : {End::RunEnds, End::Close, End::SessionDestroyed, End::NewerRequest}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        if (!session) {
+            session = std::make_unique<SnmpSession>(sim);
+        }
+        std::optional<SnmpReply> result;
+        auto task = start("1.3.6.1.2.1.1.1.0", result);
+        ASSERT_TRUE(session->busy());
+        std::optional<SnmpReply> newer;
+        QCoro::Task<> newerTask;
+        switch (end) {
+            case End::RunEnds: runs.end(); break;
+            case End::Close: session->Close(); break;
+            case End::SessionDestroyed: session.reset(); break;
+            case End::NewerRequest: newerTask = start("1.3.6.1.2.1.1.2.0", newer); break;
+        }
+        // No time passes on the clock: the request returns from the event loop.
+        ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 2s));
+        EXPECT_EQ(result->Outcome, SnmpOutcome::Abandoned);
+        EXPECT_EQ(sim.monotonic(), 0ms);
+        if (end == End::NewerRequest) {
+            EXPECT_TRUE(session->busy());
+            EXPECT_FALSE(newer.has_value());
+            session->Close();
+            ASSERT_TRUE(test::spinUntil([&] { return newer.has_value(); }, 2s));
+        }
+        if (session) {
+            EXPECT_FALSE(session->busy());
+        }
+    }
+    // A request of an ended run is not sent at all.
+    std::optional<SnmpReply> late;
+    RunSource ended;
+    const RunToken token = ended.token();
+    ended.end();
+    auto task = test::storeInto(session->request(ask(agent.peer.address, "1.3.6"), token), &late);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_EQ(late->Outcome, SnmpOutcome::Abandoned);
+    EXPECT_EQ(late->RequestId, 0);
+}
+
+TEST_F(SnmpScriptedSession, RequestsThatCannotBeSent) {
+    const struct {
+        const char *what;
+        QString host;
+        QString community;
+        QString oid;
+        SnmpOutcome outcome;
+        QString row;
+    } cases[] = {
+        {"empty piece", agent.peer.address, "public", "1.3.6..1", SnmpOutcome::BadMib, "Bad MIB"},
+        {"one piece", agent.peer.address, "public", "1", SnmpOutcome::BadMib, "Bad MIB"},
+        {"too long", agent.peer.address, QString(200, 'c'), "1.3" + QStringLiteral(".1").repeated(30),
+         SnmpOutcome::SendFailed, "Connection Error: Unable to Connect"},
+        // The test range outside every link: the routes refuse the datagram.
+        {"unreachable", "10.77.255.9", "public", "1.3.6.1.2.1.1.1.0", SnmpOutcome::SendFailed,
+         "Connection Error: Unable to Connect"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.failures.clear();
+        std::optional<SnmpReply> result;
+        auto task = test::storeInto(
+            session->request(ask(c.host, c.oid, SnmpGetRequest, c.community), runs.token()), &result);
+        ASSERT_TRUE(result.has_value());  // at once
+        EXPECT_EQ(result->Outcome, c.outcome);
+        EXPECT_EQ(shown.failures, QStringList{c.row});
+        EXPECT_FALSE(session->busy());
+    }
+    EXPECT_TRUE(agent.requests.isEmpty());
+    // Only what was handed to the socket took a request-id.
+    EXPECT_EQ(session->nextRequestId(), 2);
+
+    // A name that does not resolve fails later, as the socket's error; the
+    // request waits its time out.
+    std::optional<SnmpReply> result;
+    auto task = test::storeInto(
+        session->request(ask(QStringLiteral("no-such-host.korvane.invalid"), kSysDescr), runs.token()),
+        &result);
+    ASSERT_TRUE(test::spinUntil([&] { return !shown.socketErrors.isEmpty(); }, 10s));
+    EXPECT_EQ(shown.socketErrors, QList<int>{11001});
+    ASSERT_TRUE(test::fastForwardUntil(
+        sim, [&] { return result.has_value(); }, 5s));
+    EXPECT_EQ(result->Outcome, SnmpOutcome::TimedOut);
+}
+
+}  // namespace
+}  // namespace kox

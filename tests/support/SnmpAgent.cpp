@@ -1,0 +1,126 @@
+#include "support/SnmpAgent.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace kox::test {
+
+namespace {
+
+constexpr int kToolTimeoutMs = 10000;
+
+// The command-line tools with numeric OIDs only: no MIB files read.
+QProcessEnvironment toolEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MIBS"), QString());
+    env.insert(QStringLiteral("MIBDIRS"), QString());
+    return env;
+}
+
+}  // namespace
+
+SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig) : m_net(net) {
+    if (!m_dir.isValid()) {
+        throw std::runtime_error("SnmpAgent: no temporary directory");
+    }
+    m_peer = net.addPeer();
+    m_second = QStringLiteral("10.77.%1.200").arg(m_peer.link.k);
+    net.exec(m_peer.ns, {"ip", "addr", "add", m_second + "/24", "dev", m_peer.link.farIf});
+
+    QStringList config{
+        QStringLiteral("agentaddress  udp:%1:161").arg(m_peer.address),
+        QStringLiteral("view          testview included .1.3.6.1.2.1.1"),
+        QStringLiteral("view          testview included .1.3.6.1.2.1.2"),
+        QStringLiteral("view          testview included .1.3.6.1.2.1.4.20"),
+        QStringLiteral("view          testview included .1.3.6.1.2.1.31.1.1"),
+        QStringLiteral("view          testview included .1.3.6.1.4.1.9.2.1.57"),
+        QStringLiteral("rocommunity   %1  default -V testview").arg(Community),
+        QStringLiteral("sysDescr      %1").arg(Description),
+        QStringLiteral("override      .1.3.6.1.2.1.2.2.1.5.%1 uinteger %2").arg(LinkIfIndex).arg(LinkSpeed),
+        QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(CpuValue),
+    };
+    config += extraConfig;
+    const QString confPath = m_dir.filePath(QStringLiteral("snmpd.conf"));
+    QFile conf(confPath);
+    if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        conf.write((config.join('\n') + '\n').toUtf8()) < 0) {
+        throw std::runtime_error("SnmpAgent: cannot write " + confPath.toStdString());
+    }
+    conf.close();
+
+    // -C: only this configuration (the system's own limits "public" to the
+    // system group); MIBS empty keeps the log free of MIB-parsing noise.
+    m_pid = net.spawn(
+        m_peer.ns, {"env", "MIBS=", "SNMP_PERSISTENT_DIR=" + m_dir.filePath("state"), "snmpd", "-f", "-C",
+                    "-c", confPath, "-Lf", m_dir.filePath("snmpd.log"), "-p", m_dir.filePath("snmpd.pid")});
+
+    // Ready once it answers (about 0.2 s after its start).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (true) {
+        QProcess p;
+        p.setProcessEnvironment(toolEnvironment());
+        p.start(QStringLiteral("snmpget"),
+                {"-v1", "-c", Community, "-On", "-t", "0.3", "-r", "0", m_peer.address, "1.3.6.1.2.1.1.1.0"});
+        if (!p.waitForStarted(kToolTimeoutMs)) {
+            throw std::runtime_error("SnmpAgent: cannot run snmpget (package snmp)");
+        }
+        p.waitForFinished(kToolTimeoutMs);
+        if (p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            QFile log(m_dir.filePath(QStringLiteral("snmpd.log")));
+            log.open(QIODevice::ReadOnly);
+            throw std::runtime_error("SnmpAgent: snmpd does not answer: " + log.readAll().toStdString());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+SnmpAgent::~SnmpAgent() {
+    stop();
+}
+
+void SnmpAgent::stop() {
+    if (m_pid != 0) {
+        m_net.stop(std::exchange(m_pid, 0));
+    }
+}
+
+QString SnmpAgent::tool(const QStringList &argv) const {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setProcessEnvironment(toolEnvironment());
+    p.start(argv.first(), argv.mid(1));
+    if (!p.waitForStarted(kToolTimeoutMs) || !p.waitForFinished(kToolTimeoutMs) ||
+        p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        throw std::runtime_error("SnmpAgent: failed: " + argv.join(' ').toStdString() + ": " +
+                                 p.readAllStandardError().toStdString());
+    }
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+QStringList SnmpAgent::walkOids(const QString &branch) const {
+    const QString out =
+        tool({"snmpwalk", "-v1", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch});
+    QStringList oids;
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
+        QString oid = line.section(' ', 0, 0);
+        if (oid.startsWith('.')) {
+            oid.remove(0, 1);
+        }
+        oids << oid;
+    }
+    return oids;
+}
+
+QString SnmpAgent::get(const QString &oid) const {
+    return tool({"snmpget", "-v1", "-c", Community, "-On", "-Oqv", "-t", "2", "-r", "1", m_peer.address, oid})
+        .trimmed();
+}
+
+}  // namespace kox::test

@@ -1,0 +1,72 @@
+#pragma once
+
+// A real SNMP agent for tests: Debian's snmpd (packages snmpd and snmp) in a
+// namespace of its own, joined to the test's namespace by one link, answering
+// SNMP version 1 on its address, port 161, for the community "public".
+//
+// The agent serves a fixed view of its objects, so that walks are short and
+// the same on every machine: the system group (sysDescr.0 is Description),
+// the interfaces table (lo is interface 1, the link is interface 2, with its
+// speed pinned to 100000000), the IP address table, the interface extension
+// table and the CPU object 1.3.6.1.4.1.9.2.1.57.0 (INTEGER 37). Its link also
+// carries a second address, 10.77.k.200, whose table entries have a component
+// above 127. Further lines for the agent's configuration (an `override`, a
+// `pass`) may be given; they come after the defaults.
+//
+//     kox::test::NetNs net;
+//     kox::test::SnmpAgent agent(net);
+//     request.Host = agent.address();        // "10.77.k.2"
+//     QStringList oids = agent.walkOids("1.3.6.1.2.1.1");  // snmpwalk's view
+//
+// The constructor returns once the agent answers; the destructor stops it by
+// its PID. Failures throw std::runtime_error, which fails the test: a missing
+// snmpd is never a silent pass. Construct it on the test's main thread.
+
+#include "support/NetNs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace kox::test {
+
+class SnmpAgent {
+public:
+    static inline const QString Description = QStringLiteral("Korvane test agent");
+    static inline const QString Community = QStringLiteral("public");
+    static inline const QString CpuOid = QStringLiteral("1.3.6.1.4.1.9.2.1.57.0");
+    static constexpr int CpuValue = 37;
+    static constexpr int LinkIfIndex = 2;
+    static constexpr quint32 LinkSpeed = 100000000;
+
+    explicit SnmpAgent(NetNs &net, const QStringList &extraConfig = {});
+    ~SnmpAgent();
+    SnmpAgent(const SnmpAgent &) = delete;
+    SnmpAgent &operator=(const SnmpAgent &) = delete;
+
+    QString address() const { return m_peer.address; }  // where the agent answers
+    QString secondAddress() const { return m_second; }  // 10.77.k.200 on the same link
+    const NetNs::Peer &peer() const { return m_peer; }
+    QString ns() const { return m_peer.ns; }
+    qint64 pid() const { return m_pid; }
+
+    // `snmpwalk -v1 -On` of a branch from the test's namespace: the numeric
+    // OIDs of the objects, in the agent's order, without the leading ".".
+    QStringList walkOids(const QString &branch) const;
+    // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value.
+    QString get(const QString &oid) const;
+
+    // Stops the agent now (by PID); the destructor does nothing then.
+    void stop();
+
+private:
+    QString tool(const QStringList &argv) const;
+
+    NetNs &m_net;
+    NetNs::Peer m_peer;
+    QString m_second;
+    QTemporaryDir m_dir;
+    qint64 m_pid = 0;
+};
+
+}  // namespace kox::test
