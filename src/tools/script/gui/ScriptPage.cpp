@@ -150,6 +150,9 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     ListView3->setRootIsDecorated(false);
     ListView3->setUniformRowHeights(true);
     ListView3->setAllColumnsShowFocus(true);
+    // The hosts are shown in full, however long their names; the descriptions
+    // take the rest of the row.
+    ListView3->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ListView3->header()->setStretchLastSection(true);
     cmdCHK = setupButton(Frame2, QStringLiteral("cmdCHK"), QStringLiteral("&Chk ALL"),
                          QStringLiteral(" Select all Host "));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -213,6 +214,22 @@ TEST_F(ScriptPageTest, ScriptAllPanelListsAndTicksTheHosts) {
     EXPECT_TRUE(page.hostRowTicked(0) && page.hostRowTicked(1));
     child<QPushButton>("cmdUnchk")->click();
     EXPECT_FALSE(page.hostRowTicked(0) || page.hostRowTicked(1));
+
+    // A host name longer than the column's first width is shown in full, and
+    // the column narrows again for short names after a reload.
+    const QAbstractItemView *view = list;
+    const auto hostsInFull = [list, view] { return list->columnWidth(0) >= view->sizeHintForColumn(0); };
+    const QString longName = QStringLiteral("gateway.branch-office.example.net");
+    reload({{QStringLiteral("alpha"), QStringLiteral("first")}, {longName, QStringLiteral("far")}});
+    spinUntil(hostsInFull, 1s);
+    EXPECT_GT(view->sizeHintForColumn(0), list->header()->defaultSectionSize());
+    EXPECT_TRUE(hostsInFull()) << list->columnWidth(0) << " < " << view->sizeHintForColumn(0);
+    const int longWidth = list->columnWidth(0);
+    reload({{QStringLiteral("alpha"), QStringLiteral("first")}});
+    spinUntil([&] { return list->columnWidth(0) < longWidth; }, 1s);
+    EXPECT_LT(list->columnWidth(0), longWidth);
+    EXPECT_TRUE(hostsInFull()) << list->columnWidth(0) << " < " << view->sizeHintForColumn(0);
+
     child<QPushButton>("cmdOK")->click();
     EXPECT_FALSE(panel->isVisible());
 
