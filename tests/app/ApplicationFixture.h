@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "monitor/gui/NetViewFixture.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace kox::test {
@@ -13,6 +15,17 @@ class ApplicationFixture : public MonitorFixture {
 protected:
     std::unique_ptr<Application> program;
     NetView *view = nullptr;
+
+    // The program goes first, while the clock it ran on still exists: the
+    // waits its end woke resume from the event loop and return, so none is
+    // left for a later test's event loop to resume onto this test's clock.
+    ~ApplicationFixture() override {
+        view = nullptr;
+        program.reset();
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
 
     NetView &monitor() const override { return *view; }
     MonitorSettings &settings() { return program->settings(); }
