@@ -15,6 +15,7 @@
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 #include "setup/gui/FrmSetup.h"
+#include "tools/bwgraph/gui/BwGraphPage.h"
 #include "tools/discover/gui/DiscoverPage.h"
 #include "tools/gui/ToolPage.h"
 #include "tools/gui/ToolTabs.h"
@@ -92,13 +93,17 @@ void Application::buildTools() {
 // The tools' pages in tab order, each handed m_toolContext; a tool whose page
 // is still to come has an empty frame under its tab.
 QList<ToolPage *> Application::buildToolPages() {
+    ToolPage *snmpPage = new ToolPage(ToolTabs::snmp());
+    auto *graphPage = new BwGraphPage(m_toolContext);
+    // The graph shares the SNMP socket with the browser, whose tab it disables while it runs.
+    QObject::connect(graphPage, &BwGraphPage::snmpBrowserEnabled, snmpPage, &QWidget::setEnabled);
     return {
         new PortScanPage(m_toolContext),      // PortScan-OX
         new DiscoverPage(m_toolContext),      // Discover-OX
         new PingPage(m_toolContext),          // Ping-OX
         new TracePage(m_toolContext),         // Trace-OX
-        new ToolPage(ToolTabs::snmp()),       // SNMP-OX
-        new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
+        snmpPage,                             // SNMP-OX
+        graphPage,                            // Graph-OX
         new TransferRatePage(m_toolContext),  // TX Rate-OX
         new ToolPage(ToolTabs::script()),     // Script-OX
     };

@@ -3,6 +3,7 @@
 #include "common/Services.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
+#include "snmp/SnmpSession.h"
 #include "store/MonitorSettings.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolsLog.h"
@@ -79,9 +80,13 @@ private:
     // The Tools window's log lasts as long as the window stays loaded; the
     // tools write into it through their context.
     ToolsLog m_toolsLog{m_services.clock, m_sort};
-    ToolContext m_toolContext{m_services, m_settings, [this](const QString &code, const ScanResult &result) {
-                                  m_toolsLog.WritelOg(code, result);
-                              }};
+    // The Tools window's SNMP socket and its one request in flight, shared by
+    // the SNMP browser and the graph.
+    SnmpSession m_snmp{m_services.clock};
+    ToolContext m_toolContext{
+        m_services, m_settings,
+        [this](const QString &code, const ScanResult &result) { m_toolsLog.WritelOg(code, result); },
+        &m_snmp};
 
     // Built in the order they depend on each other and destroyed in the reverse
     // order: the Monitor window is the panel the pass and the run loop write into.

@@ -10,6 +10,7 @@
 namespace kox {
 
 struct MonitorSettings;
+class SnmpSession;
 
 // What every tool is handed by the Tools window: the program's clock and
 // dialogs, the settings record (read at the moment of use), and the tools
@@ -19,6 +20,9 @@ struct ToolContext {
     Services services;
     MonitorSettings &settings;
     std::function<void(const QString &code, const ScanResult &result)> WritelOg;
+    // The Tools window's one SNMP session (`Winsock2`), shared by the SNMP
+    // tools; null where a tool is built on its own (it then makes its own).
+    SnmpSession *snmp = nullptr;
 };
 
 }  // namespace kox
