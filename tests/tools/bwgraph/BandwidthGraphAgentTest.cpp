@@ -30,8 +30,7 @@ struct AgentRig {
     ScriptedDialogs dialogs;
     FakeGraphPanel panel;
     SnmpSession session{clock};
-    BandwidthGraph graph{panel, Services{clock, dialogs},
-                         [this](SnmpRequest request, RunToken token) {
+    BandwidthGraph graph{panel, Services{clock, dialogs}, [this](SnmpRequest request, RunToken token) {
                              return session.request(std::move(request), std::move(token));
                          }};
 };
@@ -86,8 +85,8 @@ TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
     NetNs &net = *shared;
     const SnmpAgent &agent = *sharedAgent;
     AgentRig<SystemClock> rig(agent);
-    const qint64 ping = net.spawn(NetNs::Self, {"ping", "-q", "-i", "0.005", "-s", "1400", "-c", "3000",
-                                                agent.address()});
+    const qint64 ping =
+        net.spawn(NetNs::Self, {"ping", "-q", "-i", "0.005", "-s", "1400", "-c", "3000", agent.address()});
     rig.graph.Run();
     ASSERT_TRUE(spinUntil([&] { return rig.panel.points.size() >= 4; }, 30s)) << rig.panel.points.size();
     net.stop(ping);
@@ -116,12 +115,14 @@ TEST_F(BandwidthGraphAgentTest, TicksWithoutRepliesDrawNoPoints) {
     SnmpAgent agent(net);
     AgentRig<SimClock> rig(agent);
     rig.graph.Run();
-    ASSERT_TRUE(pacedSimUntil(rig.clock, [&] { return rig.panel.points.size() == 2; }, 30s, 50ms));
+    ASSERT_TRUE(pacedSimUntil(
+        rig.clock, [&] { return rig.panel.points.size() == 2; }, 30s, 50ms));
     const QList<BandwidthPoint> before = rig.panel.points;
     expectPlausible(before);
 
     net.makeSilent(agent.ns());
-    pacedSimUntil(rig.clock, [] { return false; }, 40s, 50ms);
+    pacedSimUntil(
+        rig.clock, [] { return false; }, 40s, 50ms);
     EXPECT_EQ(rig.panel.points, before);
     EXPECT_EQ(rig.graph.sampleCount(), 2);
     EXPECT_TRUE(rig.graph.timerActive()) << "the graph goes on";

@@ -122,7 +122,13 @@ TEST(BandwidthGraphTest, EachTickDrawsWhatItsReadingsGive) {
          3},
         {"above 1000 % no point", {"0", "1500000000", "1500000000"}, {"0", "0"}, {}, 2, {}, 3},
         {"450 % is drawn as 400", {"0", "562500000", "562500000"}, {"0", "0"}, {}, 2, {{{}, 400, 0, 37}}, 3},
-        {"a wrapped counter", {"4292467296", "10000000"}, {"4294967000", "6249704"}, {}, 2, {{{}, 10, 5, 37}}, 2},
+        {"a wrapped counter",
+         {"4292467296", "10000000"},
+         {"4294967000", "6249704"},
+         {},
+         2,
+         {{{}, 10, 5, 37}},
+         2},
         // A reading without reply records nothing: the tick draws no point,
         // and the next one measures against the last reading that came.
         {"an out reading without reply",
@@ -140,7 +146,13 @@ TEST(BandwidthGraphTest, EachTickDrawsWhatItsReadingsGive) {
          {},
          2},
         {"a CPU request without reply draws no point", {"0", "12500000"}, {"0", "0"}, {kSilent}, 2, {}, 2},
-        {"a device without the CPU object: 0", {"0", "12500000"}, {"0", "0"}, {"NULL "}, 2, {{{}, 10, 0, 0}}, 2},
+        {"a device without the CPU object: 0",
+         {"0", "12500000"},
+         {"0", "0"},
+         {"NULL "},
+         2,
+         {{{}, 10, 0, 0}},
+         2},
         {"a negative CPU value: 0", {"0", "12500000"}, {"0", "0"}, {"-3"}, 2, {{{}, 10, 0, 0}}, 2},
     };
     for (const auto &c : cases) {
@@ -257,7 +269,9 @@ TEST(BandwidthGraphTest, GetIFListsTheDescriptionColumnUntilItsEnd) {
         int requests;
     } cases[] = {
         {"the walk leaves the column",
-         {{column + "1", "lo"}, {column + "2", "eth0"}, {column + "3", "FastEthernet0/1"},
+         {{column + "1", "lo"},
+          {column + "2", "eth0"},
+          {column + "3", "FastEthernet0/1"},
           {"1.3.6.1.2.1.2.2.1.3.1", "24"}},
          {"1) lo", "2) eth0", "3) FastEthernet0/1"},
          " Select below",

@@ -100,7 +100,8 @@ struct ScriptedAgent {
     }
 
     BandwidthGraph::SnmpExchange exchange() {
-        return [this](SnmpRequest request, RunToken token) { return answer(this, std::move(request), token); };
+        return
+            [this](SnmpRequest request, RunToken token) { return answer(this, std::move(request), token); };
     }
 
     static QCoro::Task<SnmpReply> answer(ScriptedAgent *agent, SnmpRequest request, RunToken token) {

@@ -36,7 +36,8 @@ TEST(OctetSamplesTest, UtilizationOfTwoCounterReadings) {
         {"no second counter: the previous utilization", "0", "", 10, kFastEthernet, 42.0},
     };
     for (const auto &c : cases) {
-        EXPECT_NEAR(OctetSamples::utilization(c.counter1, c.counter2, c.seconds, c.speed, 42.0), c.expected, 1e-9)
+        EXPECT_NEAR(OctetSamples::utilization(c.counter1, c.counter2, c.seconds, c.speed, 42.0), c.expected,
+                    1e-9)
             << c.name;
     }
 }
@@ -47,11 +48,11 @@ TEST(OctetSamplesTest, WhatATickDrawsOfAUtilization) {
         bool freshReading;
         std::optional<double> point;
     } cases[] = {
-        {10.0, false, 10.0},           {0.0, false, 0.0},
-        {200.0, false, 200.0},         {250.0, true, 250.0},
-        {400.0, true, 400.0},          {450.0, true, 400.0},
-        {1000.0, true, 400.0},         {1000.5, true, std::nullopt},
-        {8000.0, true, std::nullopt},  {-5.0, true, 0.0},
+        {10.0, false, 10.0},          {0.0, false, 0.0},
+        {200.0, false, 200.0},        {250.0, true, 250.0},
+        {400.0, true, 400.0},         {450.0, true, 400.0},
+        {1000.0, true, 400.0},        {1000.5, true, std::nullopt},
+        {8000.0, true, std::nullopt}, {-5.0, true, 0.0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(OctetSamples::needsFreshReading(c.utilization), c.freshReading) << c.utilization;

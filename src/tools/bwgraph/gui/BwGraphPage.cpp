@@ -14,6 +14,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -316,6 +317,12 @@ QCoro::Task<> BwGraphPage::Print() {
             // The chart as the screen shows it, at the page's top-left corner
             // (smaller only when it would not fit), drawn from the chart's
             // scene so that lines and texts stay sharp.
+            // The chart lays itself out on the next pass of the event loop:
+            // a change just made must be in the picture too.
+            if (QGraphicsLayout *layout = m_chart->layout()) {
+                layout->activate();
+            }
+            updateTimeLabels();
             const qreal scale = printer.logicalDpiX() / static_cast<qreal>(logicalDpiX());
             const QRect page = painter.viewport();
             const qreal fit = std::min({1.0, page.width() / (MSChart1->width() * scale),
