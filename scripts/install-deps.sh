@@ -25,7 +25,7 @@ test_pkgs=(
   clang-format
 )
 docs_pkgs=(
-  xvfb xauth xdotool imagemagick iproute2 util-linux
+  xvfb xauth xdotool imagemagick iproute2 util-linux snmpd
 )
 fuzz_pkgs=(
   clang libclang-rt-14-dev
