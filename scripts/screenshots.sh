@@ -4,7 +4,10 @@
 #   docs/log-window.png, docs/graph-window.png, docs/about-box.png,
 #   docs/tools-window.png (the tools log), and the tool tabs after a run each:
 #   docs/tools-portscan.png, docs/tools-discover.png, docs/tools-ping.png,
-#   docs/tools-trace.png, docs/tools-graph.png
+#   docs/tools-trace.png, docs/tools-graph.png (the bandwidth graph of an SNMP
+#   agent's link), docs/tools-txrate.png (a transfer-rate test between two
+#   directories), docs/tools-script.png and docs/tools-script-all.png (a terminal
+#   session with a small console on loopback)
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
@@ -282,7 +285,7 @@ time.sleep(120)
     sleep 5
     capture "$tools" "$docs/tools-trace.png"
 
-    # Graph-OX, two tabs on: the agent's interfaces (Get IF), then a run on
+    # Graph-OX: the agent's interfaces (Get IF), then a run on
     # its link at the 10-second ticks. Pings of changing size cross the link
     # both ways, some 1 to 12 % of its 100 Mbit/s, and a stream of datagrams
     # that rises and falls goes in only (to the discard port: the agent's side
@@ -308,9 +311,7 @@ while time.time() - start < 160 and not os.path.exists(sys.argv[1]):
     pings="$pings $!"
     local place
     place=$(xdotool getwindowgeometry --shell "$tools" | grep -E '^[XY]=' | tr '\n' ' ')
-    xdotool key ctrl+Tab
-    sleep 0.3
-    xdotool key ctrl+Tab
+    xdotool mousemove --window "$tools" 447 40 click 1
     xdotool windowmove "$tools" x 60
     xdotool windowsize "$tools" 920 600
     sleep 2
@@ -329,6 +330,137 @@ while time.time() - start < 160 and not os.path.exists(sys.argv[1]):
     eval "$place"
     xdotool windowmove "$tools" "$X" "$Y"
     sleep 1
+
+    # TX Rate-OX: a test between two directories of this run. Find Files lists
+    # the local directory's files of 0 to 300 kB (the 2 MB one stays out); the
+    # fourth entry, report.pdf, is chosen and the test goes through its warning
+    # box (OK) to both rates.
+    local txlocal=$work/txlocal txshare=$work/txshare warning
+    mkdir -p "$txlocal" "$txshare"
+    head -c 2100 /dev/urandom >"$txlocal/readme.md"
+    head -c 12300 /dev/urandom >"$txlocal/notes.txt"
+    head -c 86500 /dev/urandom >"$txlocal/photo.jpg"
+    head -c 240000 /dev/urandom >"$txlocal/report.pdf"
+    head -c 2000000 /dev/urandom >"$txlocal/backup.zip"
+    xdotool mousemove --window "$tools" 530 40 click 1
+    sleep 0.5
+    xdotool mousemove --window "$tools" 480 73 click 1 key ctrl+a
+    xdotool type "$txlocal"
+    xdotool mousemove --window "$tools" 480 98 click 1 key ctrl+a
+    xdotool type "$txshare"
+    xdotool key alt+f
+    sleep 1
+    xdotool mousemove --window "$tools" 180 181 click 1
+    sleep 0.3
+    xdotool key alt+g
+    warning=$(window_named WARNING)
+    xdotool windowfocus "$warning" key Return
+    sleep 2
+    capture "$tools" "$docs/tools-txrate.png"
+
+    # Script-OX: a terminal session with a small console on port 2323 of every
+    # loopback address: it asks for a user and a password, then answers a few
+    # commands after its prompt. Connect to 127.0.0.1, play router.txt from the
+    # program directory (Script Host: log in, two commands), then one command
+    # typed on the terminal itself.
+    local question chooser
+    /usr/bin/python3 -c '
+import socketserver, threading, time
+
+NAME = "lab-rtr1"
+ANSWERS = {
+    "show version": "Lab router software 2.4 (test build)\r\nUptime: 3 days, 4 hours",
+    "show interfaces": "Interface  Address        State\r\n"
+                       "eth0       192.0.2.1/24   up\r\n"
+                       "eth1       198.51.100.1   up\r\n"
+                       "eth2       -              down",
+    "show users": "admin     console   since 09:12",
+}
+
+class Console(socketserver.BaseRequestHandler):
+    def handle(self):
+        s = self.request
+        s.settimeout(60)
+        s.sendall(f"\r\n{NAME} test console\r\n\r\nUsername: ".encode())
+        state, line, last = "user", b"", 0
+        while data := s.recv(256):
+            for b in data:
+                if b not in (10, 13):
+                    line += bytes([b])
+                elif not (b == 10 and last == 13):
+                    text = line.decode(errors="replace").strip()
+                    line = b""
+                    if state == "user":
+                        s.sendall(f"{text}\r\nPassword: ".encode())
+                        state = "password"
+                    elif state == "password":
+                        s.sendall(f"\r\n\r\n{NAME}> ".encode())
+                        state = "prompt"
+                    elif text:
+                        answer = ANSWERS.get(text, "% Unknown command: " + text)
+                        s.sendall(f"{text}\r\n{answer}\r\n{NAME}> ".encode())
+                    else:
+                        s.sendall(f"\r\n{NAME}> ".encode())
+                last = b
+
+socketserver.ThreadingTCPServer.allow_reuse_address = True
+server = socketserver.ThreadingTCPServer(("", 2323), Console)
+server.daemon_threads = True
+threading.Thread(target=server.serve_forever, daemon=True).start()
+time.sleep(120)
+' &
+    listeners=$!
+    printf '"admin"\r\n"secret"\r\n"show version"\r\n"show interfaces"\r\n' >"$work/app/router.txt"
+    sleep 0.5
+    xdotool mousemove --window "$tools" 610 40 click 1
+    sleep 0.5
+    xdotool mousemove --window "$tools" 230 74 click 1 key ctrl+a
+    xdotool type 127.0.0.1
+    xdotool mousemove --window "$tools" 487 74 click 1 key ctrl+a
+    xdotool type 2323
+    xdotool key alt+c
+    sleep 1
+    xdotool key alt+h
+    chooser=$(window_named Open)
+    sleep 0.5
+    xdotool windowfocus "$chooser"
+    xdotool type "$work/app/router.txt"
+    xdotool key Return
+    sleep 2
+    xdotool windowfocus "$tools"
+    xdotool type 'show users'
+    xdotool key Return
+    sleep 1
+    capture "$tools" "$docs/tools-script.png"
+
+    # Script All: Disconnect, open the panel, tick every host of the host file
+    # and run the same script on each in turn; nowhere.invalid cannot be
+    # reached. The panel's buttons sit along its foot.
+    xdotool key alt+d
+    sleep 0.5
+    xdotool key alt+a
+    sleep 0.5
+    xdotool mousemove --window "$tools" 73 353 click 1 # Chk ALL
+    sleep 0.3
+    xdotool mousemove --window "$tools" 264 353 click 1 # Run Script
+    # The question has the program's name for its title, as the hidden main
+    # window has: the visible one is the question.
+    question=''
+    for _ in $(seq 50); do
+        question=$(xdotool search --onlyvisible --name '^Korvane-OX$' 2>/dev/null | head -1 || true)
+        [[ -n $question ]] && break
+        sleep 0.1
+    done
+    xdotool windowfocus "$question" key Return
+    chooser=$(window_named Open)
+    sleep 0.5
+    xdotool windowfocus "$chooser"
+    xdotool type "$work/app/router.txt"
+    xdotool key Return
+    sleep 8
+    capture "$tools" "$docs/tools-script-all.png"
+    kill "$listeners" 2>/dev/null || true
+    listeners=''
 }
 
 if [[ ${1:-} == --drive ]]; then
@@ -363,5 +495,5 @@ printf '"%s","%s"\r\n' \
     localhost 'This machine' \
     127.0.0.1 'Loopback' >"$work/app/Host.dat"
 
-XDG_RUNTIME_DIR=$work/runtime timeout 420 \
+XDG_RUNTIME_DIR=$work/runtime timeout 480 \
     xvfb-run -a -s "$screen" unshare -n bash "$0" --drive "$work" "$netns"

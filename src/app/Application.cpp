@@ -22,6 +22,7 @@
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
+#include "tools/script/gui/ScriptPage.h"
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
 
@@ -105,7 +106,7 @@ QList<ToolPage *> Application::buildToolPages() {
         snmpPage,                             // SNMP-OX
         graphPage,                            // Graph-OX
         new TransferRatePage(m_toolContext),  // TX Rate-OX
-        new ToolPage(ToolTabs::script()),     // Script-OX
+        new ScriptPage(m_toolContext),        // Script-OX
     };
 }
 

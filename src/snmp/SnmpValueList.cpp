@@ -14,6 +14,10 @@ void SnmpValueList::AddSnmpRow(const SnmpRow &row) {
     insertOnTop(row);
 }
 
+void SnmpValueList::AddSnmpRow(const SnmpBinding &binding, const QString &host) {
+    AddSnmpRow(SnmpRow{binding.Value, binding.Oid, binding.Description, host});
+}
+
 void SnmpValueList::insertOnTop(const SnmpRow &row) {
     beginInsertRows({}, 0, 0);
     m_rows.prepend(row);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "snmp/SnmpResponse.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
@@ -36,6 +38,8 @@ public:
     // A decoded binding's row: when the list holds more than RowCap rows its
     // bottom row goes first; then the row is put on top.
     void AddSnmpRow(const SnmpRow &row);
+    // The row of a decoded binding, with the host it is shown for.
+    void AddSnmpRow(const SnmpBinding &binding, const QString &host);
     // Puts a row on top, whatever the list holds.
     void insertOnTop(const SnmpRow &row);
     // A row with only its value text.

@@ -89,14 +89,6 @@ QByteArray hostFileContent(const QList<HostEntry> &entries) {
     return content;
 }
 
-// True when the last byte of the open file ends a line (or the file is
-// empty), so an appended line starts a line of its own.
-bool endsWithLineEnd(int fd) {
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    char last = 0;
-    return size <= 0 || ::pread(fd, &last, 1, size - 1) != 1 || last == '\n' || last == '\r';
-}
-
 }  // namespace
 
 QList<HostEntry> parseHostEntries(const QByteArray &content) {
@@ -107,6 +99,15 @@ QList<HostEntry> parseHostEntries(const QByteArray &content) {
         entries.append(HostEntry{*host, reader.next().value_or(QString())});
     }
     return entries;
+}
+
+QStringList parseFields(const QByteArray &content) {
+    QStringList fields;
+    FieldReader reader(content);
+    while (std::optional<QString> field = reader.next()) {
+        fields.append(*field);
+    }
+    return fields;
 }
 
 QByteArray hostEntryLine(const HostEntry &entry) {
@@ -125,21 +126,27 @@ std::optional<QList<HostEntry>> ReadHostFile(const QString &path, QString *refus
     return parseHostEntries(content.bytes);
 }
 
-bool AppendHostEntry(const QString &path, const HostEntry &entry) {
+bool AppendHostEntry(const QString &hostPath, const HostEntry &entry) {
+    const QString path = writtenPath(hostPath);
     const FileLock lock(path);
     if (!lock.held()) {
         return false;
     }
-    // A hand-edited file may lack the last line end; without one the new entry
-    // would merge into the last line and shift the pairing.
-    const QByteArray line =
-        (endsWithLineEnd(lock.handle()) ? QByteArray() : QByteArrayLiteral("\r\n")) + hostEntryLine(entry);
-    const int fd = openRegularFile(path, O_WRONLY | O_APPEND);
-    if (fd < 0) {
+    // The file is replaced whole rather than written in place, so a reader
+    // (another instance, the Monitor window's reset) sees the list before the
+    // new line or after it, never half a line.
+    const FileContent old = readStoreFile(path);
+    if (old.status != FileContent::Read && old.status != FileContent::Missing) {
         return false;
     }
-    const bool ok = writeAll(fd, line);
-    return ::close(fd) == 0 && ok;
+    // A hand-edited file may lack the last line end; without one the new entry
+    // would merge into the last line and shift the pairing.
+    QByteArray content = old.bytes;
+    if (!content.isEmpty() && !content.endsWith('\n') && !content.endsWith('\r')) {
+        content += QByteArrayLiteral("\r\n");
+    }
+    content += hostEntryLine(entry);
+    return replaceFileContent(path, content);
 }
 
 bool RewriteHostFile(const QString &hostPath, const QList<HostEntry> &entries) {

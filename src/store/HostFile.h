@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -19,6 +20,9 @@ struct HostEntry {
 // The entries of a host file's content, by the reading rule (quoted or bare
 // fields, read in pairs).
 QList<HostEntry> parseHostEntries(const QByteArray &content);
+// The fields of a content by the same reading rule, one after the other and
+// unpaired (the terminal's script files).
+QStringList parseFields(const QByteArray &content);
 // One line of the file format: "host","description" CR LF. A quotation mark
 // inside a text is written as an apostrophe and a line break as a blank, since
 // the format cannot carry them.

@@ -57,6 +57,15 @@ TEST(SnmpValueList, ShowsItsFourColumns) {
 
     list.removeTop();
     EXPECT_EQ(list.row(0).Value, QStringLiteral("7"));
+    SnmpBinding binding;
+    binding.Oid = QStringLiteral("1.3.6.1.2.1.1.3.0");
+    binding.Value = QStringLiteral("261");
+    binding.Description = QStringLiteral("TIMETICKS");
+    list.AddSnmpRow(binding, QStringLiteral("router"));
+    EXPECT_EQ(list.row(0).Value, QStringLiteral("261"));
+    EXPECT_EQ(list.row(0).Oid, binding.Oid);
+    EXPECT_EQ(list.row(0).Description, QStringLiteral("TIMETICKS"));
+    EXPECT_EQ(list.row(0).Host, QStringLiteral("router"));
     list.clear();
     list.removeTop();
     EXPECT_EQ(list.rowCount(), 0);
