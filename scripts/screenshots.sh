@@ -5,7 +5,8 @@
 #   docs/tools-window.png (the tools log), and the tool tabs after a run each:
 #   docs/tools-portscan.png, docs/tools-discover.png, docs/tools-ping.png,
 #   docs/tools-trace.png, docs/tools-snmp.png (an SNMP agent in the trace's
-#   target), docs/tools-txrate.png (a transfer-rate test between two
+#   target), docs/tools-graph.png (the bandwidth graph of an SNMP agent's
+#   link), docs/tools-txrate.png (a transfer-rate test between two
 #   directories), docs/tools-script.png and docs/tools-script-all.png (a terminal
 #   session with a small console on loopback)
 #
@@ -24,6 +25,10 @@
 # of its own that the script makes and deletes again; their addresses (10.77.x)
 # exist only on the links between those namespaces and the program's. The SNMP
 # browser reads an agent (Debian's snmpd) that runs in the target's namespace.
+#
+# The bandwidth graph reads an SNMP agent (Debian's snmpd) in a namespace of
+# its own as well, on a link of its own (10.77.4.1 to 10.77.4.2), while pings
+# over that link give its counters something to count.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -129,12 +134,45 @@ CONF
     echo $!
 }
 
+# The graph's agent: snmpd in the namespace "$1-agent", on the far end of
+# graph0 (interface 2 there, its speed pinned to 100 Mbit/s), serving the
+# interfaces table and the CPU object to the community "public". Prints the
+# agent's PID.
+start_graph_agent() {
+    local ns=$1-agent conf=$2/snmpd.conf
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    ip link add graph0 type veth peer name ea netns "$ns"
+    ip addr add 10.77.4.1/24 dev graph0
+    ip link set graph0 up
+    ip -n "$ns" addr add 10.77.4.2/24 dev ea
+    ip -n "$ns" link set ea up
+    printf '%s\n' \
+        'agentaddress  udp:10.77.4.2:161' \
+        'view          graphview included .1.3.6.1.2.1.1' \
+        'view          graphview included .1.3.6.1.2.1.2' \
+        'view          graphview included .1.3.6.1.4.1.9.2.1.57' \
+        'rocommunity   public  default -V graphview' \
+        'override      .1.3.6.1.2.1.2.2.1.5.2 uinteger 100000000' \
+        'override      .1.3.6.1.4.1.9.2.1.57.0 integer 37' >"$conf"
+    mkdir -p "$2/snmpd-state"
+    MIBS= SNMP_PERSISTENT_DIR=$2/snmpd-state ip netns exec "$ns" \
+        snmpd -f -C -c "$conf" -Lf "$2/snmpd.log" -p "$2/snmpd.pid" >/dev/null 2>&1 &
+    echo $!
+}
+
+delete_graph_net() {
+    if [[ -e /run/netns/$1-agent ]]; then
+        ip netns del "$1-agent" || true
+    fi
+}
+
 # Steps inside the namespace, with the X display of xvfb-run.
 drive() {
     local work=$1 monitor log graph about tools queued host target
     # Global: the exit trap needs them.
-    netns=$2 pid='' listeners='' agent=''
-    trap 'kill $pid $listeners $agent 2>/dev/null || true; delete_trace_net "$netns"' EXIT
+    netns=$2 pid='' listeners='' agent='' graph_agent='' pings=''
+    trap 'kill $pid $listeners $agent $graph_agent $pings 2>/dev/null || true; delete_trace_net "$netns"; delete_graph_net "$netns"' EXIT
 
     # 16 kB/s: each queued 1400-byte datagram holds the next packet about 90 ms.
     ip link set lo mtu 1500 up
@@ -302,6 +340,51 @@ time.sleep(120)
     capture "$tools" "$docs/tools-snmp.png"
     # Back to the size the other tabs' places below are for.
     xdotool windowsize "$tools" 920 420
+
+    # Graph-OX: the agent's interfaces (Get IF), then a run on
+    # its link at the 10-second ticks. Pings of changing size cross the link
+    # both ways, some 1 to 12 % of its 100 Mbit/s, and a stream of datagrams
+    # that rises and falls goes in only (to the discard port: the agent's side
+    # answers hardly any of them). The window is moved up and made taller for
+    # the chart while it runs, and put back afterwards.
+    graph_agent=$(start_graph_agent "$netns" "$work")
+    (
+        for size in 1400 400 1000 200 1400 700 1200 300 1400 900 500 1400 600 1000 800; do
+            [[ -e $work/pings-done ]] && break
+            ping -q -i 0.001 -s "$size" -w 10 10.77.4.2 >/dev/null 2>&1 || true
+        done
+    ) &
+    pings=$!
+    python3 -c '
+import math, os, socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+start = time.time()
+while time.time() - start < 160 and not os.path.exists(sys.argv[1]):
+    rate = 300 + 250 * math.sin((time.time() - start) / 12)
+    s.sendto(bytes(1400), ("10.77.4.2", 9))
+    time.sleep(1 / rate)
+' "$work/pings-done" &
+    pings="$pings $!"
+    local place
+    place=$(xdotool getwindowgeometry --shell "$tools" | grep -E '^[XY]=' | tr '\n' ' ')
+    xdotool mousemove --window "$tools" 447 40 click 1
+    xdotool windowmove "$tools" x 60
+    xdotool windowsize "$tools" 920 600
+    sleep 2
+    xdotool mousemove --window "$tools" 120 112 click 1 key ctrl+a
+    xdotool type 10.77.4.2
+    xdotool key alt+g
+    sleep 2
+    # The agent's link is its second interface.
+    xdotool mousemove --window "$tools" 440 112 click 1 key Down Down
+    xdotool key alt+r
+    sleep 125
+    capture "$tools" "$docs/tools-graph.png"
+    touch "$work/pings-done"
+    xdotool key alt+s
+    xdotool windowsize "$tools" 920 420
+    eval "$place"
+    xdotool windowmove "$tools" "$X" "$Y"
     sleep 1
 
     # TX Rate-OX: a test between two directories of this run. Find Files lists
@@ -455,7 +538,7 @@ fi
 work=$(mktemp -d)
 # Names unique to this run; the namespaces are deleted whatever happens inside.
 netns=koxshots-$$
-trap 'delete_trace_net "$netns"; rm -rf "$work"' EXIT
+trap 'delete_trace_net "$netns"; delete_graph_net "$netns"; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/app" "$work/runtime"
 
 # Settings: ICMP checks, every result to the log, no alerts, no automatic runs.
@@ -468,5 +551,5 @@ printf '"%s","%s"\r\n' \
     localhost 'This machine' \
     127.0.0.1 'Loopback' >"$work/app/Host.dat"
 
-XDG_RUNTIME_DIR=$work/runtime timeout 300 \
+XDG_RUNTIME_DIR=$work/runtime timeout 480 \
     xvfb-run -a -s "$screen" unshare -n bash "$0" --drive "$work" "$netns"

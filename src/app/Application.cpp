@@ -15,13 +15,14 @@
 #include "monitor/gui/frmAbout.h"
 #include "monitor/gui/frmSysTray.h"
 #include "setup/gui/FrmSetup.h"
+#include "tools/bwgraph/gui/BwGraphPage.h"
 #include "tools/discover/gui/DiscoverPage.h"
 #include "tools/gui/ToolPage.h"
-#include "tools/gui/ToolTabs.h"
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/ping/gui/PingPage.h"
 #include "tools/portscan/gui/PortScanPage.h"
 #include "tools/script/gui/ScriptPage.h"
+#include "tools/snmp/SnmpBrowser.h"
 #include "tools/snmp/gui/SnmpPage.h"
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
@@ -91,16 +92,22 @@ void Application::buildTools() {
                                                       [this] { return buildToolPages(); });
 }
 
-// The tools' pages in tab order, each handed m_toolContext; a tool whose page
-// is still to come has an empty frame under its tab.
+// The tools' pages in tab order, each handed m_toolContext.
 QList<ToolPage *> Application::buildToolPages() {
+    auto *snmpPage = new SnmpPage(m_toolContext);
+    auto *graphPage = new BwGraphPage(m_toolContext);
+    // The graph shares the SNMP socket with the browser, whose tab it disables while it runs.
+    QObject::connect(graphPage, &BwGraphPage::snmpBrowserEnabled, snmpPage, &QWidget::setEnabled);
+    // The graph's Get IF shows its "***" row in the browser's value list.
+    QObject::connect(graphPage, &BwGraphPage::snmpBrowserRow, snmpPage,
+                     [snmpPage](const QString &value) { snmpPage->browser().values().insertOnTop(value); });
     return {
         new PortScanPage(m_toolContext),      // PortScan-OX
         new DiscoverPage(m_toolContext),      // Discover-OX
         new PingPage(m_toolContext),          // Ping-OX
         new TracePage(m_toolContext),         // Trace-OX
-        new SnmpPage(m_toolContext),          // SNMP-OX
-        new ToolPage(ToolTabs::bwGraph()),    // Graph-OX
+        snmpPage,                             // SNMP-OX
+        graphPage,                            // Graph-OX
         new TransferRatePage(m_toolContext),  // TX Rate-OX
         new ScriptPage(m_toolContext),        // Script-OX
     };

@@ -25,7 +25,10 @@ struct ToolContext {
     Services services;
     MonitorSettings &settings;
     std::function<void(const QString &code, const ScanResult &result)> WritelOg;
+    // The Tools window's one SNMP session (`Winsock2`), shared by the SNMP
+    // tools; null where a tool is built on its own (it then makes its own).
     SnmpSession *snmp = nullptr;
+    // Removes the top row of the tools log (the browser's walk past its branch).
     std::function<void()> removeTopLogRow = {};
 };
 

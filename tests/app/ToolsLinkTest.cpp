@@ -1,8 +1,11 @@
 #include "ApplicationFixture.h"
 
+#include "tools/bwgraph/gui/BwGraphPage.h"
 #include "tools/gui/ToolPage.h"
 #include "tools/gui/ToolsWindowHost.h"
 #include "tools/gui/frmTools.h"
+#include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/gui/SnmpPage.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -76,6 +79,23 @@ TEST_F(ToolsLinkTest, DiscoveryCopyPopupCopiesTheHeadingLine) {
     menu->hide();
     EXPECT_TRUE(spinUntil([] { return QGuiApplication::clipboard()->text() != QStringLiteral("before"); }));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Host\tHostname\tport\tDelay\t\r\n"));
+}
+
+// The graph shares the SNMP socket and the value list with the browser: its
+// rows go on top of the browser's list, and the browser's tab is off while it runs.
+TEST_F(ToolsLinkTest, TheGraphReachesTheBrowsersListAndTab) {
+    frmTools *tools = openTools();
+    ASSERT_TRUE(tools);
+    auto *graph = qobject_cast<BwGraphPage *>(tools->page(QStringLiteral("BW Graph")));
+    auto *browser = qobject_cast<SnmpPage *>(tools->page(QStringLiteral("SNMP")));
+    ASSERT_TRUE(graph && browser);
+    Q_EMIT graph->snmpBrowserRow(QStringLiteral("***"));
+    ASSERT_GE(browser->browser().values().size(), 1);
+    EXPECT_EQ(browser->browser().values().row(0).Value, QStringLiteral("***"));
+    Q_EMIT graph->snmpBrowserEnabled(false);
+    EXPECT_FALSE(browser->isEnabled());
+    Q_EMIT graph->snmpBrowserEnabled(true);
+    EXPECT_TRUE(browser->isEnabled());
 }
 
 TEST_F(ToolsLinkTest, ClosingEndsTheProgramUnlessItStaysInTheTray) {

@@ -1,0 +1,298 @@
+#include "tools/bwgraph/BandwidthGraph.h"
+
+#include "common/Clock.h"
+#include "common/Dialogs.h"
+#include "snmp/SnmpOid.h"
+#include "snmp/SnmpResponse.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <utility>
+
+namespace kox {
+
+namespace {
+
+// The interface list ends where the walk leaves the description column.
+const QString kIfDescrBranch = QStringLiteral("1.3.6.1.2.1.2.2.1.2.");
+// A walk is bounded even on an agent that never leaves the column.
+constexpr int kMaxInterfaceRequests = 1001;
+
+QString timeOfDayFormat() {
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    format.replace(zone, QStringLiteral(" "));
+    return format.trimmed();
+}
+
+}  // namespace
+
+BandwidthGraph::BandwidthGraph(BwGraphPanel &panel, Services services, SnmpExchange exchange)
+    : m_panel(panel), m_services(services), m_exchange(std::move(exchange)), Timer5(services.clock) {}
+
+BandwidthGraph::~BandwidthGraph() = default;
+
+QString BandwidthGraph::timeOfDayText(const QDateTime &t) {
+    static const QString format = timeOfDayFormat();
+    return QLocale::system().toString(t.time(), format);
+}
+
+bool BandwidthGraph::running() const {
+    return Timer5.isActive() || m_runs.inFlight() > 0;
+}
+
+Millis BandwidthGraph::chosenInterval() const {
+    return Millis(1000LL * m_panel.intervalSeconds());
+}
+
+qint64 BandwidthGraph::second() const {
+    return m_services.clock.monotonic().count() / 1000;
+}
+
+void BandwidthGraph::refreshChart() {
+    m_panel.showChart(m_title, m_points);
+}
+
+QCoro::Task<SnmpReply> BandwidthGraph::ask(QString oid, quint8 type, RunToken token) {
+    SnmpRequest request;
+    request.Host = m_panel.hostText();
+    request.Community = m_panel.communityText();
+    request.Oid = std::move(oid);
+    request.Type = type;
+    request.Quiet = true;
+    co_return co_await m_exchange(std::move(request), std::move(token));
+}
+
+QCoro::Task<> BandwidthGraph::showMessage(QString text) {
+    // Nothing of the graph is touched once the box is up.
+    co_await m_services.dialogs.message(m_panel.dialogParent(), std::move(text));
+}
+
+QCoro::Task<> BandwidthGraph::GetIF() {
+    m_panel.clearInterfaces();
+    if (m_panel.hostText().isEmpty() || m_panel.communityText().isEmpty()) {
+        co_await showMessage(FieldsMessage);
+        co_return;
+    }
+    // A Get IF still under way gives way to this one.
+    m_runs.end();
+    const RunSource::Operation op = m_runs.begin();
+    const RunToken token = op.token();
+    m_graphStop = false;
+    m_panel.setBusy(true);
+    m_panel.insertBrowserRow(Separator);
+
+    QString oid = IfDescrStart;
+    for (int i = 0; i < kMaxInterfaceRequests; ++i) {
+        const SnmpReply reply = co_await ask(oid, SnmpGetNextRequest, token);
+        if (!token) {
+            co_return;
+        }
+        if (!reply.replied()) {
+            m_panel.setInterfaceText(InterfaceError);
+            Stop();
+            co_return;
+        }
+        const SnmpResponse &response = reply.Response;
+        // The list ends past the description column, at an error (the end of
+        // the agent's objects), or at an answer that does not follow the
+        // question (an agent that loops).
+        if (response.ErrorStatus != 0 || !SnmpOidFollows(response.Oid, oid) ||
+            !response.Oid.startsWith(kIfDescrBranch)) {
+            break;
+        }
+        const QString index = response.Oid.mid(response.Oid.lastIndexOf(QLatin1Char('.')) + 1);
+        m_panel.addInterface(index + QStringLiteral(") ") + response.ValueText);
+        oid = response.Oid;
+    }
+    m_panel.setInterfaceText(InterfacesListed);
+    m_panel.setBusy(false);
+}
+
+QCoro::Task<> BandwidthGraph::failRun() {
+    Stop();
+    co_await showMessage(BandwidthMessage);
+}
+
+QCoro::Task<> BandwidthGraph::Run() {
+    if (m_panel.interfaceText().isEmpty() || m_panel.hostText().isEmpty()) {
+        co_await failRun();
+        co_return;
+    }
+    // A Get IF still under way gives way.
+    m_runs.end();
+    Timer5.stop();
+    const RunSource::Operation op = m_runs.begin();
+    const RunToken token = op.token();
+    m_graphStop = false;
+    m_panel.setInputsEnabled(false);
+    m_panel.setBusy(true);
+    m_panel.setStatus(GraphStatus::Loading);
+    refreshChart();
+
+    const QString item = m_panel.interfaceText();
+    const qsizetype close = item.lastIndexOf(QLatin1Char(')'));
+    if (close < 0) {
+        co_await failRun();
+        co_return;
+    }
+    m_snmpIfIndex = item.left(close);
+    const SnmpReply reply = co_await ask(IfSpeedColumn + m_snmpIfIndex, SnmpGetRequest, token);
+    if (!token) {
+        co_return;
+    }
+    // A speed that did not come (no reply, an OID that cannot be sent) or
+    // that the agent does not know leaves nothing to compute against.
+    if (!reply.replied() || reply.Response.ValueText == SnmpNullValue) {
+        co_await failRun();
+        co_return;
+    }
+    m_ifSpeed = reply.Response.ValueText;
+    m_panel.setBusy(true);
+    m_panel.setStatus(GraphStatus::Loading);
+    const std::function<void()> tick = [this] { Timer5Tick(); };
+    Timer5.start(chosenInterval(), tick);
+}
+
+void BandwidthGraph::Timer5Tick() {
+    m_panel.setBusy(false);
+    // A change of the option takes effect from the next tick on.
+    const Millis interval = chosenInterval();
+    if (interval != Timer5.interval()) {
+        const std::function<void()> tick = [this] { Timer5Tick(); };
+        Timer5.start(interval, tick);
+    }
+    if (m_sampleCount >= MaxPoints) {
+        // The graph is full: it stops as Stop leaves it, so that Run starts
+        // again at the first row.
+        Stop();
+        showMessage(MaxLengthMessage);
+        return;
+    }
+    if (m_graphStop) {
+        Timer5.stop();
+        return;
+    }
+    if (m_sampling) {
+        return;
+    }
+    GraphSample(m_runs.token());
+}
+
+QCoro::Task<bool> BandwidthGraph::readCounter(QString column, OctetSamples *samples, RunToken token) {
+    const SnmpReply reply = co_await ask(column + m_snmpIfIndex, SnmpGetRequest, token);
+    if (!token) {
+        co_return false;
+    }
+    // A reading without reply records nothing.
+    if (reply.replied()) {
+        samples->record(reply.Response.ValueText, second(), m_ifSpeed);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> BandwidthGraph::SNMPOut(RunToken token) {
+    co_return co_await readCounter(IfOutOctetsColumn, &m_out, std::move(token));
+}
+
+QCoro::Task<bool> BandwidthGraph::SNMPIn(RunToken token) {
+    co_return co_await readCounter(IfInOctetsColumn, &m_in, std::move(token));
+}
+
+QCoro::Task<std::optional<double>> BandwidthGraph::pointOf(QString column, OctetSamples *samples,
+                                                           RunToken token) {
+    if (!samples->Sample2.complete()) {
+        co_return std::nullopt;  // the first tick after Run, or a reading without reply
+    }
+    if (OctetSamples::needsFreshReading(samples->Utilization)) {
+        // A new sample 2 replaces the old one.
+        const bool goOn = co_await readCounter(column, samples, token);
+        if (!goOn) {
+            co_return std::nullopt;
+        }
+    }
+    samples->shift();
+    const std::optional<double> value = OctetSamples::pointValue(samples->Utilization);
+    if (value) {
+        samples->Utilization = *value;
+    }
+    co_return value;
+}
+
+QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
+    if (!token) {
+        co_return;
+    }
+    m_sampling = true;
+    // Whatever way the tick ends while the graph is on, the next one may come.
+    struct Done {
+        BandwidthGraph *graph;
+        const RunToken &token;
+        ~Done() {
+            if (token) {
+                graph->m_sampling = false;
+            }
+        }
+    } done{this, token};
+
+    const bool outRead = co_await SNMPOut(token);
+    if (!outRead) {
+        co_return;
+    }
+    const bool inRead = co_await SNMPIn(token);
+    if (!inRead) {
+        co_return;
+    }
+    const std::optional<double> out = co_await pointOf(IfOutOctetsColumn, &m_out, token);
+    if (!token || !out) {
+        co_return;
+    }
+    const std::optional<double> in = co_await pointOf(IfInOctetsColumn, &m_in, token);
+    if (!token || !in) {
+        co_return;
+    }
+    const SnmpReply reply = co_await ask(CpuOid, SnmpGetRequest, token);
+    if (!token || !reply.replied()) {
+        co_return;  // no CPU value: no point
+    }
+    // A device without the object answers "NULL ": drawn as 0, as is anything
+    // that is not a number of at least 0.
+    bool isNumber = false;
+    const double cpuValue = reply.Response.ValueText.trimmed().toDouble(&isNumber);
+    const double cpu = isNumber && cpuValue >= 0 ? cpuValue : 0.0;
+
+    ++m_sampleCount;
+    m_panel.setStatus(GraphStatus::Running);
+    m_points.resize(m_sampleCount);
+    m_points.last() = BandwidthPoint{timeOfDayText(m_services.clock.now()), *out, *in, cpu};
+    m_title = titleFor(m_ifSpeed);
+    refreshChart();
+}
+
+void BandwidthGraph::Stop() {
+    m_runs.end();
+    Timer5.stop();
+    m_sampling = false;
+    refreshChart();
+    m_panel.setBusy(false);
+    m_graphStop = true;
+    m_panel.setStatus(GraphStatus::Stopped);
+    m_panel.setInputsEnabled(true);
+    m_sampleCount = 0;
+    m_out.clearForStop();
+    m_in.clearForStop();
+}
+
+void BandwidthGraph::Clear() {
+    m_panel.setHostText(QString());
+    m_panel.setCommunityText(DefaultCommunity);
+    m_panel.clearInterfaces();
+    Stop();
+    m_sampleCount = 1;
+    m_points = {BandwidthPoint{timeOfDayText(m_services.clock.now()), 0.0, 0.0, 0.0}};
+    m_title = ClearedTitle;
+    refreshChart();
+}
+
+}  // namespace kox

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "common/ClockTicker.h"
+#include "common/RunSource.h"
+#include "common/Services.h"
+#include "snmp/SnmpSession.h"
+#include "tools/bwgraph/BwGraphPanel.h"
+#include "tools/bwgraph/OctetSamples.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace kox {
+
+// The bandwidth and CPU graph: at a fixed interval it reads the outgoing and
+// incoming octet counters of one interface of a device and a CPU load object
+// over SNMP, and draws the utilization of both directions, in percent of the
+// interface's speed, and the CPU value as one point of the chart. It stops by
+// itself after 300 points.
+//
+// Every request is quiet (no rows in the SNMP browser's list, no tools-log
+// rows) and goes through `exchange`, normally the Tools window's SNMP session.
+// A reading without reply records nothing: its tick draws no point, and no
+// value of an earlier reply stands in for it. A tick that comes while the
+// previous one still waits for its replies is let pass.
+//
+// The graph drives its tab only through BwGraphPanel. The panel and the
+// services outlive the graph; the graph may be destroyed while it waits for a
+// reply (the wait then ends without touching anything).
+class BandwidthGraph {
+public:
+    using SnmpExchange = std::function<QCoro::Task<SnmpReply>(SnmpRequest request, RunToken token)>;
+
+    static constexpr int MaxPoints = 300;
+
+    // The interface list: ifDescr, walked from its first entry.
+    static inline const QString IfDescrStart = QStringLiteral("1.3.6.1.2.1.2.2.1.2.0");
+    static inline const QString IfSpeedColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.5.");
+    static inline const QString IfOutOctetsColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.16.");
+    static inline const QString IfInOctetsColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.10.");
+    static inline const QString CpuOid = QStringLiteral("1.3.6.1.4.1.9.2.1.57.0");
+
+    static inline const QString DefaultCommunity = QStringLiteral("public");
+    static inline const QString InterfacesListed = QStringLiteral(" Select below");
+    static inline const QString InterfaceError = QStringLiteral("Error");
+    static inline const QString Separator = QStringLiteral("***");
+    static inline const QString TitleStart = QStringLiteral("Total bandwidth = ");
+    static inline const QString ClearedTitle = QStringLiteral("Total bandwidth = 0");
+
+    static inline const QString FieldsMessage =
+        QStringLiteral("Please check that all required fields are entered");
+    static inline const QString BandwidthMessage =
+        QStringLiteral("Unable to retrieve interface bandwidth. Please check connection and try again");
+    static inline const QString MaxLengthMessage =
+        QStringLiteral("You have reached the max length for the set Interval.");
+
+    BandwidthGraph(BwGraphPanel &panel, Services services, SnmpExchange exchange);
+    ~BandwidthGraph();
+    BandwidthGraph(const BandwidthGraph &) = delete;
+    BandwidthGraph &operator=(const BandwidthGraph &) = delete;
+
+    // "&Get IF": lists the device's interfaces in the interface box as
+    // "index) description", then shows " Select below".
+    QCoro::Task<> GetIF();
+    // "&Run": reads the chosen interface's speed and starts the timer; the
+    // first tick takes the first readings, every later one draws a point.
+    QCoro::Task<> Run();
+    // "&Stop": ends the graph (and a Get IF), a tick under way included, and
+    // gives the inputs back; the chart keeps its points.
+    void Stop();
+    // "&Clear": empties the fields, stops, and leaves one row of zeros.
+    void Clear();
+
+    // The timer's tick (`Timer5`).
+    void Timer5Tick();
+
+    // The graph or a Get IF is under way.
+    bool running() const;
+
+    // What the graph holds, for its tab and for tests.
+    bool graphStop() const { return m_graphStop; }
+    int sampleCount() const { return m_sampleCount; }
+    const QString &ifSpeed() const { return m_ifSpeed; }
+    const QString &snmpIfIndex() const { return m_snmpIfIndex; }
+    const QString &title() const { return m_title; }
+    const QList<BandwidthPoint> &points() const { return m_points; }
+    const OctetSamples &outSamples() const { return m_out; }
+    const OctetSamples &inSamples() const { return m_in; }
+    bool timerActive() const { return Timer5.isActive(); }
+    Millis timerInterval() const { return Timer5.interval(); }
+
+    // A row's label: the time of day in the system's long time format.
+    static QString timeOfDayText(const QDateTime &t);
+    // The chart title for an interface speed text.
+    static QString titleFor(const QString &speed) { return TitleStart + speed + QStringLiteral("bps"); }
+
+private:
+    // One tick's work: the two counter readings, the point, the CPU value.
+    QCoro::Task<> GraphSample(RunToken token);
+    // One reading of each counter; false when the tick is to end (Stop).
+    QCoro::Task<bool> SNMPOut(RunToken token);
+    QCoro::Task<bool> SNMPIn(RunToken token);
+    QCoro::Task<bool> readCounter(QString column, OctetSamples *samples, RunToken token);
+    // After both readings: the value to draw for one direction, nothing when
+    // the tick draws no point; a utilization out of range first gets one fresh reading.
+    QCoro::Task<std::optional<double>> pointOf(QString column, OctetSamples *samples, RunToken token);
+    QCoro::Task<SnmpReply> ask(QString oid, quint8 type, RunToken token);
+    QCoro::Task<> failRun();
+    QCoro::Task<> showMessage(QString text);
+
+    Millis chosenInterval() const;
+    qint64 second() const;
+    void refreshChart();
+
+    BwGraphPanel &m_panel;
+    Services m_services;
+    SnmpExchange m_exchange;
+    ClockTicker Timer5;
+
+    bool m_graphStop = true;  // GraphStop
+    bool m_sampling = false;  // a tick waits for its replies
+    int m_sampleCount = 0;    // SampleCount
+    QString m_ifSpeed;        // IfSpeed
+    QString m_snmpIfIndex;    // SnmpIfIndex
+    OctetSamples m_out;
+    OctetSamples m_in;
+    QString m_title;
+    QList<BandwidthPoint> m_points;
+    // Get IF, Run and the ticks; Stop and the graph's end end it.
+    RunSource m_runs;
+};
+
+}  // namespace kox

@@ -1,0 +1,425 @@
+#include "tools/bwgraph/gui/BwGraphPage.h"
+
+#include "common/Dialogs.h"
+#include "common/gui/ControlBuilders.h"
+#include "common/gui/Printing.h"
+#include "common/gui/Twips.h"
+#include "snmp/SnmpSession.h"
+#include "store/HostFile.h"
+#include "tools/bwgraph/BandwidthGraph.h"
+#include "tools/gui/ToolTabs.h"
+
+#include <QButtonGroup>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QGraphicsLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kox {
+
+namespace {
+
+// The controls take this much of the frame's height, the chart the rest but
+// for a narrow margin at each side.
+constexpr int kControlsHeightTwips = 1400;
+constexpr int kSideMarginTwips = 125;
+
+const QColor kLoadingColour(255, 255, 0);
+const QColor kRunningColour(0, 255, 0);
+const QColor kStoppedColour(255, 0, 0);
+
+const QString kInitialInterfaceText = QStringLiteral("IFTAble");
+
+void setBackground(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    widget->setPalette(palette);
+}
+
+QComboBox *setupCombo(QWidget *parent, const QString &name, const QString &toolTip) {
+    auto *box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+}  // namespace
+
+BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
+    : ToolPage(ToolTabs::bwGraph(), parent),
+      m_context(context),
+      m_session(context.snmp ? context.snmp : new SnmpSession(context.services.clock, this)) {
+    setObjectName(QStringLiteral("Frame1_5"));
+    SnmpSession *session = m_session;
+    BandwidthGraph::SnmpExchange exchange = [session](SnmpRequest request, RunToken token) {
+        return session->request(std::move(request), std::move(token));
+    };
+    BwGraphPanel &panel = *this;
+    m_graph = std::make_unique<BandwidthGraph>(panel, context.services, std::move(exchange));
+
+    auto *controls = new QWidget(this);
+    controls->setObjectName(QStringLiteral("GraphControls"));
+    auto *grid = new QGridLayout(controls);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+
+    CboGraph = setupCombo(controls, QStringLiteral("CboGraph"), QStringLiteral(" Select a Host device "));
+    CboGraph->setEditText(QStringLiteral("Host"));
+    txtCoGraph = setupLineEdit(controls, QStringLiteral("txtCoGraph"), BandwidthGraph::DefaultCommunity);
+    txtCoGraph->setToolTip(QStringLiteral(" Enter the SNMP Community String "));
+    cboIF = setupCombo(controls, QStringLiteral("cboIF"), QStringLiteral(" Select an interface to view "));
+    cboIF->setEditText(kInitialInterfaceText);
+    cboIF->setMinimumContentsLength(18);
+
+    cmdGETIF = setupButton(controls, QStringLiteral("cmdGETIF"), QStringLiteral("&Get IF"),
+                           QStringLiteral(" Retreive SNMP Iftable "));
+    cmdGrun = setupButton(controls, QStringLiteral("cmdGrun"), QStringLiteral("&Run"),
+                          QStringLiteral(" Run Graph "));
+    cmdGStop = setupButton(controls, QStringLiteral("cmdGStop"), QStringLiteral("&Stop"),
+                           QStringLiteral(" Stop graph "));
+    cmdClearG = setupButton(controls, QStringLiteral("cmdClearG"), QStringLiteral("&Clear"),
+                            QStringLiteral(" Clear all fields "));
+    cmdGPrint = setupButton(controls, QStringLiteral("cmdGPrint"), QStringLiteral("&Print"),
+                            QStringLiteral(" Print Graph "));
+
+    Op2 = setupRadio(controls, QStringLiteral("Op2"), QStringLiteral("2sec"));
+    Op10 = setupRadio(controls, QStringLiteral("Op10"), QStringLiteral("10sec"));
+    Op30 = setupRadio(controls, QStringLiteral("Op30"), QStringLiteral("30sec"));
+    Op60 = setupRadio(controls, QStringLiteral("Op60"), QStringLiteral("60sec"));
+    // Each option selects itself and deselects the other three.
+    m_intervals = new QButtonGroup(this);
+    m_intervals->setExclusive(true);
+    m_intervals->addButton(Op2, 2);
+    m_intervals->addButton(Op10, 10);
+    m_intervals->addButton(Op30, 30);
+    m_intervals->addButton(Op60, 60);
+    Op10->setChecked(true);
+
+    txtBWStat = new QLabel(controls);
+    txtBWStat->setObjectName(QStringLiteral("txtBWStat"));
+    txtBWStat->setAlignment(Qt::AlignCenter);
+    txtBWStat->setFrameShape(QFrame::Panel);
+    txtBWStat->setFrameShadow(QFrame::Sunken);
+    txtBWStat->setAutoFillBackground(true);
+    QFont bold = txtBWStat->font();
+    bold.setBold(true);
+    txtBWStat->setFont(bold);
+    txtBWStat->setMinimumWidth(txtBWStat->fontMetrics().horizontalAdvance(QStringLiteral("  Running  ")));
+
+    grid->addWidget(new QLabel(QStringLiteral("Host"), controls), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Community String"), controls), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Select an interface to graph"), controls), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Interval"), controls), 0, 4);
+    grid->addWidget(CboGraph, 1, 0);
+    grid->addWidget(txtCoGraph, 1, 1);
+    grid->addWidget(cboIF, 1, 2);
+    grid->addWidget(cmdGETIF, 1, 3);
+    auto *options = new QHBoxLayout;
+    options->addWidget(Op2);
+    options->addWidget(Op10);
+    options->addWidget(Op30);
+    options->addWidget(Op60);
+    grid->addLayout(options, 1, 4);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdGrun);
+    buttons->addWidget(cmdGStop);
+    buttons->addWidget(cmdClearG);
+    buttons->addWidget(cmdGPrint);
+    buttons->addStretch(1);
+    grid->addLayout(buttons, 2, 0, 1, 4);
+    grid->addWidget(txtBWStat, 2, 4);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 2);
+    controls->setFixedHeight(twipsToPixels(kControlsHeightTwips, logicalDpiY()) - 8);
+
+    buildChart();
+
+    auto *body = new QVBoxLayout(this);
+    const int side = twipsToPixels(kSideMarginTwips, *this);
+    body->setContentsMargins(side, 4, side, 4);
+    body->setSpacing(4);
+    body->addWidget(controls);
+    body->addWidget(MSChart1, 1);
+
+    setStatus(GraphStatus::Stopped);
+
+    connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph->GetIF(); });
+    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph->Run(); });
+    connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph->Stop(); });
+    connect(cmdClearG, &QPushButton::clicked, this, [this] { m_graph->Clear(); });
+    connect(cmdGPrint, &QPushButton::clicked, this, [this] { Print(); });
+}
+
+BwGraphPage::~BwGraphPage() = default;
+
+void BwGraphPage::buildChart() {
+    m_chart = new QChart;
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart->legend()->setAlignment(Qt::AlignRight);
+    QFont titleFont = m_chart->titleFont();
+    titleFont.setPointSize(11);
+    titleFont.setBold(true);
+    m_chart->setTitleFont(titleFont);
+
+    m_timeAxis = new QCategoryAxis;
+    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_timeAxis->setTruncateLabels(false);
+    m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
+    m_valueAxis = new QValueAxis;
+    m_valueAxis->setLabelFormat(QStringLiteral("%g"));
+    m_valueAxis->setTitleText(QStringLiteral("%"));
+    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
+
+    const struct {
+        QLineSeries **series;
+        const char *name;
+        QColor colour;
+    } columns[] = {
+        {&m_outSeries, "Out", QColor(30, 100, 200)},
+        {&m_inSeries, "In", QColor(220, 60, 40)},
+        {&m_cpuSeries, "CPU", QColor(40, 160, 60)},
+    };
+    for (const auto &column : columns) {
+        auto *series = new QLineSeries;
+        series->setName(QString::fromLatin1(column.name));
+        series->setPen(QPen(column.colour, 2));
+        series->setPointsVisible(true);
+        series->setMarkerSize(5);
+        m_chart->addSeries(series);
+        series->attachAxis(m_timeAxis);
+        series->attachAxis(m_valueAxis);
+        *column.series = series;
+    }
+
+    MSChart1 = new QChartView(m_chart, this);
+    MSChart1->setObjectName(QStringLiteral("MSChart1"));
+    MSChart1->setRenderHint(QPainter::Antialiasing);
+    MSChart1->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    connect(m_chart, &QChart::plotAreaChanged, this, &BwGraphPage::updateTimeLabels, Qt::QueuedConnection);
+    showChart(QString(), {});
+}
+
+void BwGraphPage::showChart(const QString &title, const QList<BandwidthPoint> &points) {
+    m_chart->setTitle(title);
+    m_shown = points;
+    QList<QPointF> out;
+    QList<QPointF> in;
+    QList<QPointF> cpu;
+    double top = 0.0;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const BandwidthPoint &p = points.at(i);
+        const auto x = static_cast<qreal>(i + 1);
+        out << QPointF(x, p.Out);
+        in << QPointF(x, p.In);
+        cpu << QPointF(x, p.Cpu);
+        top = std::max({top, p.Out, p.In, p.Cpu});
+    }
+    m_outSeries->replace(out);
+    m_inSeries->replace(in);
+    m_cpuSeries->replace(cpu);
+    // Percent: at least 0 to 100, in steps of 50 above that (points stop at 400).
+    const double ceiling = top <= 100.0 ? 100.0 : std::ceil(top / 50.0) * 50.0;
+    m_valueAxis->setRange(0.0, ceiling);
+    m_valueAxis->setTickCount(static_cast<int>(ceiling / (ceiling <= 100.0 ? 20.0 : 50.0)) + 1);
+    updateTimeLabels();
+}
+
+// The rows are numbered along the axis; as many of them as fit side by side
+// show their time of day, spread evenly from the first to the last.
+void BwGraphPage::updateTimeLabels() {
+    const auto n = static_cast<int>(m_shown.size());
+    m_timeAxis->setRange(0.5, std::max(1, n) + 0.5);
+    for (const QString &label : m_timeAxis->categoriesLabels()) {
+        m_timeAxis->remove(label);
+    }
+    m_timeAxis->setStartValue(0.5);
+    if (n == 0) {
+        return;
+    }
+    const QFontMetrics metrics(m_timeAxis->labelsFont());
+    const int room = metrics.horizontalAdvance(m_shown.constLast().Label) + 4 * metrics.averageCharWidth();
+    const int capacity = std::max(1, static_cast<int>(m_chart->plotArea().width()) / std::max(1, room));
+    const int step = std::max(1, static_cast<int>(std::ceil(static_cast<double>(n) / capacity)));
+    for (int i = 0; i < n; i += step) {
+        // Category labels must differ; a label repeated (two rows in one
+        // second) is told apart by a trailing blank the axis does not show.
+        QString label = m_shown.at(i).Label;
+        while (m_timeAxis->categoriesLabels().contains(label)) {
+            label += QLatin1Char(' ');
+        }
+        m_timeAxis->append(label, i + 1);
+    }
+}
+
+void BwGraphPage::reset() {
+    m_graph->Stop();
+    m_graph->Clear();
+}
+
+void BwGraphPage::stop() {
+    m_graph->Stop();
+}
+
+bool BwGraphPage::running() const {
+    return m_graph->running();
+}
+
+void BwGraphPage::clearHosts() {
+    // The list goes; what is typed in the box stays.
+    const QString typed = CboGraph->currentText();
+    CboGraph->clear();
+    CboGraph->setEditText(typed);
+}
+
+void BwGraphPage::addHost(const HostEntry &entry) {
+    const QString typed = CboGraph->currentText();
+    CboGraph->addItem(entry.Host);
+    if (CboGraph->currentText() != typed) {
+        // The first item would become the box's text: adding only fills the list.
+        CboGraph->setCurrentIndex(-1);
+        CboGraph->setEditText(typed);
+    }
+}
+
+QCoro::Task<> BwGraphPage::Print() {
+    Dialogs &dialogs = m_context.services.dialogs;
+    const RunToken token = m_life.token();
+    QPrinter printer(QPrinter::HighResolution);
+    const bool ready = co_await setUpPrinter(dialogs, this, token, printer);
+    if (!token) {
+        co_return;
+    }
+    bool printedOk = false;
+    if (ready) {
+        QPainter painter;
+        if (painter.begin(&printer)) {
+            setPrintFontSize(painter, 10);
+            const QStringList blank{QStringLiteral(" ")};
+            printLines(printer, painter, blank, painter.viewport().height() / 15.0);
+            // The chart as the screen shows it, at the page's top-left corner
+            // (smaller only when it would not fit), drawn from the chart's
+            // scene so that lines and texts stay sharp.
+            // The chart lays itself out on the next pass of the event loop:
+            // a change just made must be in the picture too.
+            if (QGraphicsLayout *layout = m_chart->layout()) {
+                layout->activate();
+            }
+            updateTimeLabels();
+            const qreal scale = printer.logicalDpiX() / static_cast<qreal>(logicalDpiX());
+            const QRect page = painter.viewport();
+            const qreal fit = std::min({1.0, page.width() / (MSChart1->width() * scale),
+                                        page.height() / (MSChart1->height() * scale)});
+            const qreal s = scale * fit;
+            const QRectF area(0, 0, MSChart1->width() * s, MSChart1->height() * s);
+            MSChart1->render(&painter, area, MSChart1->viewport()->rect());
+            printedOk = painter.end();
+        }
+    }
+    if (!printedOk) {
+        co_await dialogs.message(this, kPrintError);
+        co_return;
+    }
+    Q_EMIT printed();
+}
+
+QString BwGraphPage::hostText() const {
+    return CboGraph->currentText();
+}
+
+void BwGraphPage::setHostText(const QString &text) {
+    CboGraph->setCurrentIndex(-1);
+    CboGraph->setEditText(text);
+}
+
+QString BwGraphPage::communityText() const {
+    return txtCoGraph->text();
+}
+
+void BwGraphPage::setCommunityText(const QString &text) {
+    txtCoGraph->setText(text);
+}
+
+QString BwGraphPage::interfaceText() const {
+    return cboIF->currentText();
+}
+
+void BwGraphPage::setInterfaceText(const QString &text) {
+    cboIF->setCurrentIndex(-1);
+    cboIF->setEditText(text);
+}
+
+void BwGraphPage::clearInterfaces() {
+    cboIF->clear();
+}
+
+void BwGraphPage::addInterface(const QString &item) {
+    const QString typed = cboIF->currentText();
+    cboIF->addItem(item);
+    if (cboIF->currentText() != typed) {
+        cboIF->setCurrentIndex(-1);
+        cboIF->setEditText(typed);
+    }
+}
+
+int BwGraphPage::intervalSeconds() const {
+    const int id = m_intervals->checkedId();
+    return id > 0 ? id : 10;
+}
+
+void BwGraphPage::setStatus(GraphStatus status) {
+    switch (status) {
+        case GraphStatus::Loading:
+            txtBWStat->setText(QStringLiteral("Loading"));
+            setBackground(txtBWStat, kLoadingColour);
+            break;
+        case GraphStatus::Running:
+            txtBWStat->setText(QStringLiteral("Running"));
+            setBackground(txtBWStat, kRunningColour);
+            break;
+        case GraphStatus::Stopped:
+            txtBWStat->setText(QStringLiteral("Stopped"));
+            setBackground(txtBWStat, kStoppedColour);
+            break;
+    }
+}
+
+void BwGraphPage::setBusy(bool busy) {
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void BwGraphPage::setInputsEnabled(bool enabled) {
+    for (QWidget *w : {static_cast<QWidget *>(cmdGETIF), static_cast<QWidget *>(cmdGrun),
+                       static_cast<QWidget *>(txtCoGraph), static_cast<QWidget *>(CboGraph),
+                       static_cast<QWidget *>(cboIF)}) {
+        w->setEnabled(enabled);
+    }
+    Q_EMIT snmpBrowserEnabled(enabled);
+}
+
+void BwGraphPage::insertBrowserRow(const QString &value) {
+    Q_EMIT snmpBrowserRow(value);
+}
+
+}  // namespace kox

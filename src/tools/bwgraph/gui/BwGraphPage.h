@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/RunSource.h"
+#include "tools/ToolContext.h"
+#include "tools/bwgraph/BwGraphPanel.h"
+#include "tools/gui/ToolPage.h"
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+class QButtonGroup;
+class QCategoryAxis;
+class QChart;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QLineSeries;
+class QPushButton;
+class QRadioButton;
+class QValueAxis;
+
+namespace kox {
+
+class BandwidthGraph;
+class SnmpSession;
+
+// The graph tab of the Tools window ("Graph-OX"): the host picker CboGraph,
+// the community box, the interface box cboIF with "&Get IF", the interval
+// options, "&Run", "&Stop", "&Clear", "&Print", the status label txtBWStat and
+// the chart MSChart1 with the series "Out", "In" and "CPU". The graph itself
+// is BandwidthGraph's; the page shows what it is told.
+//
+// The graph speaks through the Tools window's SNMP session (the context's),
+// or through a session of its own when the context has none. While it runs
+// the SNMP browser's tab is to be disabled, and Get IF puts a separator on top
+// of the browser's value list: the page asks for both by its signals, which
+// the program connects to the browser's tab.
+class BwGraphPage : public ToolPage, private BwGraphPanel {
+    Q_OBJECT
+public:
+    static inline const QString kKey = QStringLiteral("BW Graph");
+    static inline const QString kPrintError = QStringLiteral("There was an error during printing");
+
+    explicit BwGraphPage(const ToolContext &context, QWidget *parent = nullptr);
+    ~BwGraphPage() override;
+
+    // ToolPage: "&Monitor" runs the graph's Stop, then its Clear.
+    void reset() override;
+    void stop() override;
+    bool running() const override;
+    void clearHosts() override;
+    void addHost(const HostEntry &entry) override;
+
+    // "&Print": the chart on a landscape page; any failure, a cancelled
+    // dialog included, shows kPrintError.
+    QCoro::Task<> Print();
+
+    BandwidthGraph &graph() { return *m_graph; }
+    QChart *chart() const { return m_chart; }
+    SnmpSession &session() const { return *m_session; }
+
+Q_SIGNALS:
+    // The SNMP browser's tab is to be usable (or not, while the graph runs).
+    void snmpBrowserEnabled(bool enabled);
+    // A row for the top of the SNMP browser's value list.
+    void snmpBrowserRow(const QString &value);
+    // A print job has ended.
+    void printed();
+
+private:
+    // BwGraphPanel
+    QString hostText() const override;
+    void setHostText(const QString &text) override;
+    QString communityText() const override;
+    void setCommunityText(const QString &text) override;
+    QString interfaceText() const override;
+    void setInterfaceText(const QString &text) override;
+    void clearInterfaces() override;
+    void addInterface(const QString &item) override;
+    int intervalSeconds() const override;
+    void setStatus(GraphStatus status) override;
+    void setBusy(bool busy) override;
+    void setInputsEnabled(bool enabled) override;
+    void showChart(const QString &title, const QList<BandwidthPoint> &points) override;
+    void insertBrowserRow(const QString &value) override;
+    QWidget *dialogParent() override { return this; }
+
+    void buildChart();
+    void updateTimeLabels();
+
+    ToolContext m_context;
+    SnmpSession *m_session;
+    std::unique_ptr<BandwidthGraph> m_graph;
+    QList<BandwidthPoint> m_shown;
+
+    QComboBox *CboGraph;
+    QLineEdit *txtCoGraph;
+    QComboBox *cboIF;
+    QPushButton *cmdGETIF;
+    QPushButton *cmdGrun;
+    QPushButton *cmdGStop;
+    QPushButton *cmdClearG;
+    QPushButton *cmdGPrint;
+    QRadioButton *Op2;
+    QRadioButton *Op10;
+    QRadioButton *Op30;
+    QRadioButton *Op60;
+    QButtonGroup *m_intervals;
+    QLabel *txtBWStat;
+    QChartView *MSChart1;
+    QChart *m_chart = nullptr;
+    QLineSeries *m_outSeries = nullptr;
+    QLineSeries *m_inSeries = nullptr;
+    QLineSeries *m_cpuSeries = nullptr;
+    QCategoryAxis *m_timeAxis = nullptr;
+    QValueAxis *m_valueAxis = nullptr;
+
+    // The print command's dialog: the page's end ends it.
+    RunSource m_life;
+};
+
+}  // namespace kox

@@ -1,0 +1,133 @@
+#include "GraphRig.h"
+#include "common/SystemClock.h"
+#include "snmp/SnmpSession.h"
+#include "support/EventLoop.h"
+#include "support/NetNs.h"
+#include "support/QtPrinters.h"
+#include "support/SnmpAgent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kox::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The graph on a real SNMP session, against Debian's snmpd in a namespace of
+// the test, on the agent's link (interface 2, 100 Mbit/s).
+template <typename ClockType>
+struct AgentRig {
+    explicit AgentRig(const SnmpAgent &agent) {
+        panel.host = agent.address();
+        panel.community = SnmpAgent::Community;
+        panel.interface = QStringLiteral("%1) link").arg(SnmpAgent::LinkIfIndex);
+        panel.interval = 2;
+    }
+    ClockType clock;
+    ScriptedDialogs dialogs;
+    FakeGraphPanel panel;
+    SnmpSession session{clock};
+    BandwidthGraph graph{panel, Services{clock, dialogs}, [this](SnmpRequest request, RunToken token) {
+                             return session.request(std::move(request), std::move(token));
+                         }};
+};
+
+void expectPlausible(const QList<BandwidthPoint> &points) {
+    for (const BandwidthPoint &p : points) {
+        EXPECT_GE(p.Out, 0.0);
+        EXPECT_LE(p.Out, 400.0);
+        EXPECT_GE(p.In, 0.0);
+        EXPECT_LE(p.In, 400.0);
+        EXPECT_EQ(p.Cpu, SnmpAgent::CpuValue) << "the value the agent serves for the CPU object";
+    }
+}
+
+// One agent for the tests that leave it as it is.
+class BandwidthGraphAgentTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        shared = std::make_unique<NetNs>();
+        sharedAgent = std::make_unique<SnmpAgent>(*shared);
+    }
+    static void TearDownTestSuite() {
+        sharedAgent.reset();
+        shared.reset();
+    }
+    static inline std::unique_ptr<NetNs> shared;
+    static inline std::unique_ptr<SnmpAgent> sharedAgent;
+};
+
+TEST_F(BandwidthGraphAgentTest, GetIFListsTheAgentsInterfaces) {
+    const SnmpAgent &agent = *sharedAgent;
+    AgentRig<SystemClock> rig(agent);
+    rig.graph.GetIF();
+    ASSERT_TRUE(spinUntil([&] { return rig.panel.interface == BandwidthGraph::InterfacesListed; }, 20s))
+        << rig.panel.interface.toStdString();
+    const QString descr = QStringLiteral("1.3.6.1.2.1.2.2.1.2.");
+    QStringList expected;
+    for (const QString &oid : agent.walkOids(descr.chopped(1))) {
+        const QString index = oid.mid(descr.size());
+        QString name = agent.get(oid);  // as snmpget shows a string: in quotes
+        name.remove(QLatin1Char('"'));
+        expected << index + QStringLiteral(") ") + name;
+    }
+    EXPECT_EQ(rig.panel.interfaces, expected);
+    EXPECT_EQ(rig.panel.interfaces.value(1), QStringLiteral("2) ") + agent.peer().link.farIf);
+}
+
+// On the real clock: pings over the agent's link move both of its counters;
+// the agent refreshes them about every 3 seconds, so a 2-second tick may see
+// a counter unchanged and the next one twice the traffic.
+TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
+    NetNs &net = *shared;
+    const SnmpAgent &agent = *sharedAgent;
+    AgentRig<SystemClock> rig(agent);
+    const qint64 ping =
+        net.spawn(NetNs::Self, {"ping", "-q", "-i", "0.005", "-s", "1400", "-c", "3000", agent.address()});
+    rig.graph.Run();
+    ASSERT_TRUE(spinUntil([&] { return rig.panel.points.size() >= 4; }, 30s)) << rig.panel.points.size();
+    net.stop(ping);
+    rig.graph.Stop();
+
+    EXPECT_EQ(rig.graph.ifSpeed(), QString::number(SnmpAgent::LinkSpeed));
+    EXPECT_EQ(rig.panel.title, "Total bandwidth = 100000000bps");
+    expectPlausible(rig.panel.points);
+    double out = 0;
+    double in = 0;
+    for (const BandwidthPoint &p : rig.panel.points) {
+        out = std::max(out, p.Out);
+        in = std::max(in, p.In);
+    }
+    // About 2 Mbit/s each way: some 2 % of the link.
+    EXPECT_GT(out, 0.5);
+    EXPECT_GT(in, 0.5);
+    EXPECT_LT(out, 50.0);
+    EXPECT_LT(in, 50.0);
+}
+
+// In simulated time: once the agent answers no more, the ticks go on and
+// draw nothing.
+TEST_F(BandwidthGraphAgentTest, TicksWithoutRepliesDrawNoPoints) {
+    NetNs net;
+    SnmpAgent agent(net);
+    AgentRig<SimClock> rig(agent);
+    rig.graph.Run();
+    ASSERT_TRUE(pacedSimUntil(
+        rig.clock, [&] { return rig.panel.points.size() == 2; }, 30s, 50ms));
+    const QList<BandwidthPoint> before = rig.panel.points;
+    expectPlausible(before);
+
+    net.makeSilent(agent.ns());
+    pacedSimUntil(
+        rig.clock, [] { return false; }, 40s, 50ms);
+    EXPECT_EQ(rig.panel.points, before);
+    EXPECT_EQ(rig.graph.sampleCount(), 2);
+    EXPECT_TRUE(rig.graph.timerActive()) << "the graph goes on";
+    EXPECT_EQ(rig.panel.status, GraphStatus::Running);
+}
+
+}  // namespace
+}  // namespace kox::test
