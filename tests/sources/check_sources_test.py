@@ -2,6 +2,7 @@
 """The source check catches what it is there for, and passes on clean code."""
 import importlib.util
 import os
+import subprocess
 import sys
 import tempfile
 import textwrap
@@ -102,6 +103,20 @@ class Layers(unittest.TestCase):
 
 
 class Tree(unittest.TestCase):
+    def test_no_merge_conflict_markers(self):
+        root = os.path.join(HERE, '..', '..')
+        listed = subprocess.run(['git', 'ls-files', '-z'], cwd=root, capture_output=True, check=True)
+        found = []
+        for rel in listed.stdout.decode().split('\0'):
+            path = os.path.join(root, rel)
+            if not rel or not os.path.isfile(path) or rel.endswith(('.png', '.pdf')):
+                continue
+            with open(path, 'rb') as f:
+                for number, line in enumerate(f, 1):
+                    if line.startswith((b'<<<<<<< ', b'>>>>>>> ')) or line.rstrip(b'\r\n') == b'=======':
+                        found.append(f'{rel}:{number}')
+        self.assertEqual(found, [])
+
     def test_the_tree_passes(self):
         root = os.path.join(HERE, '..', '..')
         old = os.getcwd()
