@@ -125,6 +125,7 @@ struct Case {
     // What must not be there afterwards: what the command would do after its
     // wait had its window stayed, or a window that goes with the one that went.
     std::function<bool(Parts &)> leftBehind;
+    friend void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 };
 
 // Ends with the frame it is a local of.
