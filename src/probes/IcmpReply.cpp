@@ -6,12 +6,6 @@ namespace kox {
 
 namespace {
 
-constexpr int kEchoReply = 0;
-constexpr int kDestUnreachable = 3;
-constexpr int kSourceQuench = 4;
-constexpr int kEchoRequest = 8;
-constexpr int kTimeExceeded = 11;
-constexpr int kParameterProblem = 12;
 constexpr unsigned char kProtocolIcmp = 1;
 constexpr std::size_t kMinIpHeader = 20;
 constexpr std::size_t kIcmpHeader = 8;
@@ -74,14 +68,14 @@ std::optional<IcmpReply> IcmpReply::fromDatagram(const unsigned char *data, std:
     reply.type = icmp[0];
     reply.code = icmp[1];
     reply.from = addressAt(data + 12);
-    if (reply.type == kEchoReply) {
+    if (reply.type == IcmpReply::EchoReplyType) {
         reply.destination = reply.from;
         reply.identifier = be16(icmp + 4);
         reply.sequence = be16(icmp + 6);
         return reply;
     }
-    if (reply.type != kDestUnreachable && reply.type != kSourceQuench && reply.type != kTimeExceeded &&
-        reply.type != kParameterProblem) {
+    if (reply.type != IcmpReply::DestUnreachableType && reply.type != IcmpReply::SourceQuenchType &&
+        reply.type != IcmpReply::TimeExceededType && reply.type != IcmpReply::ParameterProblemType) {
         return std::nullopt;
     }
 
@@ -93,7 +87,7 @@ std::optional<IcmpReply> IcmpReply::fromDatagram(const unsigned char *data, std:
         return std::nullopt;
     }
     const unsigned char *quoted = inner + innerIhl;
-    if (quoted[0] != kEchoRequest) {
+    if (quoted[0] != IcmpReply::EchoRequestType) {
         return std::nullopt;
     }
     reply.destination = addressAt(inner + 16);

@@ -12,6 +12,14 @@ namespace kox {
 // quotes the echo request it stopped. A plain value, so the reading never
 // depends on a socket.
 struct IcmpReply {
+    // The ICMP message types an echo meets (RFC 792).
+    static constexpr int EchoReplyType = 0;
+    static constexpr int DestUnreachableType = 3;
+    static constexpr int SourceQuenchType = 4;
+    static constexpr int EchoRequestType = 8;
+    static constexpr int TimeExceededType = 11;
+    static constexpr int ParameterProblemType = 12;
+
     int type = 0;  // 0 for an echo reply, else the error's type
     int code = 0;
     quint32 from = 0;  // the node that sent the message, network byte order

@@ -21,12 +21,6 @@ namespace kox {
 
 namespace {
 
-constexpr int kEchoReply = 0;
-constexpr int kDestUnreachable = 3;
-constexpr int kSourceQuench = 4;
-constexpr int kEchoRequest = 8;
-constexpr int kTimeExceeded = 11;
-constexpr int kParameterProblem = 12;
 // Bounds the work of one read pass when a busy host floods a raw socket.
 constexpr int kMaxReadsPerPass = 256;
 
@@ -102,8 +96,9 @@ std::unique_ptr<IcmpSocket> IcmpSocket::open(Kind kind) {
         // Let through only what can answer an echo; the kernel drops the rest
         // (every other program's ICMP) before it wakes us.
         icmp_filter filter{};
-        filter.data = ~((1U << kEchoReply) | (1U << kDestUnreachable) | (1U << kSourceQuench) |
-                        (1U << kTimeExceeded) | (1U << kParameterProblem));
+        filter.data = ~((1U << IcmpReply::EchoReplyType) | (1U << IcmpReply::DestUnreachableType) |
+                        (1U << IcmpReply::SourceQuenchType) | (1U << IcmpReply::TimeExceededType) |
+                        (1U << IcmpReply::ParameterProblemType));
         ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
     }
     return std::unique_ptr<IcmpSocket>(new IcmpSocket(fd, kind));
@@ -126,7 +121,7 @@ bool IcmpSocket::setTtl(int ttl) {
 
 quint32 IcmpSocket::statusOfIcmpError(int type, int code) {
     switch (type) {
-        case kDestUnreachable:
+        case IcmpReply::DestUnreachableType:
             switch (code) {
                 case 0:   // network
                 case 6:   // network unknown
@@ -142,9 +137,9 @@ quint32 IcmpSocket::statusOfIcmpError(int type, int code) {
                     // (codes 10, 13 to 15): the host itself cannot be reached.
                     return 11003;
             }
-        case kTimeExceeded: return code == 1 ? 11014 : 11013;
-        case kParameterProblem: return 11015;
-        case kSourceQuench: return 11016;
+        case IcmpReply::TimeExceededType: return code == 1 ? 11014 : 11013;
+        case IcmpReply::ParameterProblemType: return 11015;
+        case IcmpReply::SourceQuenchType: return 11016;
         default: return 11050;
     }
 }
@@ -168,7 +163,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::sendEcho(quint32 destination, quin
     QByteArray packet(8, '\0');
     packet += payload;
     auto *p = reinterpret_cast<unsigned char *>(packet.data());
-    p[0] = kEchoRequest;
+    p[0] = IcmpReply::EchoRequestType;
     p[4] = static_cast<unsigned char>(m_identifier >> 8);
     p[5] = static_cast<unsigned char>(m_identifier);
     p[6] = static_cast<unsigned char>(sequence >> 8);
@@ -239,7 +234,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(quint32 destination, 
         }
         // The kernel matched the identifier it gave the socket; the sequence and
         // the source tell our reply from a late one to an earlier request.
-        if (n >= 8 && buf[0] == kEchoReply && be16(buf + 6) == sequence &&
+        if (n >= 8 && buf[0] == IcmpReply::EchoReplyType && be16(buf + 6) == sequence &&
             from.sin_addr.s_addr == destination && !found) {
             found = Answer{0, from.sin_addr.s_addr};
         }
@@ -270,7 +265,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue(quint32 destination
         }
         // The queued data is the echo request that failed: its sequence says
         // which request, msg_name where it was going.
-        if (n < 8 || data[0] != kEchoRequest || be16(data + 6) != sequence ||
+        if (n < 8 || data[0] != IcmpReply::EchoRequestType || be16(data + 6) != sequence ||
             original.sin_addr.s_addr != destination) {
             continue;
         }
