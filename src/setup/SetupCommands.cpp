@@ -14,11 +14,13 @@ namespace {
 // before it tells the user the settings were saved.
 bool fileHoldsTexts(const QString &iniPath, const SaveTexts &texts) {
     const std::pair<const char *, const QString &> keys[] = {
-        {"MyName", texts.MyName}, {"RunInt", texts.RunInt}, {"Schedule", texts.Schedule},
-        {"Email", texts.Email},   {"Page", texts.Page},     {"Dial#", texts.Dial},
-        {"ComP", texts.ComP},     {"NTFY", texts.NTFY},     {"oneMail", texts.oneMail},
-        {"Ping", texts.Ping},     {"PortA", texts.PortA},   {"PortB", texts.PortB},
-        {"Log", texts.Log},       {"SMTPml", texts.SMTPml}, {"SMTPserv", texts.SMTPserv},
+        {"MyName", texts.MyName},   {"RunInt", texts.RunInt},     {"Schedule", texts.Schedule},
+        {"Email", texts.Email},     {"Page", texts.Page},         {"Dial#", texts.Dial},
+        {"ComP", texts.ComP},       {"NTFY", texts.NTFY},         {"oneMail", texts.oneMail},
+        {"Ping", texts.Ping},       {"PortA", texts.PortA},       {"PortB", texts.PortB},
+        {"Log", texts.Log},         {"SMTPml", texts.SMTPml},     {"SMTPserv", texts.SMTPserv},
+        {"SMTPsec", texts.SMTPsec}, {"SMTPuser", texts.SMTPuser}, {"PageMode", texts.PageMode},
+        {"Recover", texts.Recover}, {"Notify", texts.Notify},
     };
     const QString section = QStringLiteral("Setup");
     const IniFile written = IniFile::load(iniPath);

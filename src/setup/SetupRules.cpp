@@ -131,6 +131,11 @@ SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings
     texts.Log = values.logAll ? kTrue : kFalse;
     texts.SMTPml = QString::number(settings.SMTPml);
     texts.SMTPserv = values.smtpServer;
+    texts.SMTPsec = QString::number(settings.SMTPsec);
+    texts.SMTPuser = settings.SMTPuser;
+    texts.PageMode = QString::number(settings.PageMode);
+    texts.Recover = QString::number(settings.Recover);
+    texts.Notify = QString::number(settings.Notify);
     return texts;
 }
 

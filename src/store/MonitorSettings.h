@@ -28,6 +28,11 @@ struct MonitorSettings {
     qint16 SMTPml = 25;                     // TCP port of the SMTP server
     QString SMTPserv;                       // "SMTPserv": name or address of the SMTP server
     QString ComDevice;                      // "ComDevice": a serial device path overriding ComP, or ""
+    qint16 SMTPsec = 0;                     // "SMTPsec": 0 plain, 1 STARTTLS, 2 TLS from the first byte
+    QString SMTPuser;                       // "SMTPuser": login name at the SMTP server, "" = no login
+    qint16 PageMode = 0;                    // "PageMode": 0 pager call, 1 SMS through a GSM modem
+    qint16 Recover = 0;                     // "Recover": 1 = mail a notice when the errors clear
+    qint16 Notify = 0;                      // "Notify": 1 = desktop notifications of alerts
 };
 
 }  // namespace kox

@@ -55,6 +55,16 @@ void writeKeys(const QString &iniPath, std::initializer_list<std::pair<QString, 
     IniFile::update(iniPath, setKeys);
 }
 
+// The keys of mail security, SMS and the recovery and desktop notices; both
+// loads read them alike.
+void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
+    readInteger<qint16>(ini, "SMTPsec", settings.SMTPsec, 0);
+    settings.SMTPuser = readText(ini, "SMTPuser", {}, kLongTextChars);
+    readInteger<qint16>(ini, "PageMode", settings.PageMode, 0);
+    readInteger<qint16>(ini, "Recover", settings.Recover, 0);
+    readInteger<qint16>(ini, "Notify", settings.Notify, 0);
+}
+
 }  // namespace
 
 QString defaultSmtpServer() {
@@ -68,6 +78,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
     // leaves that field at 0.
     settings.RunInt = settings.ComP = settings.NTFY = settings.Schedule = 0;
     settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
+    settings.SMTPsec = settings.PageMode = settings.Recover = settings.Notify = 0;
     settings.PortA = settings.PortB = 0;
 
     QString reason;
@@ -100,6 +111,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
     readInteger<qint16>(ini, "SMTPml", settings.SMTPml, 25);
     settings.SMTPserv = readText(ini, "SMTPserv", defaultSmtpServer(), kLongTextChars);
     settings.ComDevice = readText(ini, "ComDevice", {}, kLongTextChars);
+    readNewerKeys(ini, settings);
 
     WindowSizeTwips size;
     readInteger<int>(ini, "NetWidth", size.width, size.width);
@@ -125,26 +137,23 @@ void ReloadSettings(MonitorSettings &settings) {
     readInteger<qint16>(ini, "SMTPml", settings.SMTPml, 25);
     settings.SMTPserv = readText(ini, "SMTPserv", defaultSmtpServer());
     settings.ComDevice = readText(ini, "ComDevice", {}, kLongTextChars);
+    readNewerKeys(ini, settings);
 }
 
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
-    writeKeys(settings.IniFile, {
-                                    {QStringLiteral("MyName"), texts.MyName},
-                                    {QStringLiteral("RunInt"), texts.RunInt},
-                                    {QStringLiteral("Schedule"), texts.Schedule},
-                                    {QStringLiteral("Email"), texts.Email},
-                                    {QStringLiteral("Page"), texts.Page},
-                                    {QStringLiteral("Dial#"), texts.Dial},
-                                    {QStringLiteral("ComP"), texts.ComP},
-                                    {QStringLiteral("NTFY"), texts.NTFY},
-                                    {QStringLiteral("oneMail"), texts.oneMail},
-                                    {QStringLiteral("Ping"), texts.Ping},
-                                    {QStringLiteral("PortA"), texts.PortA},
-                                    {QStringLiteral("PortB"), texts.PortB},
-                                    {QStringLiteral("Log"), texts.Log},
-                                    {QStringLiteral("SMTPml"), texts.SMTPml},
-                                    {QStringLiteral("SMTPserv"), texts.SMTPserv},
-                                });
+    writeKeys(settings.IniFile,
+              {
+                  {QStringLiteral("MyName"), texts.MyName},     {QStringLiteral("RunInt"), texts.RunInt},
+                  {QStringLiteral("Schedule"), texts.Schedule}, {QStringLiteral("Email"), texts.Email},
+                  {QStringLiteral("Page"), texts.Page},         {QStringLiteral("Dial#"), texts.Dial},
+                  {QStringLiteral("ComP"), texts.ComP},         {QStringLiteral("NTFY"), texts.NTFY},
+                  {QStringLiteral("oneMail"), texts.oneMail},   {QStringLiteral("Ping"), texts.Ping},
+                  {QStringLiteral("PortA"), texts.PortA},       {QStringLiteral("PortB"), texts.PortB},
+                  {QStringLiteral("Log"), texts.Log},           {QStringLiteral("SMTPml"), texts.SMTPml},
+                  {QStringLiteral("SMTPserv"), texts.SMTPserv}, {QStringLiteral("SMTPsec"), texts.SMTPsec},
+                  {QStringLiteral("SMTPuser"), texts.SMTPuser}, {QStringLiteral("PageMode"), texts.PageMode},
+                  {QStringLiteral("Recover"), texts.Recover},   {QStringLiteral("Notify"), texts.Notify},
+              });
 }
 
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {

@@ -15,7 +15,7 @@ struct WindowSizeTwips {
 // The texts Save writes, one per key (see SaveSettings for their order).
 struct SaveTexts {
     QString MyName, RunInt, Schedule, Email, Page, Dial, ComP, NTFY, oneMail, Ping, PortA, PortB, Log, SMTPml,
-        SMTPserv;
+        SMTPserv, SMTPsec, SMTPuser, PageMode, Recover, Notify;
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
@@ -33,7 +33,8 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
 void ReloadSettings(MonitorSettings &settings);
 // Writes the keys in the order "MyName", "RunInt", "Schedule", "Email", "Page",
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
-// "SMTPserv", in one replacement of the file. A failing write is ignored.
+// "SMTPserv", then the newer keys "SMTPsec", "SMTPuser", "PageMode", "Recover",
+// "Notify", in one replacement of the file. A failing write is ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);

@@ -236,7 +236,12 @@ TEST_F(SaveFileTest, SaveWritesEveryKeyInItsOrder) {
                                                "PortB=8\r\n"
                                                "Log=False\r\n"
                                                "SMTPml=587\r\n"
-                                               "SMTPserv=smtp.example.net\r\n"));
+                                               "SMTPserv=smtp.example.net\r\n"
+                                               "SMTPsec=0\r\n"
+                                               "SMTPuser=\r\n"
+                                               "PageMode=0\r\n"
+                                               "Recover=0\r\n"
+                                               "Notify=0\r\n"));
     EXPECT_EQ(settings.RunInt, 15);
     EXPECT_EQ(settings.NTFY, 5);
     EXPECT_EQ(settings.Schedule, 2);

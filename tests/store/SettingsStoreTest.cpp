@@ -32,6 +32,7 @@ SaveTexts defaultTexts() {
     texts.Log = QStringLiteral("True");
     texts.SMTPml = QStringLiteral("25");
     texts.SMTPserv = defaultSmtpServer();
+    texts.SMTPsec = texts.PageMode = texts.Recover = texts.Notify = QStringLiteral("0");
     return texts;
 }
 
@@ -80,7 +81,8 @@ TEST_F(SettingsStoreTest, EveryKeyReachesItsField) {
         "[Setup]\r\nHostFile=/h/list.dat\r\nMyName=me@example.org\r\nDial#=555-1234\r\nPing=False\r\n"
         "Log=no\r\nRunInt=11\r\nComP=2\r\nNTFY=4\r\nSchedule=2\r\nEmail=1\r\nPage=1\r\noneMail=1\r\n"
         "PortA=8080\r\nPortB=2222\r\nSMTPml=2525\r\nSMTPserv=mail.lan\r\nComDevice=/dev/pts/7\r\n"
-        "NetWidth=9000\r\nNetHeight=6000\r\n");
+        "NetWidth=9000\r\nNetHeight=6000\r\nSMTPsec=1\r\nSMTPuser=ops\r\nPageMode=1\r\nRecover=1\r\n"
+        "Notify=1\r\n");
     const WindowSizeTwips size = load();
     EXPECT_EQ(settings.HostFile, QStringLiteral("/h/list.dat"));
     EXPECT_EQ(settings.MyName, QStringLiteral("me@example.org"));
@@ -101,12 +103,17 @@ TEST_F(SettingsStoreTest, EveryKeyReachesItsField) {
     EXPECT_EQ(settings.ComDevice, QStringLiteral("/dev/pts/7"));
     EXPECT_EQ(size.width, 9000);
     EXPECT_EQ(size.height, 6000);
+    EXPECT_EQ(settings.SMTPsec, 1);
+    EXPECT_EQ(settings.SMTPuser, QStringLiteral("ops"));
+    EXPECT_EQ(settings.PageMode, 1);
+    EXPECT_EQ(settings.Recover, 1);
+    EXPECT_EQ(settings.Notify, 1);
 
     // The re-read takes the same keys, the host file and window size excepted.
     writeIni(
         "[Setup]\r\nHostFile=/other.dat\r\nMyName=you\r\nDial#=9\r\nPing=True\r\nLog=True\r\nRunInt=12\r\n"
         "ComP=3\r\nNTFY=5\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\noneMail=0\r\nPortA=81\r\nPortB=82\r\n"
-        "SMTPml=26\r\nSMTPserv=mx.lan\r\nComDevice=/dev/ttyUSB0\r\n");
+        "SMTPml=26\r\nSMTPserv=mx.lan\r\nComDevice=/dev/ttyUSB0\r\nSMTPsec=2\r\nSMTPuser=\r\n");
     ReloadSettings(settings);
     EXPECT_EQ(settings.HostFile, QStringLiteral("/h/list.dat"));
     EXPECT_EQ(settings.MyName, QStringLiteral("you"));
@@ -125,6 +132,9 @@ TEST_F(SettingsStoreTest, EveryKeyReachesItsField) {
     EXPECT_EQ(settings.SMTPml, 26);
     EXPECT_EQ(settings.SMTPserv, QStringLiteral("mx.lan"));
     EXPECT_EQ(settings.ComDevice, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(settings.SMTPsec, 2);
+    EXPECT_EQ(settings.SMTPuser, QString());
+    EXPECT_EQ(settings.PageMode, 0) << "a key that is gone reads as its default";
 }
 
 TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {
@@ -271,7 +281,8 @@ TEST_F(SettingsStoreTest, SaveWritesItsKeysInOrderByteForByte) {
     EXPECT_EQ(readBytes(iniPath()),
               QByteArray("[Setup]\r\nMyName=\r\nRunInt=5\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\nDial#=\r\n"
                          "ComP=1\r\nNTFY=3\r\noneMail=0\r\nPing=True\r\nPortA=135\r\nPortB=23\r\n"
-                         "Log=True\r\nSMTPml=25\r\nSMTPserv=smtp.example.com\r\n"));
+                         "Log=True\r\nSMTPml=25\r\nSMTPserv=smtp.example.com\r\nSMTPsec=0\r\nSMTPuser=\r\n"
+                         "PageMode=0\r\nRecover=0\r\nNotify=0\r\n"));
 
     // Typed texts are written as typed; the other lines of the file stay as
     // they were, and keys new to the section go after its last line.
@@ -281,11 +292,13 @@ TEST_F(SettingsStoreTest, SaveWritesItsKeysInOrderByteForByte) {
     texts.MyName = QStringLiteral("ops@example.org");
     texts.SMTPserv = QStringLiteral("mx.lan");
     SaveSettings(settings, texts);
-    EXPECT_EQ(readBytes(iniPath()),
-              QByteArray("; kept comment\r\n[Setup]\r\nHostFile=/h.dat\r\nRunInt=10x\r\nNetWidth=9000\r\n"
-                         "MyName=ops@example.org\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\nDial#=\r\nComP=1\r\n"
-                         "NTFY=3\r\noneMail=0\r\nPing=True\r\nPortA=135\r\nPortB=23\r\nLog=True\r\n"
-                         "SMTPml=25\r\nSMTPserv=mx.lan\r\n\r\n[Other]\r\nMyName=x\r\n"));
+    EXPECT_EQ(
+        readBytes(iniPath()),
+        QByteArray("; kept comment\r\n[Setup]\r\nHostFile=/h.dat\r\nRunInt=10x\r\nNetWidth=9000\r\n"
+                   "MyName=ops@example.org\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\nDial#=\r\nComP=1\r\n"
+                   "NTFY=3\r\noneMail=0\r\nPing=True\r\nPortA=135\r\nPortB=23\r\nLog=True\r\n"
+                   "SMTPml=25\r\nSMTPserv=mx.lan\r\nSMTPsec=0\r\nSMTPuser=\r\nPageMode=0\r\nRecover=0\r\n"
+                   "Notify=0\r\n\r\n[Other]\r\nMyName=x\r\n"));
 }
 
 TEST_F(SettingsStoreTest, HostFileAndWindowSizeWritesCreateTheFileAndReplaceTheirKeys) {
