@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -12,6 +13,11 @@ namespace kox {
 class AlertActions {
 public:
     virtual ~AlertActions() = default;
+
+    // The hosts that failed the pass of the alert occasion about to be raised,
+    // in host-file order; the run loop sets them before it sends.
+    virtual void setFailingHosts(const QStringList &hosts) { m_failingHosts = hosts; }
+    const QStringList &failingHosts() const { return m_failingHosts; }
 
     // The alert mail of an alert occasion; adds exactly one event-log row.
     virtual QCoro::Task<> SendEmail() = 0;
@@ -25,6 +31,9 @@ public:
     // Setup's "Test Page": dials `number` on COM port `comText` with the dialer
     // window; a COM text that is not a whole number leaves the settings intact and says so.
     virtual QCoro::Task<> TestPage(QString number, QString comText) = 0;
+
+private:
+    QStringList m_failingHosts;
 };
 
 }  // namespace kox

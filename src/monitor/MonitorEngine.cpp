@@ -59,6 +59,7 @@ void MonitorEngine::stopPass() {
     // The window's Reset enables the run commands again; the menu and Setup
     // are the pass's to give back.
     m_passFailed = false;
+    m_passFailingHosts.clear();
     if (m_passActive) {
         m_passActive = false;
         setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
@@ -140,6 +141,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
             }
             if (failed) {
                 m_passFailed = true;
+                m_passFailingHosts << result.Host;
                 m_log.Errorlog(result);
             } else if (m_settings.Log == kTrue) {
                 m_log.Errorlog(result);

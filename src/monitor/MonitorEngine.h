@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -69,6 +70,9 @@ public:
     // stays in view until the next pass.
     const QString &passNotice() const { return m_passNotice; }
     void clearPassFailed() { m_passFailed = false; }
+    // The hosts whose check failed in the pass under way or the last one, in
+    // host-file order (a host listed twice fails twice).
+    const QStringList &passFailingHosts() const { return m_passFailingHosts; }
 
     // The TCP socket of the check; exposed for the window's Exit and for tests.
     SocketControl &Winsock1() { return *m_winsock; }
@@ -98,6 +102,7 @@ private:
     RunSource m_life;
     IcmpNotice m_icmpNotice;  // why ICMP cannot work, said once per run
     QString m_passNotice;
+    QStringList m_passFailingHosts;
 };
 
 }  // namespace kox

@@ -172,6 +172,7 @@ QCoro::Task<> RunLoop::EvaluatePass() {
         m_failStreak = 0;
         m_engine.clearPassFailed();
         AlertActions &alerts = m_alerts;
+        alerts.setFailingHosts(m_engine.passFailingHosts());
         if (m_settings.Email == 1) {
             co_await alerts.SendEmail();
             if (!alive) {
