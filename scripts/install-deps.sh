@@ -22,10 +22,12 @@ test_pkgs=(
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs
   xvfb xauth xdotool poppler-utils trayer
+  # The acceptance script: window pictures, window lookups, the clipboard.
+  imagemagick x11-utils xclip
   clang-format
 )
 docs_pkgs=(
-  xvfb xauth xdotool imagemagick iproute2 util-linux snmpd
+  xvfb xauth xdotool imagemagick x11-utils iproute2 util-linux snmpd snmp
 )
 fuzz_pkgs=(
   clang libclang-rt-14-dev

@@ -38,133 +38,29 @@ program=$repo/build/korvane-ox
 docs=$repo/docs
 screen='-screen 0 1280x800x24'
 
-# Waits (bounded) for a top-level window with exactly this title and prints its id.
-window_named() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1 || true)
-        if [[ -n $id ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "screenshots: no window \"$1\" appeared" >&2
-    return 1
-}
-
-# Saves one window, cut to its own size, as a small PNG.
-capture() {
-    local id=$1 file=$2
-    import -window "$id" "png:$file.tmp"
-    convert "png:$file.tmp" -strip -define png:compression-level=9 "png:$file"
-    rm -f "$file.tmp"
-    echo "wrote $file"
-}
-
-# The namespaces of the trace's two routers and its target.
-trace_namespaces() {
-    echo "$1-r1" "$1-r2" "$1-target"
-}
-
-# Deletes what exists of the trace's namespaces; nothing runs inside them.
-delete_trace_net() {
-    local ns
-    for ns in $(trace_namespaces "$1"); do
-        if [[ -e /run/netns/$ns ]]; then
-            ip netns del "$ns" || true
-        fi
-    done
-}
-
-# The trace's route, from the program's namespace (10.77.1.1) through r1
-# (10.77.1.2 / 10.77.2.1) and r2 (10.77.2.2 / 10.77.3.1) to the target
-# (10.77.3.2). Every 10.77 address not on these links is unreachable.
-make_trace_net() {
-    local r1 r2 target ns
-    read -r r1 r2 target <<<"$(trace_namespaces "$1")"
-    ip route add unreachable 10.77.0.0/16
-    for ns in "$r1" "$r2" "$target"; do
-        ip netns add "$ns"
-        ip -n "$ns" link set lo up
-    done
-    ip link add trace0 type veth peer name ea netns "$r1"
-    ip -n "$r1" link add eb type veth peer name ea netns "$r2"
-    ip -n "$r2" link add eb type veth peer name ea netns "$target"
-    ip addr add 10.77.1.1/24 dev trace0
-    ip link set trace0 up
-    ip -n "$r1" addr add 10.77.1.2/24 dev ea
-    ip -n "$r1" addr add 10.77.2.1/24 dev eb
-    ip -n "$r2" addr add 10.77.2.2/24 dev ea
-    ip -n "$r2" addr add 10.77.3.1/24 dev eb
-    ip -n "$target" addr add 10.77.3.2/24 dev ea
-    ip -n "$r1" link set ea up
-    ip -n "$r1" link set eb up
-    ip -n "$r2" link set ea up
-    ip -n "$r2" link set eb up
-    ip -n "$target" link set ea up
-    ip route add 10.77.2.0/24 via 10.77.1.2
-    ip route add 10.77.3.0/24 via 10.77.1.2
-    ip -n "$r1" route add 10.77.3.0/24 via 10.77.2.2
-    ip -n "$r2" route add 10.77.1.0/24 via 10.77.2.1
-    ip -n "$target" route add default via 10.77.3.1
-    for ns in "$r1" "$r2"; do
-        ip netns exec "$ns" sysctl -qw net.ipv4.ip_forward=1 net.ipv4.icmp_ratelimit=0
-    done
-}
+# shellcheck source=lib/xwindows.sh
+source "$repo/scripts/lib/xwindows.sh"
+# shellcheck source=lib/netlab.sh
+source "$repo/scripts/lib/netlab.sh"
 
 # An SNMP agent in the trace's target namespace, answering version 1 on
-# 10.77.3.2 for the community "public": the system group, the interface tables
-# and the address table. Prints its PID.
+# 10.77.3.2 for the community "public". Prints its PID.
 start_agent() {
     local work=$1 target=$2
-    cat >"$work/snmpd.conf" <<CONF
-agentaddress  udp:10.77.3.2:161
-view          shots included .1.3.6.1.2.1.1
-view          shots included .1.3.6.1.2.1.2
-view          shots included .1.3.6.1.2.1.4.20
-view          shots included .1.3.6.1.2.1.31.1.1
-rocommunity   public default -V shots
-sysDescr      Korvane-OX demo agent
-sysName       target
-sysLocation   Trace target, two routers away
-CONF
-    ip netns exec "$target" env MIBS= SNMP_PERSISTENT_DIR="$work/snmpstate" \
-        snmpd -f -C -c "$work/snmpd.conf" -Lf "$work/snmpd.log" -p "$work/snmpd.pid" </dev/null >/dev/null 2>&1 &
-    echo $!
+    write_agent_conf "$work/snmpd.conf" 10.77.3.2 'Korvane-OX demo agent' target 'Trace target, two routers away'
+    start_snmpd "$target" "$work/snmpd.conf" "$work/target-agent"
 }
 
-# The graph's agent: snmpd in the namespace "$1-agent", on the far end of
-# graph0 (interface 2 there, its speed pinned to 100 Mbit/s), serving the
-# interfaces table and the CPU object to the community "public". Prints the
-# agent's PID.
+# The graph's agent: snmpd on the far end of graph0 (interface 2 there, its
+# speed pinned to 100 Mbit/s). Prints the agent's PID.
 start_graph_agent() {
-    local ns=$1-agent conf=$2/snmpd.conf
-    ip netns add "$ns"
-    ip -n "$ns" link set lo up
-    ip link add graph0 type veth peer name ea netns "$ns"
-    ip addr add 10.77.4.1/24 dev graph0
-    ip link set graph0 up
-    ip -n "$ns" addr add 10.77.4.2/24 dev ea
-    ip -n "$ns" link set ea up
-    printf '%s\n' \
-        'agentaddress  udp:10.77.4.2:161' \
-        'view          graphview included .1.3.6.1.2.1.1' \
-        'view          graphview included .1.3.6.1.2.1.2' \
-        'view          graphview included .1.3.6.1.4.1.9.2.1.57' \
-        'rocommunity   public  default -V graphview' \
-        'override      .1.3.6.1.2.1.2.2.1.5.2 uinteger 100000000' \
-        'override      .1.3.6.1.4.1.9.2.1.57.0 integer 37' >"$conf"
-    mkdir -p "$2/snmpd-state"
-    MIBS= SNMP_PERSISTENT_DIR=$2/snmpd-state ip netns exec "$ns" \
-        snmpd -f -C -c "$conf" -Lf "$2/snmpd.log" -p "$2/snmpd.pid" >/dev/null 2>&1 &
-    echo $!
+    make_agent_host "$1"
+    write_agent_conf "$2/graph-snmpd.conf" 10.77.4.2
+    start_snmpd "$1-agent" "$2/graph-snmpd.conf" "$2/graph-agent"
 }
 
 delete_graph_net() {
-    if [[ -e /run/netns/$1-agent ]]; then
-        ip netns del "$1-agent" || true
-    fi
+    delete_agent_host "$1"
 }
 
 # Steps inside the namespace, with the X display of xvfb-run.
@@ -243,17 +139,7 @@ drive() {
     # all of the ping list's columns show; the tabs' places below are for this
     # width. A port scan of 127.0.0.2, typed into the host box, over ports 1 to
     # 25 finds the three listeners and logs them.
-    python3 -c '
-import socket, time
-held = []
-for port in (7, 13, 22):
-    s = socket.socket()
-    s.bind(("127.0.0.2", port))
-    s.listen()
-    held.append(s)
-time.sleep(120)
-' &
-    listeners=$!
+    listeners=$(start_listeners 127.0.0.2 7 13 22)
     sleep 0.5
     xdotool windowraise "$monitor"
     sleep 0.5
@@ -420,52 +306,7 @@ while time.time() - start < 160 and not os.path.exists(sys.argv[1]):
     # program directory (Script Host: log in, two commands), then one command
     # typed on the terminal itself.
     local question chooser
-    /usr/bin/python3 -c '
-import socketserver, threading, time
-
-NAME = "lab-rtr1"
-ANSWERS = {
-    "show version": "Lab router software 2.4 (test build)\r\nUptime: 3 days, 4 hours",
-    "show interfaces": "Interface  Address        State\r\n"
-                       "eth0       192.0.2.1/24   up\r\n"
-                       "eth1       198.51.100.1   up\r\n"
-                       "eth2       -              down",
-    "show users": "admin     console   since 09:12",
-}
-
-class Console(socketserver.BaseRequestHandler):
-    def handle(self):
-        s = self.request
-        s.settimeout(60)
-        s.sendall(f"\r\n{NAME} test console\r\n\r\nUsername: ".encode())
-        state, line, last = "user", b"", 0
-        while data := s.recv(256):
-            for b in data:
-                if b not in (10, 13):
-                    line += bytes([b])
-                elif not (b == 10 and last == 13):
-                    text = line.decode(errors="replace").strip()
-                    line = b""
-                    if state == "user":
-                        s.sendall(f"{text}\r\nPassword: ".encode())
-                        state = "password"
-                    elif state == "password":
-                        s.sendall(f"\r\n\r\n{NAME}> ".encode())
-                        state = "prompt"
-                    elif text:
-                        answer = ANSWERS.get(text, "% Unknown command: " + text)
-                        s.sendall(f"{text}\r\n{answer}\r\n{NAME}> ".encode())
-                    else:
-                        s.sendall(f"\r\n{NAME}> ".encode())
-                last = b
-
-socketserver.ThreadingTCPServer.allow_reuse_address = True
-server = socketserver.ThreadingTCPServer(("", 2323), Console)
-server.daemon_threads = True
-threading.Thread(target=server.serve_forever, daemon=True).start()
-time.sleep(120)
-' &
-    listeners=$!
+    listeners=$(start_console 2323)
     printf '"admin"\r\n"secret"\r\n"show version"\r\n"show interfaces"\r\n' >"$work/app/router.txt"
     sleep 0.5
     xdotool mousemove --window "$tools" 610 40 click 1
