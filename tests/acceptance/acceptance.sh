@@ -328,9 +328,17 @@ drive_tools() {
     focus_keys "$tools" Tab Tab
     fill_field "$tools" "$work/txshare" || fail "could not type the share folder"
     focus_keys "$tools" alt+f
-    # To the file list (past the two size boxes and Find Files), its first
-    # file, then Get TX Rate and the warning's OK.
-    focus_keys "$tools" Tab Tab Tab Tab Down
+    # From the share box Tab passes its browse button, the two size boxes and
+    # Find Files to the file list; Space picks the entry that the focus marks
+    # (the first). Copy in the list copies that entry.
+    focus_keys "$tools" Tab Tab Tab Tab Tab
+    for _ in $(seq 20); do
+        [[ $(field_text "$tools") == sample.bin ]] && break
+        sleep 0.2
+    done
+    [[ $(field_text "$tools") == sample.bin ]] || fail "Find Files did not list sample.bin where Tab leads"
+    focus_keys "$tools" space
+    # Then Get TX Rate and the warning's OK.
     focus_keys "$tools" alt+g
     local warning
     warning=$(window_named WARNING) || fail "Get TX Rate showed no warning"
@@ -339,15 +347,14 @@ drive_tools() {
     window_gone "$warning"
     tools_log_until 30 '$1 == "TX" { n++ } END { exit !(n >= 2) }' ||
         fail "the transfer-rate test logged no rates"
+    for what in 'TX Rate OUT' 'TX Rate IN'; do
+        tr -d '\r' <"$tools_log" | awk -F'\t' -v d="$what" -v share="$work/txshare/" \
+            '$1 == "TX" && $2 ~ / Kbps/ && index($0, d) && index($0, share)' | grep -q . ||
+            fail "the transfer-rate test logged no \"$what\" row with a rate and the share"
+    done
+    [[ ! -e $work/txshare/ScrapTX && ! -e $work/txlocal/ScrapTX ]] ||
+        fail "the transfer-rate test left a ScrapTX file behind"
     capture "$tools" "$shots/tools-txrate.png"
-
-    # --- Log-OX, the last tab (Script-OX is visited after it).
-    step "Log-OX"
-    focus_keys "$tools" ctrl+Tab ctrl+Tab
-    tools_log_until 5 'BEGIN { split("PS DS PG TR SN TX", want, " ") } { seen[$1] = 1 }
-        END { for (i in want) if (!(want[i] in seen)) exit 1 }' ||
-        fail "the tools log lacks rows of some tool"
-    capture "$tools" "$shots/tools-log.png"
 
     # --- Script-OX: connect to the console on 127.0.0.1:2323 and play a script.
     step "Script-OX"
@@ -355,7 +362,7 @@ drive_tools() {
     peers="$peers $(start_console 2323 "$transcript")"
     port_listening 0.0.0.0 2323 || fail "the test console did not start"
     printf '"admin"\r\n"secret"\r\n"show version"\r\n"show interfaces"\r\n' >"$work/app/router.txt"
-    focus_keys "$tools" ctrl+shift+Tab
+    focus_keys "$tools" ctrl+Tab
     fill_field "$tools" 127.0.0.1 || fail "could not type the terminal's host"
     focus_keys "$tools" Tab
     fill_field "$tools" 2323 || fail "could not type the terminal's port"
@@ -377,6 +384,14 @@ drive_tools() {
         fail "the console received the script out of order: $(tr '\n' ' ' <"$transcript")"
     capture "$tools" "$shots/tools-script.png"
     focus_keys "$tools" alt+d
+
+    # --- Log-OX, the last tab: a row of every tool that logs.
+    step "Log-OX"
+    focus_keys "$tools" ctrl+Tab
+    tools_log_until 5 'BEGIN { split("PS DS PG TR SN TX", want, " ") } { seen[$1] = 1 }
+        END { for (i in want) if (!(want[i] in seen)) exit 1 }' ||
+        fail "the tools log lacks rows of some tool"
+    capture "$tools" "$shots/tools-log.png"
 }
 
 if [[ ${1:-} == --drive ]]; then

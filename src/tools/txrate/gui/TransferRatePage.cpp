@@ -170,6 +170,15 @@ TransferRatePage::TransferRatePage(const ToolContext &context, QWidget *parent)
     connect(cmdFndRFile, &QPushButton::clicked, this, [this] { m_rate->browseShare(); });
     connect(LstFiles, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_rate->selectFile(item->text()); });
+    // The keyboard picks a file as a click does: the arrow keys or Space
+    // select an entry. Taking the focus marks the first entry without
+    // selecting it, so tabbing into the list picks nothing.
+    connect(LstFiles, &QListWidget::itemSelectionChanged, this, [this] {
+        const QList<QListWidgetItem *> picked = LstFiles->selectedItems();
+        if (!picked.isEmpty()) {
+            m_rate->selectFile(picked.first()->text());
+        }
+    });
     connect(cmdTXRate, &QPushButton::clicked, this, [this] { m_rate->getTxRate(); });
     connect(CmdTXClear, &QPushButton::clicked, this, [this] { m_rate->clear(); });
 }
@@ -236,10 +245,24 @@ void TransferRatePage::setBusy(bool busy) {
 }
 
 void TransferRatePage::setTesting(bool testing) {
+    // Disabling the control that has the focus sends the focus away; the
+    // test's end gives it back, so that the keyboard carries on from there.
+    // The window's focus counts even while the window is not active (the
+    // warning box has just closed).
+    if (testing) {
+        QWidget *focus = window()->focusWidget();
+        m_focusBeforeTest = focus && isAncestorOf(focus) ? focus : nullptr;
+    }
     for (QWidget *control :
          std::initializer_list<QWidget *>{txtLocal, cmdFndLFile, txtRemote, cmdFndRFile, txtLess, VScroll2,
                                           txtGreat, VScroll1, cmdGetF, LstFiles, cmdTXRate, CmdTXClear}) {
         control->setEnabled(!testing);
+    }
+    if (!testing && m_focusBeforeTest) {
+        if (m_focusBeforeTest->isVisible()) {
+            m_focusBeforeTest->setFocus(Qt::OtherFocusReason);
+        }
+        m_focusBeforeTest = nullptr;
     }
 }
 

@@ -4,6 +4,8 @@
 #include "tools/gui/ToolPage.h"
 #include "tools/txrate/TransferRatePanel.h"
 
+#include <QPointer>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -63,6 +65,8 @@ private:
     QPushButton *cmdTXRate;
     QPushButton *CmdTXClear;
     TransferRate *m_rate;
+    // The page's control that had the focus when the running test disabled it.
+    QPointer<QWidget> m_focusBeforeTest;
 };
 
 }  // namespace kox

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -288,6 +289,40 @@ TEST_F(TransferRatePageTest, ARunByItsButtonsShowsBothRatesAndTheTabWaitsMeanwhi
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_EQ(text("txtLess"), "0");
     EXPECT_EQ(text("txtGreat"), "900");
+}
+
+TEST_F(TransferRatePageTest, TheKeyboardPicksAFileInTheListAsAClickDoes) {
+    TxRateFiles::write(files.local() + "/one.bin", 1000);
+    TxRateFiles::write(files.local() + "/two.bin", 2500);
+    const QMap<QString, QString> sizes{{"one.bin", "1"}, {"two.bin", "2.5"}};
+    type("txtLocal", files.local());
+    type("txtRemote", files.share());
+    click("cmdGetF");
+    ASSERT_TRUE(spinUntil([&] { return entries().size() == 2; }));
+    const QStringList listed = entries();
+    auto *list = find<QListWidget>("LstFiles");
+
+    // Tabbing into the list marks its first entry and picks nothing yet.
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(list, &tabbedIn);
+    EXPECT_EQ(text("txtFile"), "");
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(text("txtFile"), listed[0]);
+    EXPECT_EQ(text("txtSize"), sizes[listed[0]]);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(text("txtFile"), listed[1]);
+    EXPECT_EQ(text("txtSize"), sizes[listed[1]]);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(text("txtFile"), listed[0]);
+
+    // The test disables the list meanwhile; its end gives the window's focus
+    // back to it (the window need not be active: the warning box has just
+    // closed).
+    list->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(page->focusWidget(), list);
+    click("cmdTXRate");
+    ASSERT_TRUE(spinUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(page->focusWidget(), list);
 }
 
 TEST_F(TransferRatePageTest, APageClosedDuringACopyIsNotTouchedAgain) {
