@@ -66,9 +66,23 @@ file_appears() {
     return 1
 }
 
-# Saves one window, cut to its own size, as a small PNG.
+# A checksum of what window $1 shows now.
+window_picture() {
+    import -window "$1" rgb:- 2>/dev/null | md5sum
+}
+
+# Saves one window, cut to its own size, as a small PNG, once it has stopped
+# changing (the same picture twice, half a second apart) or after $3 tenths
+# of a second (default 30): a scan still counting is photographed at its end.
 capture() {
-    local id=$1 file=$2
+    local id=$1 file=$2 last now
+    last=$(window_picture "$id")
+    for _ in $(seq $((${3:-30} / 5))); do
+        sleep 0.5
+        now=$(window_picture "$id")
+        [[ $now == "$last" ]] && break
+        last=$now
+    done
     import -window "$id" "png:$file.tmp"
     convert "png:$file.tmp" -strip -define png:compression-level=9 "png:$file"
     rm -f "$file.tmp"

@@ -111,7 +111,7 @@ tool_rows() {
 answer_message() {
     local box
     box=$(window_named 'Korvane-OX')
-    capture "$box" "$work/out/message-$1.png" >/dev/null
+    capture "$box" "$shots/message-$1.png" >/dev/null
     focus_keys "$box" Return
     window_gone "$box"
 }
@@ -119,8 +119,10 @@ answer_message() {
 drive() {
     work=$1 shots=$2 netns=$3 program=$4
     program_log=$work/program.log
-    local pid='' peers='' monitor log about setup file rows
-    trap 'stop_pids $pid $peers; delete_trace_net "$netns"; delete_silent_host "$netns"' EXIT
+    local monitor log about setup file rows
+    # The program and the peers: global, as the exit trap runs after drive.
+    pid='' peers=''
+    trap 'stop_pids ${pid:-} ${peers:-}; delete_trace_net "$netns"; delete_silent_host "$netns"' EXIT
     mkdir -p "$work/out"
 
     ip link set lo up
@@ -161,10 +163,12 @@ drive() {
     [[ $(grep -c . <<<"$rows") -eq 3 ]] || fail "one pass over three hosts logged $(grep -c . <<<"$rows") rows"
     head -3 "$file" | tr -d '\r' | sed -n 2p | grep -q '^\* Connection Status         Host' ||
         fail "the saved log has no heading line"
-    capture "$monitor" "$shots/monitor-window.png"
     capture "$log" "$shots/log-window.png"
     focus_keys "$log" alt+e
     window_gone "$log" || fail "the log window's Exit did not hide it"
+    # Photographed once the log window no longer covers it.
+    focus_window "$monitor"
+    capture "$monitor" "$shots/monitor-window.png"
 
     # --- Help > About.
     step "Help > About"
@@ -240,7 +244,8 @@ drive_tools() {
         tr -d '\r' <"$tools_log" | awk -F'\t' -v p="$port" '$1 == "PS" && $2 ~ ("(^|[^0-9])" p "([^0-9]|$)")' |
             grep -q . || fail "the port scan did not log port $port open"
     done
-    capture "$tools" "$shots/tools-portscan.png"
+    # The scan goes on to port 30: the picture waits for its end.
+    capture "$tools" "$shots/tools-portscan.png" 150
 
     # --- Discover-OX: ICMP over 127.0.0.1 to 127.0.0.5. Ctrl+Tab moves on to
     # the next tab, the focus to its first box.
@@ -342,7 +347,7 @@ drive_tools() {
     focus_keys "$tools" alt+g
     local warning
     warning=$(window_named WARNING) || fail "Get TX Rate showed no warning"
-    capture "$warning" "$work/out/txrate-warning.png" >/dev/null
+    capture "$warning" "$shots/txrate-warning.png" >/dev/null
     focus_keys "$warning" Return
     window_gone "$warning"
     tools_log_until 30 '$1 == "TX" { n++ } END { exit !(n >= 2) }' ||
@@ -385,9 +390,11 @@ drive_tools() {
     capture "$tools" "$shots/tools-script.png"
     focus_keys "$tools" alt+d
 
-    # --- Log-OX, the last tab: a row of every tool that logs.
+    # --- Log-OX, the last tab: a row of every tool that logs. Disconnect
+    # leaves the focus in the terminal, which takes Tab and Ctrl+Tab as keys
+    # to send: Shift+Tab goes back to the buttons first.
     step "Log-OX"
-    focus_keys "$tools" ctrl+Tab
+    focus_keys "$tools" shift+Tab ctrl+Tab
     tools_log_until 5 'BEGIN { split("PS DS PG TR SN TX", want, " ") } { seen[$1] = 1 }
         END { for (i in want) if (!(want[i] in seen)) exit 1 }' ||
         fail "the tools log lacks rows of some tool"
