@@ -34,6 +34,12 @@ Alerts::~Alerts() {
     }
 }
 
+void Alerts::setSecretStore(SecretStore *store) {
+    if (m_mail) {
+        m_mail->setSecretStore(store);
+    }
+}
+
 SMTPMail *Alerts::mailWindow() const {
     return m_mail;
 }
@@ -78,7 +84,11 @@ QCoro::Task<> Alerts::SendEmail() {
         mail->close();
         logMailRow(QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
     } else {
-        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        // A refused certificate, login or password is named in the row, since
+        // the transcript closes with the window.
+        const QString reason = mail->failureReason();
+        logMailRow(MailErrorStatus, reason.isEmpty() ? QStringLiteral("Error Sending")
+                                                     : QStringLiteral("Error Sending: ") + reason);
         mail->close();
     }
 }

@@ -17,6 +17,7 @@ namespace kox {
 
 class EventLog;
 class SMTPMail;
+class SecretStore;
 class TestDialer;
 struct MonitorSettings;
 
@@ -36,6 +37,12 @@ public:
     QCoro::Task<> Calling() override;
     QCoro::Task<> TestEmail(QString address, QString server, QString portText) override;
     QCoro::Task<> TestPage(QString number, QString comText) override;
+
+    // Where the alert mail and the test mail read the SMTP login's password
+    // (SecretStore::smtpKey of "SMTPserv" and "SMTPuser"), at each mail. Without
+    // one, a mail with a login fails before it is sent. The store must outlive
+    // the alerts.
+    void setSecretStore(SecretStore *store);
 
     SMTPMail *mailWindow() const;
     TestDialer *dialerWindow() const;
