@@ -46,7 +46,9 @@ SMTP::SMTP(Clock &clock, ScanResult &result, QObject *parent)
             [this] { Q_EMIT Connected(m_sock->RemoteHost(), m_sock->RemotePort()); });
     connect(m_sock, &SocketControl::dataArrival, this, &SMTP::onDataArrival);
     connect(m_sock, &SocketControl::errorOccurred, this,
-            [this](int number, const QString &description, const QString &) { onSocketError(number, description); });
+            [this](int number, const QString &description, const QString &) {
+                onSocketError(number, description);
+            });
 }
 
 SMTP::~SMTP() = default;
@@ -102,8 +104,8 @@ QCoro::Task<bool> SMTP::SendMail() {
 
     // A line break in any of these would end its command or header line and let
     // the setting inject commands or headers of its own.
-    for (const QString *field : {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo,
-                                 &m_nameFrom, &m_user}) {
+    for (const QString *field :
+         {&m_server, &m_mailFrom, &m_mailTo, &m_bcc, &m_ccc, &m_subject, &m_nameTo, &m_nameFrom, &m_user}) {
         if (hasLineBreak(*field)) {
             fail(QStringLiteral("Refused: line break in an address, name or subject"));
             co_return false;
@@ -259,7 +261,7 @@ QCoro::Task<bool> SMTP::sendSecure(RunToken alive) {
 }
 
 QCoro::Task<bool> SMTP::exchange(const QString &line, const QString &awaited, const QString &shown,
-                                  const QString &refusal) {
+                                 const QString &refusal) {
     const RunToken alive = m_life.token();
     sendShown(line, shown.isEmpty() ? line : shown);
     const bool replied = co_await WaitForReply(awaited);
@@ -492,7 +494,11 @@ void SMTP::refuse(const QString &reason) {
 
 void SMTP::failSecure(const QString &reason) {
     fail(reason);
-    m_failureReason = reason;
+    // The first cause is the one to name (a refused certificate before the
+    // failed handshake it caused).
+    if (m_failureReason.isEmpty()) {
+        m_failureReason = reason;
+    }
 }
 
 void SMTP::report(const QString &message) {

@@ -153,7 +153,7 @@ private:
     SocketControl *m_sock;
     SmtpReplyReader m_replies;
     SmtpLineReader m_lines;
-    bool m_wholeLines = false;  // replies are read as whole lines (secure dialogue)
+    bool m_wholeLines = false;   // replies are read as whole lines (secure dialogue)
     QStringList m_replyLines;    // the lines of the reply the last wait matched
     QStringList m_ehloLines;     // the latest EHLO reply
     QStringList m_pendingLines;  // lines of the reply whose code is m_lastReplyCode

@@ -34,10 +34,10 @@ public:
 private:
     void endLine();
 
-    QByteArray m_line;         // the open line, up to MaxLine
-    bool m_lineCut = false;    // the open line went on past MaxLine
-    QStringList m_lines;       // lines of the open reply, up to MaxLines
-    QList<Reply> m_replies;    // whole replies not yet taken
+    QByteArray m_line;       // the open line, up to MaxLine
+    bool m_lineCut = false;  // the open line went on past MaxLine
+    QStringList m_lines;     // lines of the open reply, up to MaxLines
+    QList<Reply> m_replies;  // whole replies not yet taken
 };
 
 }  // namespace kox

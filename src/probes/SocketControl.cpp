@@ -236,8 +236,10 @@ void SocketControl::StartEncryption() {
         raise(10057, tr("Socket is not connected"));
         return;
     }
-    if (!tls || m_tlsMode != TlsMode::OnRequest || tls->isEncrypted() || tls->mode() != QSslSocket::UnencryptedMode) {
-        raise(10045, tr("Operation not supported: TLS was not requested for this connection, or has started"));
+    if (!tls || m_tlsMode != TlsMode::OnRequest || tls->isEncrypted() ||
+        tls->mode() != QSslSocket::UnencryptedMode) {
+        raise(10045,
+              tr("Operation not supported: TLS was not requested for this connection, or has started"));
         return;
     }
     tls->startClientEncryption();

@@ -109,8 +109,8 @@ QCoro::Task<QString> SMTPMail::readPassword() {
     switch (found.status) {
         case SecretStore::Status::Ok: m_smtp->setPassword(found.secret); co_return {};
         case SecretStore::Status::NotFound:
-            co_return QStringLiteral("No password stored for ") + m_settings.SMTPuser + QStringLiteral(" at ") +
-                m_settings.SMTPserv;
+            co_return QStringLiteral("No password stored for ") + m_settings.SMTPuser +
+                QStringLiteral(" at ") + m_settings.SMTPserv;
         case SecretStore::Status::NoService: co_return QStringLiteral("No secret store is running");
         case SecretStore::Status::Failed: break;
     }
