@@ -242,6 +242,10 @@ void SocketControl::StartEncryption() {
               tr("Operation not supported: TLS was not requested for this connection, or has started"));
         return;
     }
+    // Whatever came in the clear before the handshake could have been put
+    // there by anyone on the path: it is dropped, never read as if encrypted.
+    tls->readAll();
+    m_received.clear();
     tls->startClientEncryption();
 }
 

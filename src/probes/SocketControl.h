@@ -92,8 +92,9 @@ public:
     // Ends any connection or attempt; state 0. No event follows (only
     // stateChanged(0)), and nothing of the ended attempt is reported later.
     void Close();
-    // On a connection made with TlsMode::OnRequest: starts the client's TLS
-    // handshake; encrypted() when done, or errorOccurred(ErrorTls) and state 9.
+    // On a connection made with TlsMode::OnRequest: drops all data received so
+    // far and starts the client's TLS handshake; encrypted() when done, or
+    // errorOccurred(ErrorTls) and state 9.
     // In any other case errorOccurred(10057 or 10045) at the call.
     void StartEncryption();
 
