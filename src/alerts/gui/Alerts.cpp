@@ -1,6 +1,7 @@
 #include "alerts/gui/Alerts.h"
 
 #include "alerts/SMTP.h"
+#include "alerts/SmsCall.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
 #include "common/Dialogs.h"
@@ -106,14 +107,18 @@ QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portTex
 
 QCoro::Task<> Alerts::Calling() {
     QPointer<TestDialer> dialer = m_dialer;
+    const bool sms = m_settings.PageMode == 1;
     if (!dialer || dialer->isCalling()) {
         // The port is in use by the call under way.
-        m_log.Errorlog(PagerCall::resultRow(PagerCall::PortError, m_settings));
+        m_log.Errorlog(sms ? SmsCall::resultRow(SmsCall::PortError, m_settings)
+                           : PagerCall::resultRow(PagerCall::PortError, m_settings));
         if (m_resetAlertsInStreak) {
             m_resetAlertsInStreak();
         }
         co_return;
     }
+    // In SMS mode the modem sends a text message naming the failing hosts.
+    dialer->setFailingHosts(failingHosts());
     co_await dialer->load();
 }
 
