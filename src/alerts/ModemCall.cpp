@@ -78,6 +78,11 @@ bool ModemCall::beginCall(const QString &display) {
 }
 
 void ModemCall::finishCall(const ScanResult &row, bool failed) {
+    // What was written last (an Esc that drops an unfinished message) goes
+    // out before the port closes.
+    if (m_port->isOpen()) {
+        m_port->flush();
+    }
     m_port->close();
     m_log.Errorlog(row);
     if (failed && m_resetAlertsInStreak) {
