@@ -106,6 +106,11 @@ QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portTex
 }
 
 QCoro::Task<> Alerts::Calling() {
+    const QStringList hosts = failingHosts();
+    co_await call(hosts);
+}
+
+QCoro::Task<> Alerts::call(QStringList hosts) {
     QPointer<TestDialer> dialer = m_dialer;
     const bool sms = m_settings.PageMode == 1;
     if (!dialer || dialer->isCalling()) {
@@ -117,8 +122,8 @@ QCoro::Task<> Alerts::Calling() {
         }
         co_return;
     }
-    // In SMS mode the modem sends a text message naming the failing hosts.
-    dialer->setFailingHosts(failingHosts());
+    // In SMS mode the message names the failing hosts.
+    dialer->setFailingHosts(hosts);
     co_await dialer->load();
 }
 
@@ -132,7 +137,10 @@ QCoro::Task<> Alerts::TestPage(QString number, QString comText) {
     }
     m_settings.Dial = number;
     m_settings.ComP = *com;
-    co_await Calling();
+    // A test message names no hosts: those of an earlier alert may have
+    // recovered long since.
+    const QStringList noHosts;
+    co_await call(noHosts);
 }
 
 }  // namespace kox

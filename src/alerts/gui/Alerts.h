@@ -45,6 +45,8 @@ public:
 
 private:
     void logMailRow(const QString &status, const QString &description);
+    // The modem alert through the dialer window; an SMS names `hosts`.
+    QCoro::Task<> call(QStringList hosts);
 
     Services m_services;
     MonitorSettings &m_settings;

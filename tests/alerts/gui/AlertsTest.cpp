@@ -237,8 +237,8 @@ TEST_F(AlertsTest, DialerWindowShowsTheCallAndItsCancelEndsIt) {
     EXPECT_FALSE(dialer->isVisible());
 }
 
-// In SMS mode the alert and the test page send a message naming the hosts
-// the run loop reported, through the dialer window.
+// In SMS mode the alert sends a message naming the hosts the run loop
+// reported, and the test page one that names none, through the dialer window.
 TEST_F(AlertsTest, SmsModeSendsTheFailingHostsThroughTheDialer) {
     test::FakeGsmModem modem(clock);
     settings.ComDevice = modem.slavePath();
@@ -250,9 +250,12 @@ TEST_F(AlertsTest, SmsModeSendsTheFailingHostsThroughTheDialer) {
                      [&] { shown << dialer->TxtPhone()->text() + '|' + dialer->TxtDisplay()->text(); });
 
     ASSERT_TRUE(run(alerts.TestPage(QStringLiteral("+15550100"), QStringLiteral("2"))));
-    EXPECT_EQ(modem.commands, (QList<QByteArray>{"AT", "AT+CMGF=1", "AT+CMGS=\"+15550100\""}));
-    EXPECT_EQ(modem.texts, QList<QByteArray>{"Korvane Error Notification: 2 hosts failing: alpha, beta"});
-    ASSERT_EQ(log.size(), 1);
+    ASSERT_TRUE(run(alerts.Calling()));
+    EXPECT_EQ(modem.commands, (QList<QByteArray>{"AT", "AT+CMGF=1", "AT+CMGS=\"+15550100\"", "AT",
+                                                 "AT+CMGF=1", "AT+CMGS=\"+15550100\""}));
+    EXPECT_EQ(modem.texts, (QList<QByteArray>{"Korvane Error Notification: 0 hosts failing",
+                                              "Korvane Error Notification: 2 hosts failing: alpha, beta"}));
+    ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log.at(0).Status, QStringLiteral("P Page Alert"));
     EXPECT_EQ(log.at(0).Host, QStringLiteral("+15550100"));
     EXPECT_EQ(log.at(0).Description, QStringLiteral("SMS Sent"));
