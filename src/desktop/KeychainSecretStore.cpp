@@ -81,8 +81,7 @@ SecretStore::Result noService() {
 
 }  // namespace
 
-KeychainSecretStore::KeychainSecretStore(Clock &clock, QString service)
-    : m_clock(clock), m_service(std::move(service)) {}
+KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) {}
 
 QCoro::Task<SecretStore::Result> KeychainSecretStore::readSecret(QString key) {
     auto *job = new QKeychain::ReadPasswordJob(m_service);
@@ -119,10 +118,11 @@ QCoro::Task<SecretStore::Result> KeychainSecretStore::run(QKeychain::Job *job) {
         }
     });
     const RunToken token = m_runs.token();
-    EventWait wait(m_clock, token);
+    const std::shared_ptr<SystemClock> clock = m_clock;
+    EventWait wait(*clock, token);
     wait.wakeOn(job, &QKeychain::Job::finished);
     job->start();
-    const Deadline deadline(m_clock, kAnswerLimit);
+    const Deadline deadline(*clock, kAnswerLimit);
     while (token && !answer->finished && !deadline.expired()) {
         co_await wait.next(deadline.remaining());
     }

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "common/Clock.h"
 #include "common/RunSource.h"
+#include "common/SystemClock.h"
 #include "desktop/SecretStore.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace QKeychain {
 class Job;
@@ -18,12 +20,14 @@ namespace kox {
 // a desktop without a store gets Status::NoService and nothing is kept.
 //
 // Each call waits for its job's answer as an event, for at most two minutes
-// (an unlock prompt may be on screen meanwhile). Destroying the store ends the
-// waits: they return Status::Failed without touching the store again.
+// of real time (an unlock prompt may be on screen meanwhile): the store is a
+// process of the desktop, whose answers take real time whatever clock the
+// program runs on. Destroying the store ends the waits: they return
+// Status::Failed without touching the store again.
 class KeychainSecretStore final : public SecretStore {
 public:
     // `service` names the program's entries in the store.
-    explicit KeychainSecretStore(Clock &clock, QString service = QStringLiteral("Korvane-OX"));
+    explicit KeychainSecretStore(QString service = QStringLiteral("Korvane-OX"));
 
     QCoro::Task<Result> readSecret(QString key) override;
     QCoro::Task<Result> writeSecret(QString key, QString secret) override;
@@ -34,7 +38,8 @@ public:
 private:
     QCoro::Task<Result> run(QKeychain::Job *job);
 
-    Clock &m_clock;
+    // Shared with the waits, which may outlast the store by a turn of the event loop.
+    std::shared_ptr<SystemClock> m_clock = std::make_shared<SystemClock>();
     QString m_service;
     RunSource m_runs;
 };

@@ -1,6 +1,5 @@
 #include "desktop/KeychainSecretStore.h"
 
-#include "common/SystemClock.h"
 #include "support/EventLoop.h"
 #include "support/PrivateSessionBus.h"
 
@@ -10,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 namespace kox {
@@ -53,8 +53,7 @@ protected:
         return found;
     }
 
-    SystemClock clock;
-    KeychainSecretStore store{clock};
+    KeychainSecretStore store;
 };
 
 TEST_F(KeychainSecretStoreTest, KeepsSecretsInTheDesktopsKeyringOnly) {
@@ -83,6 +82,19 @@ TEST_F(KeychainSecretStoreTest, KeepsSecretsInTheDesktopsKeyringOnly) {
     EXPECT_EQ(read(key).status, Status::NotFound);
     // Removing what is not there is no failure.
     EXPECT_EQ(remove(key).status, Status::Ok);
+
+    // A store closed while its job is out ends the wait at once; the job's
+    // answer arriving afterwards touches nothing.
+    auto closing = std::make_unique<KeychainSecretStore>();
+    std::optional<SecretStore::Result> result;
+    auto body = [&]() -> QCoro::Task<> { result = co_await closing->writeSecret(key, kSecret); };
+    auto task = body();
+    closing.reset();
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->status, Status::Failed);
+    EXPECT_EQ(result->message, QStringLiteral("The secret store was closed before it answered."));
+    // The library runs its jobs one after the other: the read comes after the write.
+    EXPECT_EQ(read(key).secret, kSecret);
 }
 
 // Without a store nothing is kept anywhere: no plain settings file stands in.

@@ -3,7 +3,6 @@
 #include "SetupFixture.h"
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
-#include "common/SystemClock.h"
 #include "desktop/KeychainSecretStore.h"
 #include "desktop/TextEditorLauncher.h"
 #include "setup/HostPathText.h"
@@ -545,8 +544,7 @@ protected:
     }
 
     static constexpr const char *kPassword = "Correct-Horse-7";
-    SystemClock realClock;
-    KeychainSecretStore keychain{realClock};
+    KeychainSecretStore keychain;
 };
 
 TEST_F(FrmSetupDesktopTest, SaveKeepsThePasswordInTheDesktopsKeyring) {
