@@ -41,6 +41,8 @@ public:
     ~DesktopNotifier() override;
 
     void setFallback(Fallback fallback) { m_fallback = std::move(fallback); }
+    // Another bus (a test's own); only before the first notice.
+    void setBus(BusFactory bus) { m_busFactory = std::move(bus); }
 
     void notify(const QString &title, const QString &text) override;
 
