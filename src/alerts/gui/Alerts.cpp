@@ -2,6 +2,7 @@
 
 #include "alerts/AlertMailBody.h"
 #include "alerts/SMTP.h"
+#include "alerts/SmsCall.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
 #include "common/Dialogs.h"
@@ -145,10 +146,12 @@ QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portTex
 
 QCoro::Task<> Alerts::Calling() {
     const RunToken alive = m_life.token();
-    const int code = co_await placeCall();
+    const QStringList hosts = failingHosts();
+    const int code = co_await call(hosts);
     if (!alive) {
         co_return;
     }
+    // Codes 1 and 2 are the failures of both the pager call and the SMS.
     if (code == PagerCall::PortError || code == PagerCall::LineBusy) {
         m_notices.failed(PageFailedNotice);
     } else {
@@ -156,16 +159,20 @@ QCoro::Task<> Alerts::Calling() {
     }
 }
 
-QCoro::Task<int> Alerts::placeCall() {
+QCoro::Task<int> Alerts::call(QStringList hosts) {
     QPointer<TestDialer> dialer = m_dialer;
+    const bool sms = m_settings.PageMode == 1;
     if (!dialer || dialer->isCalling()) {
         // The port is in use by the call under way.
-        m_log.Errorlog(PagerCall::resultRow(PagerCall::PortError, m_settings));
+        m_log.Errorlog(sms ? SmsCall::resultRow(SmsCall::PortError, m_settings)
+                           : PagerCall::resultRow(PagerCall::PortError, m_settings));
         if (m_resetAlertsInStreak) {
             m_resetAlertsInStreak();
         }
         co_return PagerCall::PortError;
     }
+    // In SMS mode the message names the failing hosts.
+    dialer->setFailingHosts(hosts);
     co_return co_await dialer->load();
 }
 
@@ -179,8 +186,10 @@ QCoro::Task<> Alerts::TestPage(QString number, QString comText) {
     }
     m_settings.Dial = number;
     m_settings.ComP = *com;
-    // A test call is no alert: it shows no notice.
-    co_await placeCall();
+    // A test message names no hosts: those of an earlier alert may have
+    // recovered long since. A test is no alert: it shows no notice.
+    const QStringList noHosts;
+    co_await call(noHosts);
 }
 
 }  // namespace kox
