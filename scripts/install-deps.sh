@@ -28,6 +28,8 @@ test_pkgs=(
   # A Secret Service on a private session bus: the SMTP password's store, and
   # a second client that reads it back.
   gnome-keyring dbus libsecret-tools
+  # A private session bus with a desktop notification service of the tests' own.
+  dbus-daemon python3-dbus python3-gi
   clang-format
 )
 docs_pkgs=(
