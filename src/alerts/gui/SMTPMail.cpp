@@ -60,6 +60,10 @@ QString SMTPMail::failureReason() const {
 }
 
 QCoro::Task<> SMTPMail::load() {
+    return load(QStringLiteral("Korvane Error Notification"), alertMailBody(m_log));
+}
+
+QCoro::Task<> SMTPMail::load(QString subject, QString body) {
     show();
     m_txtLog->clear();
     m_shownLog.clear();
@@ -71,8 +75,8 @@ QCoro::Task<> SMTPMail::load() {
     m_smtp->setMailTo(m_settings.MyName);
     m_smtp->setNameFrom(SenderAddress);
     m_smtp->setNameTo(QStringLiteral("Network Admin"));
-    m_smtp->setSubject(QStringLiteral("Korvane Error Notification"));
-    m_smtp->setBody(alertMailBody(m_log));
+    m_smtp->setSubject(subject);
+    m_smtp->setBody(body);
     m_smtp->setSecurity(SMTP::securityOf(m_settings.SMTPsec));
     m_smtp->setUser(m_settings.SMTPuser);
     m_smtp->setPassword({});

@@ -40,6 +40,9 @@ public:
     // With a login name set, the password is read from the secret store first
     // and forgotten once the dialogue ends.
     QCoro::Task<> load();
+    // The same with another subject and body (the recovery notice); the
+    // headers and the dialogue are those of the alert mail.
+    QCoro::Task<> load(QString subject, QString body);
     bool isSending() const;
     // Why the last mail failed, when the plain dialogue has no words for it
     // (certificate, TLS, login, secret store); empty otherwise.
