@@ -75,6 +75,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     const RunToken pass = m_passes.token();
     m_passActive = true;
     m_passNotice.clear();
+    m_passFailingHosts.clear();
 
     setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
                  MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
