@@ -6,10 +6,15 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qcoro-qt6-dev
+  # The desktop's secret store for the SMTP password.
+  qtkeychain-qt6-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
 )
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
+  libqt6keychain1
+  # The trust store mail servers' certificates are checked against.
+  ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same
   # widths, so texts measured for Arial fit.
   fonts-liberation
@@ -17,6 +22,8 @@ run_pkgs=(
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
+  # The test CA and server certificates of the TLS mail tests.
+  openssl
   snmpd snmp
   # A network share on loopback for the transfer-rate test: an SSH server of
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
@@ -24,6 +31,11 @@ test_pkgs=(
   xvfb xauth xdotool poppler-utils trayer
   # The acceptance script: window pictures, window lookups, the clipboard.
   imagemagick x11-utils xclip
+  # A Secret Service on a private session bus: the SMTP password's store, and
+  # a second client that reads it back.
+  gnome-keyring dbus libsecret-tools
+  # A private session bus with a desktop notification service of the tests' own.
+  dbus-daemon python3-dbus python3-gi
   clang-format
 )
 docs_pkgs=(

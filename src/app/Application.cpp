@@ -3,7 +3,9 @@
 #include "alerts/gui/Alerts.h"
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
+#include "desktop/DesktopNotifier.h"
 #include "desktop/HostCommands.h"
+#include "desktop/KeychainSecretStore.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "eventlog/gui/GraphWindows.h"
 #include "eventlog/gui/LogWindowHost.h"
@@ -56,6 +58,7 @@ void Application::build() {
     // the Exit commands.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    m_secrets = std::make_unique<KeychainSecretStore>();
     m_monitor = std::make_unique<NetView>(m_services, m_settings);
     NetView &monitor = *m_monitor;
     m_engine = std::make_unique<MonitorEngine>(monitor, m_settings, m_eventLog, m_services.clock,
@@ -63,6 +66,8 @@ void Application::build() {
     m_engine->setDialogParent(&monitor);
     m_alerts = std::make_unique<Alerts>(
         m_services, m_settings, m_eventLog, [this] { m_runLoop->ResetAlertsInStreak(); }, &monitor);
+    // The mails read the SMTP login's password from the store at each send.
+    m_alerts->setSecretStore(m_secrets.get());
     m_runLoop = std::make_unique<RunLoop>(*m_engine, monitor, m_settings, *m_alerts, m_services.clock);
     m_tray = std::make_unique<MonitorTray>(
         m_services.dialogs, &monitor,
@@ -76,10 +81,24 @@ void Application::build() {
         return m_graphs->open(logWindow, std::move(host), std::move(timeoutText));
     };
     // The dialog sits over the Monitor window.
-    m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
+    linkNotices();
+    m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, *m_secrets, &monitor);
     QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
     buildTools();
     linkMonitor();
+}
+
+// The alerts' desktop notices go to the notification service, or to a balloon
+// at the tray icon where no service answers; a click on either shows the log.
+void Application::linkNotices() {
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_notifier->setFallback([this](const QString &title, const QString &text) {
+        return m_tray && m_tray->showMessage(title, text);
+    });
+    const auto showLog = [this] { m_logWindow->showLog(); };
+    QObject::connect(m_notifier.get(), &DesktopNotifier::clicked, m_logWindow.get(), showLog);
+    QObject::connect(m_tray.get(), &MonitorTray::messageClicked, m_logWindow.get(), showLog);
+    m_alerts->setNotifier(m_notifier.get());
 }
 
 void Application::buildTools() {
