@@ -84,7 +84,7 @@ capture() {
         last=$now
     done
     import -window "$id" "png:$file.tmp"
-    convert "png:$file.tmp" -strip -define png:compression-level=9 "png:$file"
+    convert "png:$file.tmp" -strip -colors 256 -define png:compression-level=9 "png8:$file"
     rm -f "$file.tmp"
     echo "wrote $file"
 }
