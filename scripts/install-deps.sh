@@ -10,6 +10,7 @@ build_pkgs=(
 )
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
+  libqt6keychain1 libcap2-bin
   # The windows ask for Arial; fontconfig maps it to this face of the same
   # widths, so texts measured for Arial fit.
   fonts-liberation
@@ -23,6 +24,12 @@ test_pkgs=(
   openssh-server sshfs
   xvfb xauth xdotool poppler-utils trayer
   clang-format
+  # The package test: cpack's dependency scan, and the checks of the desktop
+  # entry and the metainfo.
+  dpkg-dev desktop-file-utils appstream
+)
+package_pkgs=(
+  dpkg-dev
 )
 docs_pkgs=(
   xvfb xauth xdotool imagemagick iproute2 util-linux snmpd
@@ -36,6 +43,7 @@ case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;
   --fuzz) want+=("${fuzz_pkgs[@]}") ;;
   --docs) want+=("${docs_pkgs[@]}") ;;
+  --package) want+=("${package_pkgs[@]}") ;;
 esac
 
 missing=()

@@ -35,6 +35,9 @@ QString findDocument(const QString &appPath, const QString &executableDir, const
     const QStringList candidates = {
         appPath + QLatin1Char('/') + fileName,
         executableDir + QStringLiteral("/docs/") + fileName,
+        // An installed program finds its data directory from its own place, so
+        // a tree installed under any prefix (or moved whole) still has its documents.
+        QDir::cleanPath(executableDir + QStringLiteral("/" KOX_DATA_DIR_FROM_BIN "/") + fileName),
         QStringLiteral(KOX_DATA_DIR) + QLatin1Char('/') + fileName,
     };
     for (const QString &path : candidates) {

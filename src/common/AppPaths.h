@@ -10,8 +10,9 @@ namespace kox {
 QString resolveAppPath(const QString &overrideDir, const QString &executableDir);
 
 // A help document by file name: AppPath first, then the build tree's docs/
-// folder beside the executable, then the installed data directory. Empty when
-// none exists.
+// folder beside the executable, then the installed data directory (found from
+// the executable's directory, then at the configured prefix). Empty when none
+// exists.
 QString findDocument(const QString &appPath, const QString &executableDir, const QString &fileName);
 
 }  // namespace kox
