@@ -18,7 +18,8 @@
 # Needs root. It changes the machine: a package that was not installed before
 # is purged again at the end, and a user the test made is deleted again; a
 # korvane-ox package that was installed before is left installed, at the
-# version built here.
+# version built here. KOX_PACKAGE_TEST_KEEP=1 keeps the work folder (the saved
+# log, a screenshot of the Monitor window when imagemagick is there).
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -49,7 +50,7 @@ cleanup() {
     if ((user_made_by_test)); then
         userdel "$user" 2>/dev/null || echo "could not delete the user $user again" >&2
     fi
-    if ((status == 0)); then
+    if ((status == 0)) && [[ -z ${KOX_PACKAGE_TEST_KEEP:-} ]]; then
         rm -rf "$work"
     else
         echo "left for inspection: $work" >&2

@@ -164,6 +164,8 @@ if [[ -z $row ]]; then
 fi
 echo "run once: 127.0.0.1 green; saved log row: $(tr -s ' \t\r' ' ' <<<"$row")"
 if command -v import >/dev/null; then
+    xdotool windowraise "$monitor"
+    sleep 0.3
     import -window "$monitor" "$out/monitor.png" 2>/dev/null && echo "screenshot: $out/monitor.png"
 fi
 keys_to "$monitor" alt+m e
