@@ -7,6 +7,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace kox::bench {
 
@@ -33,6 +35,35 @@ inline double percentOfOneCore(double cpuSeconds, double wallMs) {
     std::printf("%s\n", met ? "" : "  MISSED");
     std::fflush(stdout);
     return met;
+}
+
+// printf into a string, for the cells of a table row.
+[[gnu::format(printf, 1, 2)]] inline std::string cell(const char *format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// One row of the summary table that scripts/bench.sh prints after every
+// benchmark has run: appended, tab-separated, to the file KOX_BENCH_TABLE
+// names (nothing without it). `peer` is the same work done by a standard tool
+// and `ratio` the figure over the peer's; both stay empty where no tool does
+// the same work.
+inline void tableRow(bool met, const std::string &name, const std::string &target,
+                     const std::string &measured, const std::string &peer = {},
+                     const std::string &ratio = {}) {
+    const char *path = std::getenv("KOX_BENCH_TABLE");
+    if (!path || !*path) {
+        return;
+    }
+    if (std::FILE *file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\t%s\t%s\t%s\t%s\t%s\n", name.c_str(), target.c_str(), measured.c_str(),
+                     peer.c_str(), ratio.c_str(), met ? "yes" : "MISSED");
+        std::fclose(file);
+    }
 }
 
 // A measurement that did not measure what it should (wrong state, too short a

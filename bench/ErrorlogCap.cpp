@@ -19,7 +19,9 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
+using kox::bench::tableRow;
 
 constexpr double kTargetMs = 0.2;
 constexpr int kRows = 5000;
@@ -89,5 +91,9 @@ int main(int argc, char **argv) {
     ok &= figure(shown <= kTargetMs, "errorlog-at-cap, log window shown: %.4f ms per row (target <= %.1f ms)",
                  shown, kTargetMs);
     figure(true, "errorlog-after-host-column-sort: %.4f ms per row (no target)", afterSort);
+    const std::string target = cell("<= %.1f ms per row", kTargetMs);
+    tableRow(bare <= kTargetMs, "Event-log row at the cap", target, cell("%.4f ms", bare));
+    tableRow(shown <= kTargetMs, "Event-log row at the cap, log window shown", target,
+             cell("%.4f ms", shown));
     return ok ? 0 : 1;
 }

@@ -25,7 +25,9 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
+using kox::bench::tableRow;
 
 constexpr double kTargetMs = 0.2;
 constexpr int kRowsPerLevel = 400;
@@ -115,6 +117,8 @@ int main(int argc, char **argv) {
             figure(ms <= kTargetMs,
                    "log-row-with-window, %s: %.4f ms CPU per row, rows one a millisecond (target <= %.1f ms)",
                    level.name, ms, kTargetMs);
+        tableRow(ms <= kTargetMs, cell("Event-log row with the log window open, %s", level.name),
+                 cell("<= %.1f ms CPU", kTargetMs), cell("%.4f ms", ms));
     }
     if (!allPainted) {
         ok = kox::bench::invalid("rows were added without the list painting them");

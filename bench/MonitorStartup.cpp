@@ -33,8 +33,10 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::tableRow;
 
 constexpr double kTargetRatio = 1.10;
 constexpr double kTargetCpuMsPerRow = 0.3;
@@ -197,6 +199,10 @@ int main(int argc, char **argv) {
         const double ratio = s->wallMs / floorMs;
         const double cpuPerRow = (s->cpuMs - single->cpuMs) / (hosts - 1);
         const double kibPerHost = (s->peakKiB - single->peakKiB) / (hosts - 1);
+        tableRow(ratio <= kTargetRatio, cell("Start-up to a filled window, %d hosts", hosts),
+                 cell("<= %.2f x floor", kTargetRatio), cell("%.2f x (%.2f s)", ratio, s->wallMs / 1000.0));
+        tableRow(cpuPerRow <= kTargetCpuMsPerRow, cell("CPU per row of the fill, %d hosts", hosts),
+                 cell("<= %.1f ms", kTargetCpuMsPerRow), cell("%.3f ms", cpuPerRow));
         ok &= figure(ratio <= kTargetRatio,
                      "startup-fill %d hosts: %.2f s = %.2f x the %.2f s floor (target <= %.2f x)", hosts,
                      s->wallMs / 1000.0, ratio, floorMs / 1000.0, kTargetRatio);
@@ -211,6 +217,9 @@ int main(int argc, char **argv) {
                        "startup-fill %d hosts peak memory: %.1f MiB, %.2f KiB per host (target <= %.1f KiB, "
                        "linear)",
                        hosts, s->peakKiB / 1024.0, kibPerHost, kTargetKiBPerHost);
+            tableRow(kibPerHost <= kTargetKiBPerHost, cell("Peak memory, %d hosts", hosts),
+                     cell("<= %.1f KiB per host", kTargetKiBPerHost),
+                     cell("%.1f MiB, %.2f KiB per host", s->peakKiB / 1024.0, kibPerHost));
         } else {
             figure(true,
                    "startup-fill %d hosts peak memory: %.1f MiB, %.2f KiB per host (no target below 10 000)",

@@ -37,8 +37,10 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::tableRow;
 
 constexpr double kTargetInputMs = 50.0;
 constexpr int kPassHosts = 200;
@@ -122,6 +124,8 @@ QCoro::Task<bool> inputDuringFill(int hosts) {
     std::sort(waits.begin(), waits.end());
     const double longest = waits.back();
     const double p99 = waits[waits.size() * 99 / 100];
+    tableRow(longest <= kTargetInputMs, cell("Longest key-press wait, %d-host fill", hosts),
+             cell("<= %.0f ms", kTargetInputMs), cell("%.1f ms", longest));
     co_return figure(
         longest <= kTargetInputMs,
         "input during a %d-host fill: longest wait %.1f ms, 99 %% within %.1f ms, %zu presses over "
@@ -180,6 +184,11 @@ QCoro::Task<bool> passWithLogWindow(double pauseMs) {
                  "window-pass %d hosts, log window open: %.0f ms = %.2f x the floor, %+.1f %% over closed "
                  "(target <= +%.0f %%)",
                  kPassHosts, open, open / floorMs, (open / closed - 1) * 100, kTargetLogShare * 100);
+    tableRow(closed <= kTargetPassRatio * floorMs,
+             cell("Run Once, %d hosts, real window, log closed", kPassHosts),
+             cell("<= %.2f x floor", kTargetPassRatio), cell("%.2f x (%.0f ms)", closed / floorMs, closed));
+    tableRow(open <= (1 + kTargetLogShare) * closed, "The same, log window open",
+             cell("<= +%.0f %%", kTargetLogShare * 100), cell("%+.1f %%", (open / closed - 1) * 100));
     co_return ok;
 }
 

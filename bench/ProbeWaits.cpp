@@ -4,6 +4,7 @@
 // silent host lives in a network namespace).
 
 #include "BenchReport.h"
+#include "PeerCommand.h"
 
 #include "common/RunSource.h"
 #include "common/SystemClock.h"
@@ -20,8 +21,10 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::tableRow;
 
 constexpr int kTimeoutMs = 2000;
 constexpr double kTargetPercent = 2.0;
@@ -75,6 +78,8 @@ QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
         ok &= figure(tcp.cpuPercent < kTargetPercent,
                      "tcp-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)",
                      tcp.cpuPercent, tcp.wallMs, kTargetPercent);
+        tableRow(tcp.cpuPercent < kTargetPercent, "CPU while a TCP connect waits out 2 s",
+                 cell("< %.0f %% of a core", kTargetPercent), cell("%.2f %%", tcp.cpuPercent));
     }
     if (echo != 11010 || ping.wallMs < kMinWallMs) {
         ok = invalid("echo ended with status %d after %.0f ms (expected 11010 after %d ms)", echo,
@@ -83,6 +88,14 @@ QCoro::Task<bool> run(kox::Clock &clock, QString silent) {
         ok &= figure(ping.cpuPercent < kTargetPercent,
                      "echo-timeout-wait cpu: %.2f %% of one core over %.0f ms (target < %.0f %%)",
                      ping.cpuPercent, ping.wallMs, kTargetPercent);
+        // ping(8) waiting out the same silent host for its own answer.
+        const kox::bench::PeerRun peer = kox::bench::runPeer(
+            QStringLiteral("ping"), {QStringLiteral("-c1"), QStringLiteral("-W2"), silent}, 10000, 1);
+        const double peerPercent = kox::bench::percentOfOneCore(peer.cpuSeconds, peer.wallMs);
+        tableRow(ping.cpuPercent < kTargetPercent, "CPU while an echo waits out 2 s",
+                 cell("< %.0f %% of a core", kTargetPercent), cell("%.2f %%", ping.cpuPercent),
+                 peer.ok ? cell("ping -c1 -W2: %.2f %%", peerPercent) : std::string("ping failed"),
+                 peer.ok && peerPercent > 0 ? cell("%.2f", ping.cpuPercent / peerPercent) : std::string());
     }
     co_return ok;
 }

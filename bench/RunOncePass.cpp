@@ -6,6 +6,7 @@
 
 #include "BenchPanel.h"
 #include "BenchReport.h"
+#include "PeerCommand.h"
 
 #include "common/SystemClock.h"
 #include "eventlog/EventLog.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::tableRow;
 
 constexpr int kHosts = 200;
 constexpr int kPasses = 5;
@@ -78,6 +81,23 @@ QCoro::Task<bool> run() {
     }
     std::sort(wallMs.begin(), wallMs.end());
     const double median = wallMs[kPasses / 2];
+
+    // The same pass done by hand: one ping -c1 after the other over the same hosts.
+    double peerMs = 0;
+    bool peerOk = true;
+    for (int i = 1; i <= kHosts && peerOk; ++i) {
+        const kox::bench::PeerRun ping = kox::bench::runPeer(
+            QStringLiteral("ping"),
+            {QStringLiteral("-c1"), QStringLiteral("-W1"), QStringLiteral("127.0.0.%1").arg(i)});
+        peerOk = ping.ok;
+        peerMs += ping.wallMs;
+    }
+    std::printf("a loop of ping -c1 over the same hosts: %s\n",
+                peerOk ? qPrintable(QStringLiteral("%1 ms").arg(peerMs, 0, 'f', 0)) : "failed");
+    tableRow(median <= kTargetFactor * kFloorMs, cell("Run Once, %d loopback hosts (engine)", kHosts),
+             cell("<= %.1f x floor", kTargetFactor), cell("%.0f ms (%.2f x)", median, median / kFloorMs),
+             peerOk ? cell("ping -c1 loop: %.0f ms", peerMs) : std::string("ping failed"),
+             peerOk ? cell("%.2f", median / peerMs) : std::string());
     co_return figure(median <= kTargetFactor * kFloorMs,
                      "run-once-pass 200 loopback hosts: %.0f ms = %.2f x the %.0f ms floor, median of %d "
                      "(fastest %.0f ms, slowest %.0f ms; target <= %.1f x)",

@@ -22,8 +22,10 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::tableRow;
 
 constexpr int kSilentHosts = 3;
 constexpr int kTimeoutMs = 2000;
@@ -77,6 +79,8 @@ QCoro::Task<bool> run(QStringList silent) {
                           kSilentHosts, kSilentHosts * 2 * kTimeoutMs);
     }
     const double percent = kox::bench::percentOfOneCore(cpu, wallMs);
+    tableRow(percent < kTargetPercent, cell("CPU of a TCP pass over %d silent hosts", kSilentHosts),
+             cell("< %.0f %% of a core", kTargetPercent), cell("%.2f %%", percent));
     co_return figure(
         percent < kTargetPercent,
         "tcp-silent-pass cpu: %.2f %% of one core over %.0f ms, %d silent hosts x 2 ports x %d ms "

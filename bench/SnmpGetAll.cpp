@@ -27,8 +27,10 @@
 
 namespace {
 
+using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::tableRow;
 
 // The IP group: its scalars, the address, route and neighbour tables and the
 // statistics of both IP versions.
@@ -118,6 +120,9 @@ QCoro::Task<bool> run(kox::test::SnmpAgent &agent) {
     std::printf("snmpwalk -v1 of %s (%d objects): %.1f ms (median of %d)\n", qPrintable(kBranch), objects,
                 walk, kRounds);
     std::printf("Get All of %s.: %.1f ms (median of %d)\n", qPrintable(kBranch), getAll, kRounds);
+    tableRow(ratio <= kTargetRatio, cell("SNMP Get All of %s (%d objects)", qPrintable(kBranch), objects),
+             cell("<= %.1f x snmpwalk", kTargetRatio), cell("%.1f ms", getAll),
+             cell("snmpwalk -v1: %.1f ms", walk), cell("%.2f", ratio));
     co_return figure(ratio <= kTargetRatio, "get-all / snmpwalk time ratio: %.2f (target <= %.1f)", ratio,
                      kTargetRatio);
 }

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and runs each, printing its figures beside the targets.
+# Builds the benchmarks and runs each, printing its figures beside the targets,
+# then one table of every figure: target, measured value, the same work done
+# by a standard tool where there is one (snmpwalk, ping), and the ratio to it.
 # Some need root (network namespaces, raw ICMP).
 #
 #   ./scripts/bench.sh [NAME...]
@@ -16,6 +18,8 @@ hosts=${KOX_BENCH_HOSTS:-1000 10000 100000}
 largest=$(tr ' ' '\n' <<<"$hosts" | sort -n | tail -1)
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
+export KOX_BENCH_TABLE=$runtime/table.tsv
+: >"$KOX_BENCH_TABLE"
 status=0
 for b in build/bench/bench_*; do
   [[ -f "$b" && -x "$b" ]] || continue
@@ -36,4 +40,14 @@ for b in build/bench/bench_*; do
       QT_QPA_PLATFORM=offscreen "$b" || status=1 ;;
   esac
 done
+
+echo
+echo "== Summary"
+awk -F'\t' '
+  BEGIN { n = 1; split("Figure|Target|Measured|Peer|Ratio to peer|Met", head, "|")
+          for (c = 1; c <= 6; c++) { cellv[0, c] = head[c]; w[c] = length(head[c]) } }
+  { for (c = 1; c <= 6; c++) { cellv[n, c] = $c; if (length($c) > w[c]) w[c] = length($c) } n++ }
+  function line(r,   c, out) { out = "|"; for (c = 1; c <= 6; c++) out = out sprintf(" %-*s |", w[c], cellv[r, c]); print out }
+  END { line(0); out = "|"; for (c = 1; c <= 6; c++) { d = ""; for (i = 0; i < w[c] + 2; i++) d = d "-"; out = out d "|" } print out
+        for (r = 1; r < n; r++) line(r) }' "$KOX_BENCH_TABLE"
 exit $status

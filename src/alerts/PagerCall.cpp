@@ -1,11 +1,7 @@
 #include "alerts/PagerCall.h"
 
-#include "alerts/BoundedText.h"
 #include "common/EventWait.h"
-#include "eventlog/EventLog.h"
 #include "store/MonitorSettings.h"
-
-#include <QSerialPort>
 
 #include <utility>
 
@@ -16,50 +12,13 @@ namespace {
 constexpr Millis CounterTick{1000};
 const QString OkLine = QStringLiteral("OK\r\n");
 
-// A control character in the number would end the dial command early and let
-// the rest of the setting reach the modem as a command of its own.
-bool isDialable(const QString &number) {
-    for (const QChar c : number) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 PagerCall::PagerCall(Clock &clock, const MonitorSettings &settings, EventLog &log,
                      std::function<void()> resetAlertsInStreak, QObject *parent)
-    : QObject(parent),
-      m_clock(clock),
-      m_settings(settings),
-      m_log(log),
-      m_resetAlertsInStreak(std::move(resetAlertsInStreak)),
-      m_port(new QSerialPort(this)) {
-    connect(m_port, &QSerialPort::readyRead, this, &PagerCall::onReadyRead);
-    connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // Pin and DTR requests fail on ports without modem lines (pseudo-terminals);
-        // only a port that stops reading or writing ends the call.
-        if (m_port->isOpen() && (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-                                 error == QSerialPort::WriteError)) {
-            m_portFailed = true;
-            Q_EMIT wakeRequested();
-        }
-    });
-}
+    : ModemCall(clock, settings, log, std::move(resetAlertsInStreak), parent) {}
 
 PagerCall::~PagerCall() = default;
-
-QString PagerCall::deviceFor(int comPort, const QString &comDevice) {
-    if (!comDevice.isEmpty()) {
-        return comDevice;
-    }
-    if (comPort < 1) {
-        return {};
-    }
-    return QStringLiteral("/dev/ttyS") + QString::number(comPort - 1);
-}
 
 ScanResult PagerCall::resultRow(int code, const MonitorSettings &settings) {
     ScanResult row;
@@ -87,52 +46,22 @@ ScanResult PagerCall::resultRow(int code, const MonitorSettings &settings) {
 }
 
 QCoro::Task<int> PagerCall::Calling() {
-    if (m_calling) {
+    if (!beginCall(QStringLiteral("Initializing the Modem"))) {
         co_return PortError;
     }
-    m_calling = true;
-    m_cancelRequested = false;
-    m_portFailed = false;
-    m_input.clear();
-    m_report.clear();
-    m_com = QString::number(m_settings.ComP);
-    m_phone = m_settings.Dial;
-    setCounter(0);
-    setDisplay(QStringLiteral("Initializing the Modem"));
-
     const RunToken alive = m_life.token();
     const int code = co_await placeCall(alive);
     if (!alive) {
         co_return PortError;
     }
-    FinishCall(code);
-    m_calling = false;
+    finishCall(resultRow(code, m_settings), code < CallCompleted);
     co_return code;
 }
 
-void PagerCall::Cancel() {
-    m_cancelRequested = true;
-    Q_EMIT wakeRequested();
-}
-
 QCoro::Task<int> PagerCall::placeCall(RunToken alive) {
-    bool numeric = false;
-    const int com = m_com.toInt(&numeric);
-    const QString device = deviceFor(numeric ? com : 0, m_settings.ComDevice);
-    if (device.isEmpty() || !isDialable(m_phone)) {
+    if (!isDialable(phoneText()) || !openPort()) {
         co_return PortError;
     }
-    m_port->setPortName(device);
-    m_port->setBaudRate(QSerialPort::Baud9600);
-    m_port->setDataBits(QSerialPort::Data8);
-    m_port->setParity(QSerialPort::NoParity);
-    m_port->setStopBits(QSerialPort::OneStop);
-    m_port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port->open(QIODevice::ReadWrite)) {
-        co_return PortError;
-    }
-    m_port->setDataTerminalReady(true);
-    m_port->clearError();
     if (!send("ATV1Q0\r")) {
         co_return PortError;
     }
@@ -141,28 +70,14 @@ QCoro::Task<int> PagerCall::placeCall(RunToken alive) {
     // From the event loop, as the port's own signals are not to be re-entered.
     wait.postOn(this, &PagerCall::wakeRequested);
 
-    m_report.clear();
-    const Millis okStart = m_clock.monotonic();
-    const std::function<bool()> okSeen = [&] {
-        m_report += m_input.take();
-        if (m_report.contains(OkLine)) {
-            return true;
-        }
-        // A modem that talks on without its "OK" keeps only its newest output,
-        // where the answer can still begin.
-        appendNewest(m_report, {}, ModemLineReader::MaxPending, ModemLineReader::MaxLine);
-        return broken();
-    };
-    const std::function<void()> okCounter = [&] {
-        setCounter(static_cast<int>((m_clock.monotonic() - okStart) / CounterTick));
-    };
-    const bool ok = co_await wait.until(okSeen, m_timeouts.ok, CounterTick, okCounter);
-    if (!alive || !ok || broken()) {
+    const std::function<bool()> okSeen = [this] { return m_report.contains(OkLine); };
+    const bool ok = co_await waitForAnswer(wait, okSeen, m_timeouts.ok);
+    if (!alive || !ok) {
         co_return PortError;
     }
     setDisplay(QString::number(m_report.indexOf(OkLine) + 1));
 
-    if (!send("ATDT" + m_phone.toLatin1() + "\r")) {
+    if (!send("ATDT" + phoneText().toLatin1() + "\r")) {
         co_return PortError;
     }
     co_return co_await WaitForCallResult(wait);
@@ -213,34 +128,6 @@ QCoro::Task<int> PagerCall::WaitForCallResult(EventWait &wait) {
             co_return CallSent;
         }
     }
-}
-
-void PagerCall::FinishCall(int code) {
-    const ScanResult row = resultRow(code, m_settings);
-    m_port->close();
-    m_log.Errorlog(row);
-    if (code < CallCompleted && m_resetAlertsInStreak) {
-        m_resetAlertsInStreak();
-    }
-}
-
-bool PagerCall::send(const QByteArray &bytes) {
-    return m_port->write(bytes) == bytes.size();
-}
-
-void PagerCall::onReadyRead() {
-    m_input.append(m_port->readAll());
-    Q_EMIT wakeRequested();
-}
-
-void PagerCall::setDisplay(const QString &text) {
-    m_display = text;
-    Q_EMIT textsChanged();
-}
-
-void PagerCall::setCounter(int value) {
-    m_counter = value;
-    Q_EMIT textsChanged();
 }
 
 }  // namespace kox

@@ -84,8 +84,12 @@ void FakeModem::onReadable() {
         if (n <= 0) {
             break;
         }
-        m_buffer.append(chunk, n);
+        received(QByteArray(chunk, n));
     }
+}
+
+void FakeModem::received(const QByteArray &bytes) {
+    m_buffer.append(bytes);
     qsizetype end;
     while ((end = m_buffer.indexOf('\r')) >= 0) {
         const QByteArray command = m_buffer.left(end);

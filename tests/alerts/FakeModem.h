@@ -15,7 +15,9 @@ namespace kox::test {
 
 // A modem played by the test on a pseudo-terminal: the program opens slavePath()
 // as its serial port, the test reads the commands from the master side and
-// answers, now or after a delay on the given clock.
+// answers, now or after a delay on the given clock. This one is a Hayes modem
+// dialling a pager; a modem of another kind reads what arrives its own way
+// (received()).
 class FakeModem {
 public:
     struct Reply {
@@ -24,7 +26,7 @@ public:
     };
 
     explicit FakeModem(Clock &clock);
-    ~FakeModem();
+    virtual ~FakeModem();
     FakeModem(const FakeModem &) = delete;
     FakeModem &operator=(const FakeModem &) = delete;
 
@@ -48,6 +50,10 @@ public:
     static constexpr qint64 FloodLimit = qint64{1} << 30;
     void flood(Flood when, QByteArray pattern);
     qint64 flooded = 0;  // bytes of flood written
+
+protected:
+    // Bytes the program has written, as they arrive.
+    virtual void received(const QByteArray &bytes);
 
 private:
     void onReadable();

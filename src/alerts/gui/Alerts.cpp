@@ -1,6 +1,7 @@
 #include "alerts/gui/Alerts.h"
 
 #include "alerts/SMTP.h"
+#include "alerts/SmsCall.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
 #include "common/Dialogs.h"
@@ -105,15 +106,24 @@ QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portTex
 }
 
 QCoro::Task<> Alerts::Calling() {
+    const QStringList hosts = failingHosts();
+    co_await call(hosts);
+}
+
+QCoro::Task<> Alerts::call(QStringList hosts) {
     QPointer<TestDialer> dialer = m_dialer;
+    const bool sms = m_settings.PageMode == 1;
     if (!dialer || dialer->isCalling()) {
         // The port is in use by the call under way.
-        m_log.Errorlog(PagerCall::resultRow(PagerCall::PortError, m_settings));
+        m_log.Errorlog(sms ? SmsCall::resultRow(SmsCall::PortError, m_settings)
+                           : PagerCall::resultRow(PagerCall::PortError, m_settings));
         if (m_resetAlertsInStreak) {
             m_resetAlertsInStreak();
         }
         co_return;
     }
+    // In SMS mode the message names the failing hosts.
+    dialer->setFailingHosts(hosts);
     co_await dialer->load();
 }
 
@@ -127,7 +137,10 @@ QCoro::Task<> Alerts::TestPage(QString number, QString comText) {
     }
     m_settings.Dial = number;
     m_settings.ComP = *com;
-    co_await Calling();
+    // A test message names no hosts: those of an earlier alert may have
+    // recovered long since.
+    const QStringList noHosts;
+    co_await call(noHosts);
 }
 
 }  // namespace kox

@@ -21,13 +21,13 @@ class TestDialer;
 struct MonitorSettings;
 
 // The alerts of the monitor: the alert mail with its transcript window and the
-// pager call with its dialer window. Both windows belong to `parentWindow` (as
-// separate top-level windows) and are hidden between alerts.
+// modem alert (a pager call, or an SMS in SMS mode) with its dialer window. Both windows belong to
+// `parentWindow` (as separate top-level windows) and are hidden between alerts.
 class Alerts : public QObject, public AlertActions {
     Q_OBJECT
 public:
     // `resetAlertsInStreak` is called after a pager call that failed (port
-    // error or line busy).
+    // error or line busy) and after an SMS that failed.
     Alerts(Services services, MonitorSettings &settings, EventLog &log,
            std::function<void()> resetAlertsInStreak, QWidget *parentWindow = nullptr);
     ~Alerts() override;
@@ -45,6 +45,8 @@ public:
 
 private:
     void logMailRow(const QString &status, const QString &description);
+    // The modem alert through the dialer window; an SMS names `hosts`.
+    QCoro::Task<> call(QStringList hosts);
 
     Services m_services;
     MonitorSettings &m_settings;

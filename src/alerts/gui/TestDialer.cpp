@@ -1,6 +1,8 @@
 #include "alerts/gui/TestDialer.h"
 
 #include "alerts/PagerCall.h"
+#include "alerts/SmsCall.h"
+#include "store/MonitorSettings.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -24,7 +26,10 @@ QLineEdit *displayBox(QWidget *parent, const QString &name) {
 TestDialer::TestDialer(Clock &clock, const MonitorSettings &settings, EventLog &log,
                        std::function<void()> resetAlertsInStreak, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      m_call(new PagerCall(clock, settings, log, std::move(resetAlertsInStreak), this)),
+      m_settings(settings),
+      m_call(new PagerCall(clock, settings, log, resetAlertsInStreak, this)),
+      m_sms(new SmsCall(clock, settings, log, std::move(resetAlertsInStreak), this)),
+      m_active(m_call),
       m_txtPhone(displayBox(this, QStringLiteral("TxtPhone"))),
       m_txtCom(displayBox(this, QStringLiteral("TxtCom"))),
       m_txtDisplay(displayBox(this, QStringLiteral("TxtDisplay"))),
@@ -58,7 +63,8 @@ TestDialer::TestDialer(Clock &clock, const MonitorSettings &settings, EventLog &
     grid->addLayout(progress, 4, 0, 1, 2);
 
     connect(m_call, &PagerCall::textsChanged, this, &TestDialer::showTexts);
-    connect(m_cancel, &QPushButton::clicked, m_call, &PagerCall::Cancel);
+    connect(m_sms, &SmsCall::textsChanged, this, &TestDialer::showTexts);
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_active->Cancel(); });
 }
 
 TestDialer::~TestDialer() = default;
@@ -73,10 +79,21 @@ QCoro::Task<int> TestDialer::load() {
     co_return code;
 }
 
+void TestDialer::setFailingHosts(const QStringList &hosts) {
+    m_sms->setFailingHosts(hosts);
+}
+
 QCoro::Task<int> TestDialer::Calling() {
     m_calling = true;
+    const bool sms = m_settings.PageMode == 1;
+    m_active = sms ? static_cast<ModemCall *>(m_sms) : m_call;
     const RunToken alive = m_life.token();
-    const int code = co_await m_call->Calling();
+    int code = 0;
+    if (sms) {
+        code = co_await m_sms->Calling();
+    } else {
+        code = co_await m_call->Calling();
+    }
     if (alive) {
         m_calling = false;
     }
@@ -87,7 +104,7 @@ void TestDialer::closeEvent(QCloseEvent *event) {
     // Closing the window mid-call ends the call as Cancel does; the window goes
     // once the call has logged its row.
     if (m_calling) {
-        m_call->Cancel();
+        m_active->Cancel();
         event->ignore();
         return;
     }
@@ -95,11 +112,11 @@ void TestDialer::closeEvent(QCloseEvent *event) {
 }
 
 void TestDialer::showTexts() {
-    m_txtPhone->setText(m_call->phoneText());
-    m_txtCom->setText(m_call->comText());
+    m_txtPhone->setText(m_active->phoneText());
+    m_txtCom->setText(m_active->comText());
     // A modem's answer spans lines; the one-line box shows it on one.
-    m_txtDisplay->setText(m_call->displayText().simplified());
-    m_label4->setText(QString::number(m_call->counter()));
+    m_txtDisplay->setText(m_active->displayText().simplified());
+    m_label4->setText(QString::number(m_active->counter()));
 }
 
 }  // namespace kox

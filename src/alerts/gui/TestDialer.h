@@ -2,6 +2,7 @@
 
 #include "common/RunSource.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,11 +17,14 @@ namespace kox {
 
 class Clock;
 class EventLog;
+class ModemCall;
 class PagerCall;
+class SmsCall;
 struct MonitorSettings;
 
-// The dialer window "Korvane-OX Dialer": places one pager call, shows its
-// progress, and closes itself when the call has ended.
+// The dialer window "Korvane-OX Dialer": places one pager call, or sends one
+// SMS when the settings' PageMode asks for one, shows its progress, and closes
+// itself when the call has ended.
 class TestDialer : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +38,11 @@ public:
     QCoro::Task<int> Calling();
     bool isCalling() const { return m_calling; }
 
+    // The hosts an SMS names.
+    void setFailingHosts(const QStringList &hosts);
+
     PagerCall &call() { return *m_call; }
+    SmsCall &smsCall() { return *m_sms; }
     QLineEdit *TxtPhone() const { return m_txtPhone; }
     QLineEdit *TxtCom() const { return m_txtCom; }
     QLineEdit *TxtDisplay() const { return m_txtDisplay; }
@@ -47,7 +55,10 @@ protected:
 private:
     void showTexts();
 
+    const MonitorSettings &m_settings;
     PagerCall *m_call;
+    SmsCall *m_sms;
+    ModemCall *m_active;  // the one whose texts show and whom Cancel ends
     QLineEdit *m_txtPhone;
     QLineEdit *m_txtCom;
     QLineEdit *m_txtDisplay;

@@ -1,3 +1,4 @@
+#include "../FakeGsmModem.h"
 #include "../FakeModem.h"
 #include "../ScriptedSmtpPeer.h"
 #include "../SmtpTestServer.h"
@@ -7,6 +8,7 @@
 
 #include "alerts/PagerCall.h"
 #include "alerts/SMTP.h"
+#include "alerts/SmsCall.h"
 #include "alerts/gui/Alerts.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
@@ -232,6 +234,62 @@ TEST_F(AlertsTest, DialerWindowShowsTheCallAndItsCancelEndsIt) {
     EXPECT_EQ(log.at(0).Status, QStringLiteral("XP Page Error"));
     EXPECT_EQ(log.at(0).Description, QStringLiteral("Port Error"));
     EXPECT_EQ(streakResets, 1);
+    EXPECT_FALSE(dialer->isVisible());
+}
+
+// In SMS mode the alert sends a message naming the hosts the run loop
+// reported, and the test page one that names none, through the dialer window.
+TEST_F(AlertsTest, SmsModeSendsTheFailingHostsThroughTheDialer) {
+    test::FakeGsmModem modem(clock);
+    settings.ComDevice = modem.slavePath();
+    settings.PageMode = 1;
+    alerts.setFailingHosts({QStringLiteral("alpha"), QStringLiteral("beta")});
+    TestDialer *dialer = alerts.dialerWindow();
+    QStringList shown;
+    QObject::connect(&dialer->smsCall(), &SmsCall::textsChanged, dialer,
+                     [&] { shown << dialer->TxtPhone()->text() + '|' + dialer->TxtDisplay()->text(); });
+
+    ASSERT_TRUE(run(alerts.TestPage(QStringLiteral("+15550100"), QStringLiteral("2"))));
+    ASSERT_TRUE(run(alerts.Calling()));
+    EXPECT_EQ(modem.commands, (QList<QByteArray>{"AT", "AT+CMGF=1", "AT+CMGS=\"+15550100\"", "AT",
+                                                 "AT+CMGF=1", "AT+CMGS=\"+15550100\""}));
+    EXPECT_EQ(modem.texts, (QList<QByteArray>{"Korvane Error Notification: 0 hosts failing",
+                                              "Korvane Error Notification: 2 hosts failing: alpha, beta"}));
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log.at(0).Status, QStringLiteral("P Page Alert"));
+    EXPECT_EQ(log.at(0).Host, QStringLiteral("+15550100"));
+    EXPECT_EQ(log.at(0).Description, QStringLiteral("SMS Sent"));
+    EXPECT_EQ(log.at(0).Delay, QStringLiteral("Com 2"));
+    EXPECT_EQ(streakResets, 0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("+15550100|Sending the message")));
+    EXPECT_FALSE(dialer->isVisible());
+}
+
+TEST_F(AlertsTest, DialerCancelEndsAnSms) {
+    test::FakeGsmModem modem(clock);
+    modem.promptReplies.clear();
+    settings.ComDevice = modem.slavePath();
+    settings.Dial = QStringLiteral("5550100");
+    settings.PageMode = 1;
+    TestDialer *dialer = alerts.dialerWindow();
+
+    QCoro::Task<> call = alerts.Calling();
+    ASSERT_TRUE(test::pacedSimUntil(
+        clock, [&] { return modem.commands.size() == 3; }, 10s, 10ms));
+    test::pacedSimUntil(
+        clock, [] { return false; }, 2s, 100ms);
+    EXPECT_TRUE(dialer->isVisible());
+    EXPECT_EQ(dialer->TxtDisplay()->text(), QStringLiteral("Addressing the message"));
+    EXPECT_EQ(dialer->Label4()->text(), QStringLiteral("2"));
+
+    dialer->CancelButton()->click();
+    ASSERT_TRUE(test::pacedSimUntil(
+        clock, [&] { return call.isReady(); }, 1s, 10ms));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.at(0).Status, QStringLiteral("XP Page Error"));
+    EXPECT_EQ(log.at(0).Description, QStringLiteral("SMS Failed: cancelled"));
+    EXPECT_EQ(streakResets, 1);
+    EXPECT_TRUE(test::spinUntil([&] { return modem.escapes == 1; }, 2s));
     EXPECT_FALSE(dialer->isVisible());
 }
 
