@@ -23,6 +23,8 @@ test_pkgs=(
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs
   xvfb xauth xdotool poppler-utils trayer
+  # A private session bus with a desktop notification service of the tests' own.
+  dbus-daemon python3-dbus python3-gi
   clang-format
   # The package test: cpack's dependency scan, and the checks of the desktop
   # entry and the metainfo.

@@ -23,6 +23,13 @@ public:
     virtual QCoro::Task<> SendEmail() = 0;
     // The pager call of an alert occasion; adds one event-log row per attempt.
     virtual QCoro::Task<> Calling() = 0;
+    // The recovery notice of the first clean pass after an alert: one mail
+    // naming `hostsBack`, the hosts that failed since the alert and answer
+    // again; adds exactly one event-log row. It is mail, not an alert.
+    virtual QCoro::Task<> SendRecovery(QStringList hostsBack) {
+        Q_UNUSED(hostsBack);
+        co_return;
+    }
 
     // Setup's "Test Email": copies address, server and port into the running
     // settings and sends a test mail; the window stays open, no row is written.

@@ -41,4 +41,16 @@ QString alertMailBody(const EventLog &log) {
     return alertMailBody(rows);
 }
 
+QString recoveryMailBody(const QStringList &hostsBack) {
+    QStringList lines{
+        QStringLiteral(
+            "Korvane-OX has detected that the Network error has cleared. These hosts answer again:"),
+        QString(),
+    };
+    for (const QString &host : hostsBack) {
+        lines << QStringLiteral("   ") + host;
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
 }  // namespace kox

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kox {
 
@@ -14,5 +15,10 @@ struct EventRow;
 // bottom 51 rows.
 QString alertMailBody(const QList<EventRow> &rows);
 QString alertMailBody(const EventLog &log);
+
+// The body of the recovery notice: an introduction, an empty line and one line
+// per host that answers again, lines separated by CR LF and no line end after
+// the last.
+QString recoveryMailBody(const QStringList &hostsBack);
 
 }  // namespace kox

@@ -3,6 +3,7 @@
 #include "alerts/gui/Alerts.h"
 #include "common/SystemClock.h"
 #include "common/gui/QtDialogs.h"
+#include "desktop/DesktopNotifier.h"
 #include "desktop/HostCommands.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "eventlog/gui/GraphWindows.h"
@@ -76,10 +77,24 @@ void Application::build() {
         return m_graphs->open(logWindow, std::move(host), std::move(timeoutText));
     };
     // The dialog sits over the Monitor window.
+    linkNotices();
     m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
     QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
     buildTools();
     linkMonitor();
+}
+
+// The alerts' desktop notices go to the notification service, or to a balloon
+// at the tray icon where no service answers; a click on either shows the log.
+void Application::linkNotices() {
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_notifier->setFallback([this](const QString &title, const QString &text) {
+        return m_tray && m_tray->showMessage(title, text);
+    });
+    const auto showLog = [this] { m_logWindow->showLog(); };
+    QObject::connect(m_notifier.get(), &DesktopNotifier::clicked, m_logWindow.get(), showLog);
+    QObject::connect(m_tray.get(), &MonitorTray::messageClicked, m_logWindow.get(), showLog);
+    m_alerts->setNotifier(m_notifier.get());
 }
 
 void Application::buildTools() {

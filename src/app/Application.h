@@ -19,6 +19,7 @@ namespace kox {
 
 class Alerts;
 class Clock;
+class DesktopNotifier;
 class Dialogs;
 class FrmSetup;
 class GraphWindows;
@@ -59,11 +60,14 @@ public:
     ToolsWindowHost &tools() { return *m_toolsWindow; }
     NetView &monitor() { return *m_monitor; }
     FrmSetup &setup() { return *m_setup; }
+    // The desktop notices of the alerts; a click on one shows the log window.
+    DesktopNotifier &notifier() { return *m_notifier; }
 
 private:
     Application(std::unique_ptr<Clock> clock, std::unique_ptr<Dialogs> dialogs, QString appPath);
     void build();
     void linkMonitor();
+    void linkNotices();
     void buildTools();
     QList<ToolPage *> buildToolPages();
 
@@ -90,6 +94,7 @@ private:
 
     // Built in the order they depend on each other and destroyed in the reverse
     // order: the Monitor window is the panel the pass and the run loop write into.
+    std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<NetView> m_monitor;
     std::unique_ptr<MonitorEngine> m_engine;
     std::unique_ptr<Alerts> m_alerts;

@@ -9,7 +9,7 @@ int statusIcon(const QString &status) {
     if (status == QLatin1String("P Page Alert")) {
         return 3;
     }
-    if (status == QLatin1String("E Email Alert")) {
+    if (status == QLatin1String("E Email Alert") || status == QLatin1String("E Email Recovery")) {
         return 4;
     }
     return 1;

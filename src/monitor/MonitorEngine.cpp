@@ -60,6 +60,7 @@ void MonitorEngine::stopPass() {
     // are the pass's to give back.
     m_passFailed = false;
     m_passFailingHosts.clear();
+    m_passAnsweringHosts.clear();
     if (m_passActive) {
         m_passActive = false;
         setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
@@ -75,6 +76,8 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     const RunToken pass = m_passes.token();
     m_passActive = true;
     m_passNotice.clear();
+    m_passFailingHosts.clear();
+    m_passAnsweringHosts.clear();
 
     setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
                  MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
@@ -143,8 +146,11 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
                 m_passFailed = true;
                 m_passFailingHosts << result.Host;
                 m_log.Errorlog(result);
-            } else if (m_settings.Log == kTrue) {
-                m_log.Errorlog(result);
+            } else {
+                m_passAnsweringHosts << result.Host;
+                if (m_settings.Log == kTrue) {
+                    m_log.Errorlog(result);
+                }
             }
         }
 

@@ -73,6 +73,8 @@ public:
     // The hosts whose check failed in the pass under way or the last one, in
     // host-file order (a host listed twice fails twice).
     const QStringList &passFailingHosts() const { return m_passFailingHosts; }
+    // The hosts whose check succeeded in the pass under way or the last one.
+    const QStringList &passAnsweringHosts() const { return m_passAnsweringHosts; }
 
     // The TCP socket of the check; exposed for the window's Exit and for tests.
     SocketControl &Winsock1() { return *m_winsock; }
@@ -103,6 +105,7 @@ private:
     IcmpNotice m_icmpNotice;  // why ICMP cannot work, said once per run
     QString m_passNotice;
     QStringList m_passFailingHosts;
+    QStringList m_passAnsweringHosts;
 };
 
 }  // namespace kox

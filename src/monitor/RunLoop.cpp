@@ -66,6 +66,8 @@ void RunLoop::Reset() {
     m_loops.end();
     m_timerPasses = 0;
     m_alertsInStreak = 0;
+    m_recoveryPending = false;
+    m_hostsDown.clear();
     disableTimer();
     m_panel.setNextScanVisible(false);
 }
@@ -142,6 +144,34 @@ QCoro::Task<> RunLoop::tick(bool mayRunPass) {
     }
 }
 
+void RunLoop::noteHostsDown(const QStringList &hosts) {
+    for (const QString &host : hosts) {
+        if (!m_hostsDown.contains(host)) {
+            m_hostsDown << host;
+        }
+    }
+}
+
+QCoro::Task<> RunLoop::recover() {
+    // Only hosts checked in this pass have answered: one unticked or taken out
+    // of the host file since has not come back. With none left there is
+    // nothing to report, and the notice is dropped all the same.
+    const QStringList &answering = m_engine.passAnsweringHosts();
+    QStringList hostsBack;
+    for (const QString &host : std::as_const(m_hostsDown)) {
+        if (answering.contains(host)) {
+            hostsBack << host;
+        }
+    }
+    m_recoveryPending = false;
+    m_hostsDown.clear();
+    if (m_settings.Recover != 1 || hostsBack.isEmpty()) {
+        co_return;
+    }
+    AlertActions &alerts = m_alerts;
+    co_await alerts.SendRecovery(std::move(hostsBack));
+}
+
 QCoro::Task<> RunLoop::EvaluatePass() {
     // A Reset while the mail goes out does not hold back the pager call.
     const RunToken alive = m_life.token();
@@ -150,7 +180,13 @@ QCoro::Task<> RunLoop::EvaluatePass() {
         m_alertsInStreak = 0;
         m_failStreak = 0;
         m_engine.clearPassFailed();
+        if (m_settings.Schedule == 2 && m_recoveryPending) {
+            co_await recover();
+        }
         co_return;
+    }
+    if (m_recoveryPending) {
+        noteHostsDown(m_engine.passFailingHosts());
     }
     if (m_failStreak == std::numeric_limits<qint16>::max()) {
         // Only an NTFY no streak can reach gets here: the count stays at its
@@ -173,6 +209,15 @@ QCoro::Task<> RunLoop::EvaluatePass() {
         m_engine.clearPassFailed();
         AlertActions &alerts = m_alerts;
         alerts.setFailingHosts(m_engine.passFailingHosts());
+        if (m_settings.Email == 1 || m_settings.Page == 1) {
+            // Set before anything is sent: a Reset while the alert goes out
+            // forgets it again.
+            if (!m_recoveryPending) {
+                m_recoveryPending = true;
+                m_hostsDown.clear();
+            }
+            noteHostsDown(m_engine.passFailingHosts());
+        }
         if (m_settings.Email == 1) {
             co_await alerts.SendEmail();
             if (!alive) {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
@@ -53,7 +54,8 @@ public:
     QCoro::Task<> EvaluatePass();
 
     // The window's Reset: Timer1 off, the next-scan line hidden, TimerPasses and
-    // AlertsInStreak back to 0. A loop waiting on a pass under way does not go on.
+    // AlertsInStreak back to 0, a pending recovery notice forgotten. A loop
+    // waiting on a pass under way does not go on.
     void Reset();
     // Run Monitor starts its loop afresh: FailStreak and TimerPasses to 0.
     void clearForRunMonitor();
@@ -65,6 +67,8 @@ public:
     qint16 FailStreak() const { return m_failStreak; }
     void setFailStreak(qint16 value) { m_failStreak = value; }
     qint32 AlertsInStreak() const { return m_alertsInStreak; }
+    // An alert went out and no clean pass has followed yet.
+    bool recoveryPending() const { return m_recoveryPending; }
     // The end of the last pass of the loop, as shown and stored: date-time text.
     QString LastPassEnd() const;
 
@@ -74,6 +78,11 @@ private:
     // The tick's work; a pass is started only when `mayRunPass`.
     QCoro::Task<> tick(bool mayRunPass);
     void markPassEnd();
+    // Every host that failed a pass since the alert, once each, in the order
+    // they first failed.
+    void noteHostsDown(const QStringList &hosts);
+    // The first clean pass after an alert: the recovery notice, when wanted.
+    QCoro::Task<> recover();
     // A status text of the loop, with the ICMP notice of the pass just ended.
     void setLoopStatus(const QString &text);
 
@@ -94,6 +103,8 @@ private:
     qint32 m_timerPasses = 0;
     qint16 m_failStreak = 0;
     qint32 m_alertsInStreak = 0;
+    bool m_recoveryPending = false;
+    QStringList m_hostsDown;  // since the alert, while a recovery is pending
 };
 
 }  // namespace kox

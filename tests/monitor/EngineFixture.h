@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace kox::test {
 
@@ -95,6 +96,8 @@ class RecordingAlerts final : public AlertActions {
 public:
     explicit RecordingAlerts(const TestPanel &panel) : m_panel(panel) {}
     QList<int> mails, calls;
+    // The recovery notices, with the pass each came at.
+    QList<std::pair<int, QStringList>> recoveries;
     std::function<void()> onCalling;
     QCoro::Task<> SendEmail() override {
         mails << m_panel.passesStarted;
@@ -105,6 +108,10 @@ public:
         if (onCalling) {
             onCalling();
         }
+        co_return;
+    }
+    QCoro::Task<> SendRecovery(QStringList hostsBack) override {
+        recoveries << std::pair{m_panel.passesStarted, hostsBack};
         co_return;
     }
     QCoro::Task<> TestEmail(QString, QString, QString) override { co_return; }

@@ -1,5 +1,6 @@
 #include "alerts/gui/Alerts.h"
 
+#include "alerts/AlertMailBody.h"
 #include "alerts/SMTP.h"
 #include "alerts/SmsCall.h"
 #include "alerts/gui/SMTPMail.h"
@@ -15,7 +16,10 @@ namespace kox {
 
 namespace {
 const QString MailErrorStatus = QStringLiteral("XE Email Error");
-}
+// How an undelivered alert is named in its desktop notice.
+const QString MailFailedNotice = QStringLiteral("Email Error Sending");
+const QString PageFailedNotice = QStringLiteral("Page Error");
+}  // namespace
 
 Alerts::Alerts(Services services, MonitorSettings &settings, EventLog &log,
                std::function<void()> resetAlertsInStreak, QWidget *parentWindow)
@@ -25,7 +29,8 @@ Alerts::Alerts(Services services, MonitorSettings &settings, EventLog &log,
       m_resetAlertsInStreak(std::move(resetAlertsInStreak)),
       m_parentWindow(parentWindow),
       m_mail(new SMTPMail(services.clock, settings, log, parentWindow)),
-      m_dialer(new TestDialer(services.clock, settings, log, m_resetAlertsInStreak, parentWindow)) {}
+      m_dialer(new TestDialer(services.clock, settings, log, m_resetAlertsInStreak, parentWindow)),
+      m_notices(settings) {}
 
 Alerts::~Alerts() {
     // Without a parent window the windows are ours.
@@ -59,11 +64,17 @@ void Alerts::logMailRow(const QString &status, const QString &description) {
     m_log.Errorlog(row);
 }
 
+void Alerts::setFailingHosts(const QStringList &hosts) {
+    AlertActions::setFailingHosts(hosts);
+    m_notices.occasion(hosts);
+}
+
 QCoro::Task<> Alerts::SendEmail() {
     QPointer<SMTPMail> mail = m_mail;
     // A window that is gone or still busy with another mail cannot be opened.
     if (!mail || mail->isSending()) {
         logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        m_notices.failed(MailFailedNotice);
         co_return;
     }
     const RunToken alive = m_life.token();
@@ -73,15 +84,43 @@ QCoro::Task<> Alerts::SendEmail() {
     }
     if (!mail) {
         logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        m_notices.failed(MailFailedNotice);
         co_return;
     }
     if (mail->result().Status != MailErrorStatus) {
         mail->close();
         logMailRow(QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
+        m_notices.delivered();
     } else {
         logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        m_notices.failed(MailFailedNotice);
         mail->close();
     }
+}
+
+QCoro::Task<> Alerts::SendRecovery(QStringList hostsBack) {
+    QPointer<SMTPMail> mail = m_mail;
+    if (!mail || mail->isSending()) {
+        logMailRow(MailErrorStatus, QStringLiteral("Error Sending Recovery"));
+        m_notices.recovered(hostsBack, false);
+        co_return;
+    }
+    const RunToken alive = m_life.token();
+    const QString body = recoveryMailBody(hostsBack);
+    co_await mail->load(AlertNotices::RecoverySubject, body);
+    if (!alive) {
+        co_return;
+    }
+    const bool sent = mail && mail->result().Status != MailErrorStatus;
+    if (mail) {
+        mail->close();
+    }
+    if (sent) {
+        logMailRow(QStringLiteral("E Email Recovery"), QStringLiteral("Recovery Sent"));
+    } else {
+        logMailRow(MailErrorStatus, QStringLiteral("Error Sending Recovery"));
+    }
+    m_notices.recovered(hostsBack, sent);
 }
 
 QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portText) {
@@ -106,11 +145,21 @@ QCoro::Task<> Alerts::TestEmail(QString address, QString server, QString portTex
 }
 
 QCoro::Task<> Alerts::Calling() {
+    const RunToken alive = m_life.token();
     const QStringList hosts = failingHosts();
-    co_await call(hosts);
+    const int code = co_await call(hosts);
+    if (!alive) {
+        co_return;
+    }
+    // Codes 1 and 2 are the failures of both the pager call and the SMS.
+    if (code == PagerCall::PortError || code == PagerCall::LineBusy) {
+        m_notices.failed(PageFailedNotice);
+    } else {
+        m_notices.delivered();
+    }
 }
 
-QCoro::Task<> Alerts::call(QStringList hosts) {
+QCoro::Task<int> Alerts::call(QStringList hosts) {
     QPointer<TestDialer> dialer = m_dialer;
     const bool sms = m_settings.PageMode == 1;
     if (!dialer || dialer->isCalling()) {
@@ -120,11 +169,11 @@ QCoro::Task<> Alerts::call(QStringList hosts) {
         if (m_resetAlertsInStreak) {
             m_resetAlertsInStreak();
         }
-        co_return;
+        co_return PagerCall::PortError;
     }
     // In SMS mode the message names the failing hosts.
     dialer->setFailingHosts(hosts);
-    co_await dialer->load();
+    co_return co_await dialer->load();
 }
 
 QCoro::Task<> Alerts::TestPage(QString number, QString comText) {
@@ -138,7 +187,7 @@ QCoro::Task<> Alerts::TestPage(QString number, QString comText) {
     m_settings.Dial = number;
     m_settings.ComP = *com;
     // A test message names no hosts: those of an earlier alert may have
-    // recovered long since.
+    // recovered long since. A test is no alert: it shows no notice.
     const QStringList noHosts;
     co_await call(noHosts);
 }

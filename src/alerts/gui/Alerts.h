@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alerts/AlertActions.h"
+#include "alerts/AlertNotices.h"
 #include "alerts/PagerCall.h"
 #include "common/RunSource.h"
 #include "common/Services.h"
@@ -16,6 +17,7 @@ class QWidget;
 namespace kox {
 
 class EventLog;
+class Notifier;
 class SMTPMail;
 class TestDialer;
 struct MonitorSettings;
@@ -32,21 +34,28 @@ public:
            std::function<void()> resetAlertsInStreak, QWidget *parentWindow = nullptr);
     ~Alerts() override;
 
+    void setFailingHosts(const QStringList &hosts) override;
     QCoro::Task<> SendEmail() override;
     QCoro::Task<> Calling() override;
+    QCoro::Task<> SendRecovery(QStringList hostsBack) override;
     QCoro::Task<> TestEmail(QString address, QString server, QString portText) override;
     QCoro::Task<> TestPage(QString number, QString comText) override;
 
     SMTPMail *mailWindow() const;
     TestDialer *dialerWindow() const;
 
+    // Where the desktop notices of alerts and recoveries go (see AlertNotices);
+    // it must outlive the alerts, or be taken away first.
+    void setNotifier(Notifier *notifier) { m_notices.setNotifier(notifier); }
+
     // The settings' port and COM port texts: whole numbers from 1 to 32767.
     static std::optional<qint16> portValue(const QString &text);
 
 private:
     void logMailRow(const QString &status, const QString &description);
-    // The modem alert through the dialer window; an SMS names `hosts`.
-    QCoro::Task<> call(QStringList hosts);
+    // The modem alert through the dialer window, with its rows; an SMS names
+    // `hosts`. Returns the call's result code.
+    QCoro::Task<int> call(QStringList hosts);
 
     Services m_services;
     MonitorSettings &m_settings;
@@ -55,6 +64,7 @@ private:
     QPointer<QWidget> m_parentWindow;
     QPointer<SMTPMail> m_mail;
     QPointer<TestDialer> m_dialer;
+    AlertNotices m_notices;
     RunSource m_life;
 };
 

@@ -55,6 +55,10 @@ bool SMTPMail::isSending() const {
 }
 
 QCoro::Task<> SMTPMail::load() {
+    return load(QStringLiteral("Korvane Error Notification"), alertMailBody(m_log));
+}
+
+QCoro::Task<> SMTPMail::load(QString subject, QString body) {
     show();
     m_txtLog->clear();
     m_shownLog.clear();
@@ -66,8 +70,8 @@ QCoro::Task<> SMTPMail::load() {
     m_smtp->setMailTo(m_settings.MyName);
     m_smtp->setNameFrom(SenderAddress);
     m_smtp->setNameTo(QStringLiteral("Network Admin"));
-    m_smtp->setSubject(QStringLiteral("Korvane Error Notification"));
-    m_smtp->setBody(alertMailBody(m_log));
+    m_smtp->setSubject(subject);
+    m_smtp->setBody(body);
     const RunToken alive = m_life.token();
     co_await m_smtp->SendMail();
     if (alive) {

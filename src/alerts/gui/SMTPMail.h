@@ -33,6 +33,9 @@ public:
     // Shows the window, composes the mail and sends it; returns when the
     // dialogue has ended. result().Status is "XE Email Error" after a failure.
     QCoro::Task<> load();
+    // The same with another subject and body (the recovery notice); the
+    // headers and the dialogue are those of the alert mail.
+    QCoro::Task<> load(QString subject, QString body);
     bool isSending() const;
     const ScanResult &result() const { return m_result; }
 

@@ -55,6 +55,14 @@ void MonitorTray::remove() {
     }
 }
 
+bool MonitorTray::showMessage(const QString &title, const QString &text) {
+    if (!active()) {
+        return false;
+    }
+    m_tray->trayIcon()->showMessage(title, text, QSystemTrayIcon::Warning);
+    return true;
+}
+
 void MonitorTray::create() {
     m_tray = new frmSysTray(m_monitor ? m_monitor->windowIcon() : QIcon());
     m_tray->AddMenuItem(QStringLiteral("&Open Korvane-OX"), QStringLiteral("open"), true);
@@ -66,6 +74,7 @@ void MonitorTray::create() {
     connect(m_tray, &frmSysTray::SysTrayDoubleClick, this, [this](int) { m_hooks.showMonitor(); });
     connect(m_tray, &frmSysTray::MenuClick, this, [this](int, const QString &key) { menuClick(key); });
     connect(m_tray, &frmSysTray::checkMarkWanted, this, [this] { m_hooks.setCheckMark(true); });
+    connect(m_tray->trayIcon(), &QSystemTrayIcon::messageClicked, this, &MonitorTray::messageClicked);
 }
 
 void MonitorTray::menuClick(const QString &key) {

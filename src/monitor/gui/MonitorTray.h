@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 
@@ -42,9 +43,17 @@ public:
     // Removes the icon (the Exit path of the program).
     void remove();
 
+    // A balloon at the icon, for a notice no notification service took; false
+    // (and nothing shown) while there is no icon.
+    bool showMessage(const QString &title, const QString &text);
+
     frmSysTray *tray() const { return m_tray; }
 
     static bool defaultTrayAvailable();
+
+Q_SIGNALS:
+    // The user clicked a balloon of showMessage().
+    void messageClicked();
 
 private:
     void create();

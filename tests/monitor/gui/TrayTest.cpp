@@ -173,6 +173,23 @@ TEST(MonitorTray, TurningTheItemOffRemovesTheIconAtOnce) {
     EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
+// A notice no notification service took: a balloon at the icon while there is
+// one, and nothing otherwise; a click on the balloon is passed on.
+TEST(MonitorTray, BalloonOnlyWhileTheIconExists) {
+    test::ScriptedDialogs dialogs;
+    MonitorSide side;
+    MonitorTray monitorTray(dialogs, nullptr, side.hooks(), [] { return true; });
+    EXPECT_FALSE(monitorTray.showMessage(QStringLiteral("Korvane-OX"), QStringLiteral("text")));
+    monitorTray.showInTray(true);
+    EXPECT_TRUE(monitorTray.showMessage(QStringLiteral("Korvane-OX"), QStringLiteral("text")));
+    int clicks = 0;
+    QObject::connect(&monitorTray, &MonitorTray::messageClicked, [&] { ++clicks; });
+    Q_EMIT monitorTray.tray()->trayIcon()->messageClicked();
+    EXPECT_EQ(clicks, 1);
+    monitorTray.showInTray(false);
+    EXPECT_FALSE(monitorTray.showMessage(QStringLiteral("Korvane-OX"), QStringLiteral("text")));
+}
+
 TEST(MonitorTray, WithoutANotificationAreaTheUserIsToldAndTheWindowStays) {
     test::ScriptedDialogs dialogs;
     MonitorSide side;
