@@ -6,6 +6,8 @@ set -euo pipefail
 build_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qcoro-qt6-dev
+  # The desktop's secret store for the SMTP password.
+  qtkeychain-qt6-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
 )
 run_pkgs=(
@@ -23,6 +25,9 @@ test_pkgs=(
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs
   xvfb xauth xdotool poppler-utils trayer
+  # A Secret Service on a private session bus: the SMTP password's store, and
+  # a second client that reads it back.
+  gnome-keyring dbus libsecret-tools
   # A private session bus with a desktop notification service of the tests' own.
   dbus-daemon python3-dbus python3-gi
   clang-format

@@ -11,6 +11,8 @@
 #   session with a small console on loopback)
 #
 # Run as root from anywhere: ./scripts/screenshots.sh
+# With --setup, only docs/screenshots/setup-notification.png is retaken (the
+# Setup dialog's Error Notification tab; no root needed).
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
 # and builds the program first.
 #
@@ -519,8 +521,50 @@ time.sleep(120)
     listeners=''
 }
 
+# The Setup dialog's Error Notification tab, filled in as for a mail provider
+# (submission port with STARTTLS and a login) and an SMS modem.
+drive_setup() {
+    local work=$1 monitor setup
+    pid=''
+    trap 'kill $pid 2>/dev/null || true' EXIT
+    "$program" --app-dir "$work/app" >"$work/program.log" 2>&1 &
+    pid=$!
+    monitor=$(window_named 'Korvane-OX Monitor')
+    sleep 1
+    xdotool windowfocus "$monitor" key alt+o
+    sleep 0.5
+    xdotool key s # Options > Setup
+    setup=$(window_named 'Korvane-OX Setup')
+    sleep 1
+    xdotool mousemove --window "$setup" 222 23 click 1 # the Error Notification tab
+    sleep 1
+    capture "$setup" "$docs/screenshots/setup-notification.png"
+}
+
 if [[ ${1:-} == --drive ]]; then
     drive "$2" "$3"
+    exit 0
+fi
+if [[ ${1:-} == --drive-setup ]]; then
+    drive_setup "$2"
+    exit 0
+fi
+
+# Only the Setup dialog's Error Notification tab: ./scripts/screenshots.sh --setup
+if [[ ${1:-} == --setup ]]; then
+    for tool in xvfb-run xdotool import convert; do
+        command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
+    done
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -m 700 "$work/app" "$work/runtime"
+    printf '%s=%s\r\n' Ping True Log True Schedule 1 Email 1 Page 1 MyName alerts@example.com \
+        SMTPserv smtp.example.com SMTPml 587 SMTPsec 1 SMTPuser alerts@example.com PageMode 1 \
+        'Dial#' +15551234567 Recover 1 Notify 1 | { printf '[Setup]\r\n'; cat; } >"$work/app/Korvane.ini"
+    printf '"%s","%s"\r\n' 127.0.0.1 'Loopback' >"$work/app/Host.dat"
+    # No session bus: the picture does not depend on a keyring of the machine's.
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus XDG_RUNTIME_DIR=$work/runtime timeout 120 \
+        xvfb-run -a -s "$screen" bash "$0" --drive-setup "$work"
     exit 0
 fi
 

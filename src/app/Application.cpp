@@ -5,6 +5,7 @@
 #include "common/gui/QtDialogs.h"
 #include "desktop/DesktopNotifier.h"
 #include "desktop/HostCommands.h"
+#include "desktop/KeychainSecretStore.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "eventlog/gui/GraphWindows.h"
 #include "eventlog/gui/LogWindowHost.h"
@@ -57,6 +58,7 @@ void Application::build() {
     // the Exit commands.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    m_secrets = std::make_unique<KeychainSecretStore>();
     m_monitor = std::make_unique<NetView>(m_services, m_settings);
     NetView &monitor = *m_monitor;
     m_engine = std::make_unique<MonitorEngine>(monitor, m_settings, m_eventLog, m_services.clock,
@@ -78,7 +80,7 @@ void Application::build() {
     };
     // The dialog sits over the Monitor window.
     linkNotices();
-    m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, &monitor);
+    m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, *m_secrets, &monitor);
     QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
     buildTools();
     linkMonitor();

@@ -28,6 +28,7 @@ class MonitorEngine;
 class MonitorTray;
 class NetView;
 class RunLoop;
+class SecretStore;
 class ToolPage;
 class ToolsWindowHost;
 
@@ -94,6 +95,9 @@ private:
 
     // Built in the order they depend on each other and destroyed in the reverse
     // order: the Monitor window is the panel the pass and the run loop write into.
+    // The desktop's secret store: Setup keeps the SMTP password there, the
+    // alerts read it when they send.
+    std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<NetView> m_monitor;
     std::unique_ptr<MonitorEngine> m_engine;

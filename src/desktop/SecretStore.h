@@ -28,9 +28,11 @@ public:
     virtual QCoro::Task<Result> writeSecret(QString key, QString secret) = 0;
     virtual QCoro::Task<Result> deleteSecret(QString key) = 0;
 
-    // The key of the SMTP login of `user` at `server`.
+    // The key of the SMTP login of `user` at `server`. Blanks at either end do
+    // not count: the settings file drops them, so the login read back after a
+    // restart finds the same secret as the one typed in Setup.
     static QString smtpKey(const QString &server, const QString &user) {
-        return QStringLiteral("smtp:") + user + QLatin1Char('@') + server;
+        return QStringLiteral("smtp:") + user.trimmed() + QLatin1Char('@') + server.trimmed();
     }
 };
 

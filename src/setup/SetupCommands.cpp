@@ -52,9 +52,9 @@ SetupOutcome SetupCommands::apply(SetupValues &values) {
     makeOptionPairsConsistent(values);
     const IntervalVerdict verdict = judgeRunInterval(values.runInterval);
     if (verdict != IntervalVerdict::InRange) {
-        return {intervalMessage(verdict), true, false};
+        return {intervalMessage(verdict), true, false, {}};
     }
-    return {QStringLiteral("New Configuration Applied but not Saved"), false, false};
+    return {QStringLiteral("New Configuration Applied but not Saved"), false, false, {}};
 }
 
 SetupOutcome SetupCommands::save(SetupValues &values) {
@@ -62,17 +62,20 @@ SetupOutcome SetupCommands::save(SetupValues &values) {
     makeOptionPairsConsistent(values);
     const IntervalVerdict verdict = judgeRunInterval(values.runInterval);
     if (verdict != IntervalVerdict::InRange) {
-        return {intervalMessage(verdict), false, false};
+        return {intervalMessage(verdict), false, false, {}};
     }
+    MonitorSettings saved = m_settings;
+    ReloadSettings(saved);
+    const SmtpLogin loginBefore{saved.SMTPserv, saved.SMTPuser};
     const SaveTexts texts = saveTextsOf(values, m_settings);
     SaveSettings(m_settings, texts);
     if (!fileHoldsTexts(m_settings.IniFile, texts)) {
         return {QStringLiteral("New Configuration Applied but not Saved: the settings file %1 could not be "
                                "written.")
                     .arg(m_settings.IniFile),
-                false, false};
+                false, false, loginBefore};
     }
-    return {QStringLiteral("New Configuration Applied and Saved"), false, true};
+    return {QStringLiteral("New Configuration Applied and Saved"), false, true, loginBefore};
 }
 
 }  // namespace kox

@@ -2,6 +2,7 @@
 
 #include "setup/HostListEditor.h"
 #include "setup/SetupValues.h"
+#include "setup/SmtpLogin.h"
 #include "store/MonitorSettings.h"
 
 #include <QString>
@@ -13,6 +14,9 @@ struct SetupOutcome {
     QString message;                // shown in a plain message box
     bool focusRunInterval = false;  // put the focus on the interval box
     bool written = false;           // the settings file was written
+    // Save: the SMTP login the settings file held before it was written, whose
+    // password the secret store may keep.
+    SmtpLogin loginBefore;
 };
 
 // The settings commands of the Setup dialog, on the running settings and the

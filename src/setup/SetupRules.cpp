@@ -57,6 +57,12 @@ void loadSetupValues(const MonitorSettings &settings, SetupValues &values) {
     values.firstAlertOnly = settings.oneMail == 1;
     values.smtpPort = QString::number(settings.SMTPml);
     values.smtpServer = settings.SMTPserv;
+    values.smtpSecurity = settings.SMTPsec >= 0 && settings.SMTPsec <= 2 ? settings.SMTPsec : -1;
+    values.smtpUser = settings.SMTPuser;
+    values.smtpPassword.clear();
+    values.sendSms = settings.PageMode == 1;
+    values.recoveryNotice = settings.Recover == 1;
+    values.desktopNotice = settings.Notify == 1;
 }
 
 void makeOptionPairConsistent(bool &first, bool &second) {
@@ -90,6 +96,15 @@ void storeSetupValues(const SetupValues &values, MonitorSettings &settings, Port
     settings.Page = values.pageAlert ? 1 : 0;
     settings.SMTPserv = values.smtpServer;
     storeNumber(settings.SMTPml, wholeNumber(values.smtpPort));
+    // With no choice shown (the settings held a value the dialog does not know)
+    // the running value stays.
+    if (values.smtpSecurity >= 0 && values.smtpSecurity <= 2) {
+        settings.SMTPsec = static_cast<qint16>(values.smtpSecurity);
+    }
+    settings.SMTPuser = values.smtpUser;
+    settings.PageMode = values.sendSms ? 1 : 0;
+    settings.Recover = values.recoveryNotice ? 1 : 0;
+    settings.Notify = values.desktopNotice ? 1 : 0;
 }
 
 IntervalVerdict judgeRunInterval(const QString &runIntervalText) {
@@ -132,10 +147,10 @@ SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings
     texts.SMTPml = QString::number(settings.SMTPml);
     texts.SMTPserv = values.smtpServer;
     texts.SMTPsec = QString::number(settings.SMTPsec);
-    texts.SMTPuser = settings.SMTPuser;
-    texts.PageMode = QString::number(settings.PageMode);
-    texts.Recover = QString::number(settings.Recover);
-    texts.Notify = QString::number(settings.Notify);
+    texts.SMTPuser = values.smtpUser;
+    texts.PageMode = flag(values.sendSms);
+    texts.Recover = flag(values.recoveryNotice);
+    texts.Notify = flag(values.desktopNotice);
     return texts;
 }
 

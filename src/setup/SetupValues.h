@@ -24,11 +24,20 @@ struct SetupValues {
     QString emailAddress = QStringLiteral("admin@example.com");  // TxtMail
     QString smtpServer = defaultSmtpServer();                    // txtSMTP
     QString smtpPort = QStringLiteral("25");                     // txtSMTPP
-    bool pageAlert = false;                                      // ChkPage
-    QString pagerNumber = QStringLiteral("1234567");             // txtPageNo
-    QString comPort = QStringLiteral("1");                       // TxtCom
-    QString notifyAfter = QStringLiteral("3");                   // txNTFY
-    bool firstAlertOnly = false;                                 // ckoneMail
+    int smtpSecurity =
+        0;             // CboSMTPsec: 0 None, 1 STARTTLS, 2 TLS; -1 none of them (a value it does not know)
+    QString smtpUser;  // txtSMTPuser
+    // txtSMTPpass: a password typed since the settings were loaded; empty keeps
+    // the one in the secret store. It never goes to the settings file.
+    QString smtpPassword;
+    bool pageAlert = false;                           // ChkPage
+    QString pagerNumber = QStringLiteral("1234567");  // txtPageNo
+    QString comPort = QStringLiteral("1");            // TxtCom
+    bool sendSms = false;                             // PageModeCk(1) "SMS", else (0) "Pager"
+    QString notifyAfter = QStringLiteral("3");        // txNTFY
+    bool firstAlertOnly = false;                      // ckoneMail
+    bool recoveryNotice = false;                      // ChkRecover
+    bool desktopNotice = false;                       // ChkNotify
 
     bool operator==(const SetupValues &) const = default;
 };

@@ -11,6 +11,7 @@
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
 #include "support/EventLoop.h"
+#include "support/MemorySecretStore.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ struct Parts {
         return window;
     }
     FrmSetup *setupDialog() {
-        auto *dialog = own(new FrmSetup(settings, services, alerts));
+        auto *dialog = own(new FrmSetup(settings, services, alerts, secrets));
         dialog->showSetup();
         return dialog;
     }
@@ -105,6 +106,7 @@ struct Parts {
     EventLog log{clock, sort};
     MonitorSettings settings;
     NoAlerts alerts;
+    MemorySecretStore secrets;
     GraphWindows graphs{services, log};
     std::vector<QPointer<QWidget>> windows;
 };

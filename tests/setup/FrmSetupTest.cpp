@@ -3,16 +3,23 @@
 #include "SetupFixture.h"
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
+#include "desktop/KeychainSecretStore.h"
 #include "desktop/TextEditorLauncher.h"
 #include "setup/HostPathText.h"
+#include "setup/gui/SetupNotificationTab.h"
 #include "store/FileLock.h"
 #include "support/EventLoop.h"
+#include "support/MemorySecretStore.h"
+#include "support/PrivateSessionBus.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -44,7 +51,10 @@ protected:
         SetupFixture::SetUp();
         writeHosts({{"one", "first"}, {"two", "second"}, {"three", "third"}, {"four", "fourth"}});
         writeBytes(iniPath(), "[Setup]\r\nRunInt=9\r\nPing=False\r\nLog=False\r\nSchedule=2\r\nEmail=1\r\n");
-        form = std::make_unique<FrmSetup>(settings, services, alerts);
+        open(secrets);
+    }
+    void open(SecretStore &store) {
+        form = std::make_unique<FrmSetup>(settings, services, alerts, store);
         form->showSetup();
     }
 
@@ -78,6 +88,7 @@ protected:
     test::ScriptedDialogs dialogs;
     Services services{clock, dialogs};
     RecordingAlerts alerts;
+    test::MemorySecretStore secrets;
     std::unique_ptr<FrmSetup> form;
 };
 
@@ -343,6 +354,248 @@ TEST_F(FrmSetupTest, TextEditorGetsTheHostFileAsOneArgument) {
     ASSERT_TRUE(opener.has_value());
     EXPECT_EQ(opener->program, path(QStringLiteral("xdg-open")));
     EXPECT_EQ(opener->arguments, QStringList{spaced});
+}
+
+TEST_F(FrmSetupTest, NotificationChoicesComeFromAndGoToTheFile) {
+    writeBytes(iniPath(),
+               "[Setup]\r\nSMTPsec=2\r\nSMTPuser=ops@example.org\r\nPageMode=1\r\nRecover=1\r\nNotify=1\r\n");
+    click("cmdRefresh");
+    auto *security = get<QComboBox>("CboSMTPsec");
+    EXPECT_EQ(security->currentText(), QStringLiteral("TLS"));
+    EXPECT_EQ(edit("txtSMTPuser")->text(), QStringLiteral("ops@example.org"));
+    EXPECT_TRUE(get<QRadioButton>("PageModeCk1")->isChecked());
+    EXPECT_TRUE(check("ChkRecover")->isChecked());
+    EXPECT_TRUE(check("ChkNotify")->isChecked());
+
+    security->setCurrentIndex(security->findText(QStringLiteral("STARTTLS")));
+    click("PageModeCk0");
+    click("ChkRecover");
+    click("CMDSave");
+    EXPECT_EQ(dialogs.texts(), QStringList{"New Configuration Applied and Saved"});
+    EXPECT_TRUE(readBytes(iniPath()).contains(
+        "SMTPsec=1\r\nSMTPuser=ops@example.org\r\nPageMode=0\r\nRecover=0\r\nNotify=1\r\n"))
+        << readBytes(iniPath()).constData();
+    EXPECT_EQ(settings.SMTPsec, 1);
+    EXPECT_EQ(settings.PageMode, 0);
+    EXPECT_EQ(settings.Recover, 0);
+    EXPECT_EQ(settings.Notify, 1);
+
+    // A password belongs to a login: the box is open only while there is a user name.
+    QLineEdit *password = edit("txtSMTPpass");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(password->isEnabled());
+    edit("txtSMTPuser")->clear();
+    EXPECT_FALSE(password->isEnabled());
+}
+
+TEST_F(FrmSetupTest, TheKeyboardWalksTheNotificationTabInReadingOrder) {
+    tabs()->setCurrentIndex(2);
+    const QStringList expected = {"ChkMail",     "TxtMail",     "txtSMTP",   "txtSMTPP", "CboSMTPsec",
+                                  "txtSMTPuser", "txtSMTPpass", "TestEmail", "ChkPage",  "PageModeCk0",
+                                  "PageModeCk1", "txtPageNo",   "TxtCom",    "TestCall", "txNTFY",
+                                  "ckoneMail",   "ChkRecover",  "ChkNotify"};
+    QStringList walked;
+    QWidget *w = get<QWidget>("ChkMail");
+    for (int step = 0; step < 200 && walked.size() < expected.size(); ++step, w = w->nextInFocusChain()) {
+        if (expected.contains(w->objectName()) && !walked.contains(w->objectName())) {
+            walked << w->objectName();
+        }
+    }
+    EXPECT_EQ(walked, expected);
+
+    // Each accelerator of the tab and of the buttons below it reaches one
+    // control; only the two test commands share theirs.
+    QWidget *page = get<QWidget>("Frame1_2");
+    QStringList captions;
+    for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        captions << button->text();
+    }
+    for (const QLabel *label : page->findChildren<QLabel *>()) {
+        if (label->buddy()) {
+            captions << label->text();
+        }
+    }
+    for (const char *name : {"cmdRefresh", "CMDSave", "cmdApply", "cmdExit"}) {
+        captions << get<QAbstractButton>(name)->text();
+    }
+    QMap<QChar, QStringList> byKey;
+    for (const QString &caption : captions) {
+        const qsizetype amp = caption.indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < caption.size()) {
+            byKey[caption.at(amp + 1).toLower()] << caption;
+        }
+    }
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it) {
+        if (it.key() != QLatin1Char('t')) {
+            EXPECT_EQ(it.value().size(), 1) << it.value().join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    for (const char *name : {"CboSMTPsec", "txtSMTPuser", "txtSMTPpass", "PageModeCk0", "PageModeCk1",
+                             "ChkRecover", "ChkNotify"}) {
+        EXPECT_FALSE(get<QWidget>(name)->toolTip().trimmed().isEmpty()) << name;
+    }
+}
+
+TEST_F(FrmSetupTest, SaveKeepsThePasswordInTheStoreAndNeverInTheFile) {
+    tabs()->setCurrentIndex(2);
+    QLineEdit *password = edit("txtSMTPpass");
+    edit("txtSMTP")->setText(QStringLiteral("smtp.example.org"));
+    edit("txtSMTPuser")->setText(QStringLiteral("ops"));
+    password->setText(QStringLiteral("hunter2-first"));
+    click("CMDSave");
+    EXPECT_EQ(dialogs.texts(), QStringList{"New Configuration Applied and Saved"});
+    const QMap<QString, QString> first = {{"smtp:ops@smtp.example.org", "hunter2-first"}};
+    EXPECT_EQ(secrets.secrets, first);
+    EXPECT_FALSE(readBytes(iniPath()).contains("hunter2"));
+    EXPECT_TRUE(readBytes(iniPath()).contains("SMTPuser=ops\r\n"));
+    EXPECT_TRUE(password->text().isEmpty());
+    EXPECT_EQ(password->placeholderText(), SetupNotificationTab::kStoredHint);
+
+    // An empty box keeps the stored password, and says that one is stored.
+    click("cmdRefresh");
+    EXPECT_EQ(password->placeholderText(), SetupNotificationTab::kStoredHint);
+    secrets.calls.clear();
+    click("CMDSave");
+    EXPECT_FALSE(secrets.calls.join(QLatin1Char(' ')).contains(QStringLiteral("write")));
+    EXPECT_EQ(secrets.secrets, first);
+
+    // Another login with its password takes the place of the old one.
+    edit("txtSMTPuser")->setText(QStringLiteral("noc"));
+    EXPECT_TRUE(password->placeholderText().isEmpty());
+    password->setText(QStringLiteral("hunter2-second"));
+    click("CMDSave");
+    const QMap<QString, QString> second = {{"smtp:noc@smtp.example.org", "hunter2-second"}};
+    EXPECT_EQ(secrets.secrets, second);
+
+    // A cleared user name lets the password go.
+    edit("txtSMTPuser")->clear();
+    click("CMDSave");
+    EXPECT_TRUE(secrets.secrets.isEmpty());
+    EXPECT_TRUE(password->placeholderText().isEmpty());
+    EXPECT_FALSE(readBytes(iniPath()).contains("hunter2"));
+    EXPECT_EQ(dialogs.texts(), QStringList(4, QStringLiteral("New Configuration Applied and Saved")));
+}
+
+TEST_F(FrmSetupTest, AStoreThatCannotKeepThePasswordSaysSoAndTheOtherSettingsStillSave) {
+    const struct {
+        SecretStore::Status down;
+        QString message;
+    } cases[] = {
+        {SecretStore::Status::NoService,
+         test::MemorySecretStore::kNoServiceText +
+             QStringLiteral(" The SMTP password was not kept; the other settings were saved. Start the "
+                            "desktop's keyring and save the password again.")},
+        {SecretStore::Status::Failed,
+         QStringLiteral("The SMTP password could not be kept in the secret store: ") +
+             test::MemorySecretStore::kFailedText},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        dialogs.shown.clear();
+        secrets.down = c.down;
+        edit("TxtRunI")->setText(QStringLiteral("20"));
+        edit("txtSMTPuser")->setText(QStringLiteral("ops"));
+        edit("txtSMTPpass")->setText(QStringLiteral("hunter2"));
+        click("CMDSave");
+        EXPECT_EQ(dialogs.texts(), QStringList({"New Configuration Applied and Saved", c.message}));
+        EXPECT_TRUE(secrets.secrets.isEmpty());
+        const QByteArray ini = readBytes(iniPath());
+        EXPECT_TRUE(ini.contains("RunInt=20\r\n"));
+        EXPECT_TRUE(ini.contains("SMTPuser=ops\r\n"));
+        EXPECT_FALSE(ini.contains("hunter2"));
+        // Nothing is kept, not even in the window.
+        EXPECT_TRUE(edit("txtSMTPpass")->text().isEmpty());
+        EXPECT_TRUE(edit("txtSMTPpass")->placeholderText().isEmpty());
+    }
+}
+
+// The dialog on a desktop session of its own, with the program's secret store.
+class FrmSetupDesktopTest : public FrmSetupTest {
+protected:
+    // Every file under `dir` that holds `text` in plain bytes.
+    static QStringList filesHolding(const QString &dir, const QByteArray &text) {
+        QStringList found;
+        QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) {
+                found << path;
+            }
+        }
+        return found;
+    }
+    // The password the desktop's keyring holds for the program's login `key`,
+    // as another client of the keyring finds it.
+    static QString keyringHolds(const QString &key) {
+        QProcess lookup;
+        lookup.start(QStringLiteral("secret-tool"),
+                     {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Korvane-OX"),
+                      QStringLiteral("user"), key});
+        EXPECT_TRUE(lookup.waitForFinished(20000));
+        return QString::fromUtf8(lookup.readAllStandardOutput());
+    }
+    void typeLoginAndSave() {
+        tabs()->setCurrentIndex(2);
+        edit("txtSMTP")->setText(QStringLiteral("smtp.example.org"));
+        QTest::keyClicks(edit("txtSMTPuser"), QStringLiteral("ops@example.org"));
+        QTest::keyClicks(edit("txtSMTPpass"), QString::fromLatin1(kPassword));
+        click("CMDSave");
+    }
+
+    static constexpr const char *kPassword = "Correct-Horse-7";
+    KeychainSecretStore keychain;
+};
+
+TEST_F(FrmSetupDesktopTest, SaveKeepsThePasswordInTheDesktopsKeyring) {
+    if (!test::onPrivateSessionBus(test::SessionBus::WithKeyring)) {
+        return;
+    }
+    open(keychain);
+    typeLoginAndSave();
+    ASSERT_TRUE(test::spinUntil([&] { return !dialogs.shown.isEmpty(); }));
+    EXPECT_EQ(dialogs.texts(), QStringList{"New Configuration Applied and Saved"});
+    const QString key =
+        SecretStore::smtpKey(QStringLiteral("smtp.example.org"), QStringLiteral("ops@example.org"));
+    EXPECT_EQ(keyringHolds(key), QString::fromLatin1(kPassword));
+    EXPECT_TRUE(readBytes(iniPath()).contains("SMTPuser=ops@example.org\r\n"));
+    EXPECT_EQ(filesHolding(dir.path(), kPassword), QStringList());
+    EXPECT_EQ(filesHolding(test::privateHome(), kPassword), QStringList());
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return edit("txtSMTPpass")->placeholderText() == SetupNotificationTab::kStoredHint; }));
+
+    // Opened again, the dialog finds the stored password; a cleared user name removes it.
+    form->close();
+    open(keychain);
+    EXPECT_TRUE(test::spinUntil(
+        [&] { return edit("txtSMTPpass")->placeholderText() == SetupNotificationTab::kStoredHint; }));
+    edit("txtSMTPuser")->clear();
+    click("CMDSave");
+    ASSERT_TRUE(test::spinUntil([&] { return dialogs.shown.size() == 2; }));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("New Configuration Applied and Saved"));
+    EXPECT_EQ(keyringHolds(key), QString());
+}
+
+TEST_F(FrmSetupDesktopTest, WithoutASecretStoreSaveSaysSoAndKeepsNothing) {
+    if (!test::onPrivateSessionBus(test::SessionBus::WithoutSecretStore)) {
+        return;
+    }
+    open(keychain);
+    edit("TxtRunI")->setText(QStringLiteral("20"));
+    typeLoginAndSave();
+    ASSERT_TRUE(test::spinUntil([&] { return dialogs.shown.size() == 2; }));
+    EXPECT_EQ(
+        dialogs.texts(),
+        QStringList({"New Configuration Applied and Saved",
+                     "No secret store (a keyring such as GNOME Keyring or KWallet) is running on this "
+                     "desktop. The SMTP password was not kept; the other settings were saved. Start the "
+                     "desktop's keyring and save the password again."}));
+    const QByteArray ini = readBytes(iniPath());
+    EXPECT_TRUE(ini.contains("RunInt=20\r\n"));
+    EXPECT_TRUE(ini.contains("SMTPuser=ops@example.org\r\n"));
+    EXPECT_EQ(filesHolding(dir.path(), kPassword), QStringList());
+    EXPECT_EQ(filesHolding(test::privateHome(), kPassword), QStringList());
+    EXPECT_TRUE(edit("txtSMTPpass")->text().isEmpty());
 }
 
 }  // namespace

@@ -178,13 +178,32 @@ TEST_F(SetupCommandsTest, SaveAfterRefreshWritesTheStoredValuesAsTheDialogShowsT
         const char *stored;
         const char *written;
     } cases[] = {
-        {"Ping=True", "Ping=True\r\n"},     {"Ping=true", "Ping=False\r\n"},
-        {"Ping=TRUE", "Ping=False\r\n"},    {"Ping=  True  ", "Ping=True\r\n"},
-        {"Ping=", "Ping=False\r\n"},        {"Log=true", "Log=False\r\n"},
-        {"Log=True", "Log=True\r\n"},       {"Schedule=2", "Schedule=2\r\n"},
-        {"Schedule=0", "Schedule=1\r\n"},   {"Email=1", "Email=1\r\n"},
-        {"Page=-1", "Page=0\r\n"},          {"oneMail=5", "oneMail=0\r\n"},
-        {"PortA=70000", "PortA=70000\r\n"}, {"RunInt=12abc", "RunInt=12\r\n"},
+        {"Ping=True", "Ping=True\r\n"},
+        {"Ping=true", "Ping=False\r\n"},
+        {"Ping=TRUE", "Ping=False\r\n"},
+        {"Ping=  True  ", "Ping=True\r\n"},
+        {"Ping=", "Ping=False\r\n"},
+        {"Log=true", "Log=False\r\n"},
+        {"Log=True", "Log=True\r\n"},
+        {"Schedule=2", "Schedule=2\r\n"},
+        {"Schedule=0", "Schedule=1\r\n"},
+        {"Email=1", "Email=1\r\n"},
+        {"Page=-1", "Page=0\r\n"},
+        {"oneMail=5", "oneMail=0\r\n"},
+        {"PortA=70000", "PortA=70000\r\n"},
+        {"RunInt=12abc", "RunInt=12\r\n"},
+        {"SMTPsec=2", "SMTPsec=2\r\n"},
+        {"SMTPsec=1", "SMTPsec=1\r\n"},
+        // A security the dialog does not know is shown as no choice and stays.
+        {"SMTPsec=7", "SMTPsec=7\r\n"},
+        {"SMTPsec=-1", "SMTPsec=-1\r\n"},
+        {"PageMode=1", "PageMode=1\r\n"},
+        {"PageMode=2", "PageMode=0\r\n"},
+        {"Recover=1", "Recover=1\r\n"},
+        {"Recover=-1", "Recover=0\r\n"},
+        {"Notify=1", "Notify=1\r\n"},
+        {"Notify=2", "Notify=0\r\n"},
+        {"SMTPuser= ops@example.org ", "SMTPuser=ops@example.org\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.stored);
@@ -219,6 +238,12 @@ TEST_F(SaveFileTest, SaveWritesEveryKeyInItsOrder) {
     v.comPort = QStringLiteral("3");
     v.notifyAfter = QStringLiteral("05");
     v.firstAlertOnly = true;
+    v.smtpSecurity = 1;
+    v.smtpUser = QStringLiteral("noc");
+    v.smtpPassword = QStringLiteral("never-in-the-file");
+    v.sendSms = true;
+    v.recoveryNotice = true;
+    v.desktopNotice = true;
     const SetupOutcome outcome = SetupCommands(settings).save(v);
     EXPECT_TRUE(outcome.written);
     EXPECT_EQ(readBytes(iniPath()), QByteArray("[Setup]\r\n"
@@ -237,16 +262,21 @@ TEST_F(SaveFileTest, SaveWritesEveryKeyInItsOrder) {
                                                "Log=False\r\n"
                                                "SMTPml=587\r\n"
                                                "SMTPserv=smtp.example.net\r\n"
-                                               "SMTPsec=0\r\n"
-                                               "SMTPuser=\r\n"
-                                               "PageMode=0\r\n"
-                                               "Recover=0\r\n"
-                                               "Notify=0\r\n"));
+                                               "SMTPsec=1\r\n"
+                                               "SMTPuser=noc\r\n"
+                                               "PageMode=1\r\n"
+                                               "Recover=1\r\n"
+                                               "Notify=1\r\n"));
     EXPECT_EQ(settings.RunInt, 15);
     EXPECT_EQ(settings.NTFY, 5);
     EXPECT_EQ(settings.Schedule, 2);
     EXPECT_EQ(settings.PortB, 8);
     EXPECT_EQ(settings.SMTPml, 587);
+    EXPECT_EQ(settings.SMTPsec, 1);
+    EXPECT_EQ(settings.SMTPuser, QStringLiteral("noc"));
+    EXPECT_EQ(settings.PageMode, 1);
+    EXPECT_EQ(settings.Recover, 1);
+    EXPECT_EQ(settings.Notify, 1);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 
 namespace kox {
 
-FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &alerts, QWidget *parent)
+FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &alerts, SecretStore &secrets,
+                   QWidget *parent)
     : QDialog(parent), m_settings(settings), m_services(services) {
     setObjectName(QStringLiteral("FrmSetup"));
     setWindowTitle(QStringLiteral("Korvane-OX Setup"));
@@ -26,7 +27,7 @@ FrmSetup::FrmSetup(MonitorSettings &settings, Services services, AlertActions &a
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     m_general = new SetupGeneralTab(TabStrip1);
     m_hostFile = new SetupHostFileTab(settings, services, TabStrip1);
-    m_notification = new SetupNotificationTab(alerts, TabStrip1);
+    m_notification = new SetupNotificationTab(alerts, secrets, TabStrip1);
     TabStrip1->addPage(m_general);
     TabStrip1->addPage(m_hostFile);
     TabStrip1->addPage(m_notification);
@@ -125,7 +126,22 @@ QCoro::Task<> FrmSetup::save() {
     SetupValues shown = values();
     const SetupOutcome outcome = SetupCommands(m_settings).save(shown);
     showValues(shown);
+    const RunToken token = m_runs.token();
+    // The password goes to the secret store once the file holds the login it
+    // belongs to; a store that cannot keep it does not undo the other settings.
+    QString passwordMessage;
+    if (outcome.written) {
+        const SmtpLogin after{m_settings.SMTPserv, m_settings.SMTPuser};
+        passwordMessage = co_await m_notification->keepPassword(outcome.loginBefore, after);
+        if (!token) {
+            co_return;
+        }
+    }
     co_await m_services.dialogs.message(this, outcome.message);
+    if (!token || passwordMessage.isEmpty()) {
+        co_return;
+    }
+    co_await m_services.dialogs.message(this, passwordMessage, {}, Dialogs::Icon::Warning);
 }
 
 }  // namespace kox

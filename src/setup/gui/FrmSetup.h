@@ -14,6 +14,7 @@ class QPushButton;
 namespace kox {
 
 class AlertActions;
+class SecretStore;
 class SetupGeneralTab;
 class SetupHostFileTab;
 class SetupNotificationTab;
@@ -28,7 +29,9 @@ struct MonitorSettings;
 class FrmSetup : public QDialog {
     Q_OBJECT
 public:
-    FrmSetup(MonitorSettings &settings, Services services, AlertActions &alerts, QWidget *parent = nullptr);
+    // `secrets` keeps the SMTP password that Save is given; it outlives the dialog.
+    FrmSetup(MonitorSettings &settings, Services services, AlertActions &alerts, SecretStore &secrets,
+             QWidget *parent = nullptr);
 
     // Opening: the General tab in front, the settings and host list loaded from
     // their files, the dialog shown and raised. An open dialog is only raised.
