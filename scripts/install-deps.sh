@@ -13,6 +13,8 @@ build_pkgs=(
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
   libqt6keychain1 libcap2-bin
+  # The trust store mail servers' certificates are checked against.
+  ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same
   # widths, so texts measured for Arial fit.
   fonts-liberation
@@ -20,6 +22,8 @@ run_pkgs=(
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
   python3-aiosmtpd iproute2 nftables
+  # The test CA and server certificates of the TLS mail tests.
+  openssl
   snmpd snmp
   # A network share on loopback for the transfer-rate test: an SSH server of
   # the test's own and an SSHFS mount of it (needs /dev/fuse).

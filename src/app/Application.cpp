@@ -66,6 +66,8 @@ void Application::build() {
     m_engine->setDialogParent(&monitor);
     m_alerts = std::make_unique<Alerts>(
         m_services, m_settings, m_eventLog, [this] { m_runLoop->ResetAlertsInStreak(); }, &monitor);
+    // The mails read the SMTP login's password from the store at each send.
+    m_alerts->setSecretStore(m_secrets.get());
     m_runLoop = std::make_unique<RunLoop>(*m_engine, monitor, m_settings, *m_alerts, m_services.clock);
     m_tray = std::make_unique<MonitorTray>(
         m_services.dialogs, &monitor,

@@ -5,6 +5,9 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -32,6 +35,25 @@ int errorNumber(QAbstractSocket::SocketError e) {
 
 bool validPort(int port) {
     return port >= 1 && port <= 65535;
+}
+
+bool isTlsError(QAbstractSocket::SocketError e) {
+    return e == QAbstractSocket::SslHandshakeFailedError || e == QAbstractSocket::SslInternalError ||
+           e == QAbstractSocket::SslInvalidUserDataError;
+}
+
+// Why the handshake failed, for the user: the certificate's faults when it
+// was refused, the library's own text otherwise.
+QString tlsFailureText(const QSslSocket &socket) {
+    QStringList faults;
+    for (const QSslError &error : socket.sslHandshakeErrors()) {
+        faults << error.errorString();
+    }
+    faults.removeDuplicates();
+    if (faults.isEmpty()) {
+        return QStringLiteral("TLS failed: ") + socket.errorString();
+    }
+    return QStringLiteral("Server certificate refused: ") + faults.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -86,6 +108,7 @@ void SocketControl::releaseSocket() {
     m_udpSentTo.clear();
     m_udpSentToPort = 0;
     m_udpArrived.clear();
+    m_encrypted = false;
 }
 
 void SocketControl::watch(QAbstractSocket *socket) {
@@ -97,8 +120,18 @@ void SocketControl::watch(QAbstractSocket *socket) {
         if (m_udpWriting) {
             return;  // a datagram the system refused: flushUdp reports it once, at the send
         }
-        post([this, e, text = socket->errorString()] { onSocketError(e, text); });
+        const auto *tls = qobject_cast<const QSslSocket *>(socket);
+        const QString text = tls && isTlsError(e) ? tlsFailureText(*tls) : socket->errorString();
+        post([this, e, text] { onSocketError(e, text); });
     });
+    if (const auto *tls = qobject_cast<const QSslSocket *>(socket)) {
+        connect(tls, &QSslSocket::encrypted, this, [this] {
+            post([this] {
+                m_encrypted = true;
+                Q_EMIT encrypted();
+            });
+        });
+    }
     connect(socket, &QIODevice::readyRead, this, [this] {
         // A datagram socket must be read while it signals, or it stays silent
         // about later datagrams; what it read is handed on from the event loop.
@@ -127,7 +160,12 @@ void SocketControl::Connect() {
         raise(10022, tr("Invalid argument: the port must be a number from 1 to 65535"));
         return;
     }
-    auto *tcp = new QTcpSocket(this);
+    if (m_tlsMode != TlsMode::Off && !QSslSocket::supportsSsl()) {
+        setState(StateError);
+        raise(ErrorTls, tr("TLS is not available on this system"));
+        return;
+    }
+    QTcpSocket *tcp = newTcpSocket();
     m_socket = tcp;
     watch(tcp);
     if (m_localPort != 0 && !tcp->bind(QHostAddress::AnyIPv4, static_cast<quint16>(m_localPort))) {
@@ -140,8 +178,7 @@ void SocketControl::Connect() {
     }
     setState(StateResolvingHost);
     if (parseDottedAddress(m_remoteHost)) {
-        tcp->connectToHost(m_remoteHost, static_cast<quint16>(m_remotePort), QIODevice::ReadWrite,
-                           QAbstractSocket::IPv4Protocol);
+        connectTcp(tcp, m_remoteHost);
         return;
     }
     // A name goes through the program's one resolver, as every other lookup
@@ -159,11 +196,57 @@ void SocketControl::Connect() {
         }
         setState(StateHostResolved);
         if (generation == m_generation) {
-            tcp->connectToHost(AddressText(*address), static_cast<quint16>(m_remotePort),
-                               QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+            connectTcp(tcp, AddressText(*address));
         }
     };
     lookupHostAddress(m_remoteHost, this, resolved);
+}
+
+QTcpSocket *SocketControl::newTcpSocket() {
+    if (m_tlsMode == TlsMode::Off) {
+        return new QTcpSocket(this);
+    }
+    auto *tls = new QSslSocket(this);
+    QSslConfiguration config = tls->sslConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_tlsCas.isEmpty()) {
+        config.setCaCertificates(m_tlsCas);
+    }
+    tls->setSslConfiguration(config);
+    // The certificate must name the server as the user typed it, not the
+    // address it resolved to.
+    tls->setPeerVerifyName(m_tlsPeerName.isEmpty() ? m_remoteHost : m_tlsPeerName);
+    return tls;
+}
+
+void SocketControl::connectTcp(QTcpSocket *tcp, const QString &address) {
+    const auto port = static_cast<quint16>(m_remotePort);
+    if (m_tlsMode == TlsMode::Immediate) {
+        auto *tls = static_cast<QSslSocket *>(tcp);
+        tls->connectToHostEncrypted(address, port, tls->peerVerifyName(), QIODevice::ReadWrite,
+                                    QAbstractSocket::IPv4Protocol);
+        return;
+    }
+    tcp->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
+}
+
+void SocketControl::StartEncryption() {
+    auto *tls = qobject_cast<QSslSocket *>(m_socket);
+    if (m_protocol != ProtocolKind::Tcp || m_state != StateConnected || !m_socket) {
+        raise(10057, tr("Socket is not connected"));
+        return;
+    }
+    if (!tls || m_tlsMode != TlsMode::OnRequest || tls->isEncrypted() ||
+        tls->mode() != QSslSocket::UnencryptedMode) {
+        raise(10045,
+              tr("Operation not supported: TLS was not requested for this connection, or has started"));
+        return;
+    }
+    // Whatever came in the clear before the handshake could have been put
+    // there by anyone on the path: it is dropped, never read as if encrypted.
+    tls->readAll();
+    m_received.clear();
+    tls->startClientEncryption();
 }
 
 void SocketControl::Close() {
@@ -234,6 +317,14 @@ void SocketControl::onSocketError(int qtError, const QString &text) {
     const auto e = static_cast<QAbstractSocket::SocketError>(qtError);
     if (m_protocol == ProtocolKind::Udp) {
         raise(errorNumber(e), text);
+        return;
+    }
+    // A failed handshake or a refused certificate ends the connection: nothing
+    // more is sent or taken in over it, and the reason is reported once.
+    if (isTlsError(e) && m_state != StateClosed && m_state != StateError) {
+        releaseSocket();
+        setState(StateError);
+        raise(ErrorTls, text);
         return;
     }
     // Failures of a connection are reported with its state change; the peer's

@@ -4,11 +4,13 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
 
 class QAbstractSocket;
+class QTcpSocket;
 
 namespace kox {
 
@@ -22,11 +24,24 @@ namespace kox {
 //
 // Error numbers follow the classic sockets numbering: 10061 refused, 10060
 // timed out, 10065 unreachable, 11001 host not found, 10048 address in use,
-// 10057 not connected, 10022 invalid argument.
+// 10057 not connected, 10022 invalid argument; ErrorTls is the program's own
+// number for a TLS handshake that failed or a server certificate refused.
+//
+// A TCP control can speak TLS as a client (TlsMode): from the first byte, or
+// from StartEncryption on a connected socket. The server's certificate must
+// chain to the trust anchors (the system's store unless others are given) and
+// name the peer (TlsPeerName, or RemoteHost); anything else ends the
+// connection in state 9 with errorOccurred(ErrorTls, the reason).
 class SocketControl : public QObject {
     Q_OBJECT
 public:
     enum class ProtocolKind { Tcp = 0, Udp = 1 };
+    enum class TlsMode {
+        Off,        // plain TCP, no TLS at all
+        OnRequest,  // plain until StartEncryption
+        Immediate,  // the handshake follows the connection at once
+    };
+    static constexpr int ErrorTls = 10999;
     enum StateNumber {
         StateClosed = 0,
         StateOpen = 1,
@@ -54,6 +69,18 @@ public:
 
     int State() const { return m_state; }
 
+    // TLS settings of the next Connect (TCP only).
+    TlsMode tlsMode() const { return m_tlsMode; }
+    void setTlsMode(TlsMode mode) { m_tlsMode = mode; }
+    // The name the server's certificate must carry; empty: RemoteHost.
+    QString TlsPeerName() const { return m_tlsPeerName; }
+    void setTlsPeerName(const QString &name) { m_tlsPeerName = name; }
+    // The certificates a server's chain must end in; empty: the system's store.
+    void setTlsCaCertificates(const QList<QSslCertificate> &certificates) { m_tlsCas = certificates; }
+    QList<QSslCertificate> TlsCaCertificates() const { return m_tlsCas; }
+    // True once the handshake has succeeded (after encrypted()).
+    bool IsEncrypted() const { return m_encrypted; }
+
     // TCP: starts a connection attempt to RemoteHost:RemotePort and returns at once.
     // The state moves through 4, 5, 6 and ends in 7 (connected, connected()) or 9
     // (refused, unreachable, name not resolved: errorOccurred()). A port outside
@@ -65,6 +92,11 @@ public:
     // Ends any connection or attempt; state 0. No event follows (only
     // stateChanged(0)), and nothing of the ended attempt is reported later.
     void Close();
+    // On a connection made with TlsMode::OnRequest: drops all data received so
+    // far and starts the client's TLS handshake; encrypted() when done, or
+    // errorOccurred(ErrorTls) and state 9.
+    // In any other case errorOccurred(10057 or 10045) at the call.
+    void StartEncryption();
 
     // TCP: sends on the connection (not connected: errorOccurred() 10057 at
     // the call). UDP: one datagram to RemoteHost:RemotePort, binding LocalPort
@@ -85,6 +117,7 @@ Q_SIGNALS:
     void errorOccurred(int number, const QString &description, const QString &source);
     void peerClosed();             // the Close event
     void stateChanged(int state);  // every change of State()
+    void encrypted();              // the TLS handshake has succeeded
 
 private:
     void setState(int state);
@@ -92,6 +125,8 @@ private:
     void post(std::function<void()> fn);
     void releaseSocket();
     void watch(QAbstractSocket *socket);
+    QTcpSocket *newTcpSocket();
+    void connectTcp(QTcpSocket *tcp, const QString &address);
     void onSocketState(int qtState);
     void onSocketError(int qtError, const QString &text);
     void onReadyRead();
@@ -105,6 +140,10 @@ private:
     QString m_remoteHost;
     int m_remotePort = 0;
     int m_state = StateClosed;
+    TlsMode m_tlsMode = TlsMode::Off;
+    QString m_tlsPeerName;
+    QList<QSslCertificate> m_tlsCas;
+    bool m_encrypted = false;
     QAbstractSocket *m_socket = nullptr;
     QByteArray m_received;           // TCP: everything not yet taken
     QList<QByteArray> m_datagrams;   // UDP: one entry per datagram

@@ -3,19 +3,24 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace kox::test {
 
 // A loopback TCP peer that plays a server the real one cannot: a chosen
 // greeting, or silence, or a flood. It answers each command line with a fixed
-// dialogue (250, 354 after DATA, 250 after the closing ".", 221 after QUIT)
-// unless `silent`, and records every line it receives.
+// dialogue (250, 235 after AUTH, 354 after DATA, 250 after the closing ".",
+// 221 after QUIT) unless `silent`, and records every line it receives. With
+// `tls`, it speaks TLS from the first byte with that configuration.
 class ScriptedSmtpPeer {
 public:
     enum class Flood { None, FromGreeting, AfterGoodbye };
@@ -23,11 +28,19 @@ public:
     static constexpr qint64 FloodLimit = qint64{64} << 20;
 
     // Listens on `port`, or on any free port when it is 0.
-    explicit ScriptedSmtpPeer(QByteArray greeting, bool silent = false, int port = 0)
+    explicit ScriptedSmtpPeer(QByteArray greeting, bool silent = false, int port = 0,
+                              std::optional<QSslConfiguration> tls = std::nullopt)
         : m_greeting(std::move(greeting)), m_silent(silent) {
-        m_server.listen(QHostAddress::LocalHost, static_cast<quint16>(port));
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto server = std::make_unique<QSslServer>();
+            server->setSslConfiguration(*tls);
+            m_server = std::move(server);
+        } else {
+            m_server = std::make_unique<QTcpServer>();
+        }
+        m_server->listen(QHostAddress::LocalHost, static_cast<quint16>(port));
+        const auto accept = [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 m_socket = s;
                 ++connections;
                 if (!m_greeting.isEmpty()) {
@@ -39,7 +52,13 @@ public:
                     startFlood(s);
                 }
             }
-        });
+        };
+        // A TLS server hands a connection on once its handshake is done.
+        if (tls) {
+            QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, m_server.get(), accept);
+        } else {
+            QObject::connect(m_server.get(), &QTcpServer::newConnection, m_server.get(), accept);
+        }
     }
 
     // Answers the command that starts with `command` in two blocks, the second
@@ -62,7 +81,7 @@ public:
         }
     }
 
-    int port() const { return m_server.serverPort(); }
+    int port() const { return m_server->serverPort(); }
     QStringList lines;  // every line received, without its CR LF
     int connections = 0;
     qint64 flooded = 0;         // bytes of flood written
@@ -99,6 +118,8 @@ private:
             } else if (line == QStringLiteral("DATA")) {
                 m_inData = true;
                 s->write("354 go on\r\n");
+            } else if (line.startsWith(QStringLiteral("AUTH "))) {
+                s->write("235 welcome\r\n");
             } else if (line == QStringLiteral("QUIT")) {
                 s->write("221 bye\r\n");
                 if (m_flood == Flood::AfterGoodbye) {
@@ -136,7 +157,7 @@ private:
         }
     }
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_greeting;
     QByteArray m_buffer;

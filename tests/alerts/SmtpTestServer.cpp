@@ -37,7 +37,15 @@ int freeSettingsPort() {
     return 0;
 }
 
+SmtpTestServer::SmtpTestServer(Options options) : m_options(std::move(options)) {
+    startWithRetries();
+}
+
 SmtpTestServer::SmtpTestServer() {
+    startWithRetries();
+}
+
+void SmtpTestServer::startWithRetries() {
     // Another test may take the chosen port between the choice and the bind:
     // a server that exits at once is started again on another port.
     for (int attempt = 0; attempt < 3 && !m_ready; ++attempt) {
@@ -50,34 +58,74 @@ void SmtpTestServer::start() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
     env.insert(QStringLiteral("KOX_SMTP_OUT"), m_dir.path());
-    m_process.setProcessEnvironment(env);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Debian's interpreter: the one that has aiosmtpd.
-    m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                     QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("-c"),
-                     QStringLiteral("kox_smtp_handler.Handler")});
+    if (m_options) {
+        using Mode = Options::Mode;
+        const QString mode = m_options->mode == Mode::Plain      ? QStringLiteral("plain")
+                             : m_options->mode == Mode::StartTls ? QStringLiteral("starttls")
+                                                                 : QStringLiteral("tls");
+        if (!m_options->user.isEmpty()) {
+            env.insert(QStringLiteral("KOX_SMTP_LOGIN"), m_options->user + ':' + m_options->password);
+        }
+        if (m_options->loginInTheClear) {
+            env.insert(QStringLiteral("KOX_SMTP_AUTH_PLAIN_TEXT"), QStringLiteral("1"));
+        }
+        if (!m_options->mechanisms.isEmpty()) {
+            env.insert(QStringLiteral("KOX_SMTP_MECHANISMS"), m_options->mechanisms);
+        }
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("ready")));
+        QStringList args{QStringLiteral(KOX_SOURCE_DIR "/tests/alerts/kox_smtp_server.py"),
+                         QString::number(m_port), mode};
+        if (m_options->mode != Mode::Plain) {
+            args << m_options->certificateFile << m_options->keyFile;
+        }
+        m_process.start(QStringLiteral("/usr/bin/python3"), args);
+    } else {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Debian's interpreter: the one that has aiosmtpd.
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
+                         QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+                         QStringLiteral("-c"), QStringLiteral("kox_smtp_handler.Handler")});
+    }
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("aiosmtpd did not start: ") + m_process.errorString();
         return;
     }
-    // Ready once it accepts a connection; give up after 10 s.
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QTcpSocket probe;
-        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-            m_ready = true;
-            return;
-        }
-        QThread::msleep(50);
+    m_ready = waitUntilListening();
+    if (m_ready) {
+        return;
     }
     m_error = QStringLiteral("aiosmtpd did not listen on port %1").arg(m_port);
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         m_process.waitForFinished(2000);
     }
+}
+
+// Ready once it accepts a connection (or, with options, has said so: a probe
+// would show in its log); give up after 10 s.
+bool SmtpTestServer::waitUntilListening() {
+    const QString readyFile = QDir(m_dir.path()).filePath(QStringLiteral("ready"));
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        if (m_options) {
+            if (QFile::exists(readyFile)) {
+                return true;
+            }
+        } else {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));
+            if (probe.waitForConnected(200)) {
+                probe.abort();
+                return true;
+            }
+        }
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 SmtpTestServer::~SmtpTestServer() {
@@ -100,6 +148,14 @@ QList<QJsonObject> SmtpTestServer::messages() const {
         out << QJsonDocument::fromJson(file.readAll()).object();
     }
     return out;
+}
+
+QStringList SmtpTestServer::commandLines() const {
+    QFile file(QDir(m_dir.path()).filePath(QStringLiteral("commands.log")));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 }  // namespace kox::test

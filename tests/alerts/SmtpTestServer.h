@@ -4,16 +4,30 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace kox::test {
 
 // A real SMTP server for a test: Debian's aiosmtpd on a free loopback port,
 // with the handler beside this file. Started in the constructor, stopped (by its
-// process id) in the destructor.
+// process id) in the destructor. With options other than the defaults it runs
+// kox_smtp_server.py, which adds TLS, logins and a log of the command lines.
 class SmtpTestServer {
 public:
+    struct Options {
+        enum class Mode { Plain, StartTls, Tls };
+        Mode mode = Mode::Plain;
+        QString certificateFile, keyFile;  // the server's, for StartTls and Tls
+        QString user, password;            // a login required before mail; empty: none
+        bool loginInTheClear = false;      // AUTH offered without TLS too
+        QString mechanisms;                // offered logins; empty: "PLAIN LOGIN"
+    };
+
     SmtpTestServer();
+    explicit SmtpTestServer(Options options);
     ~SmtpTestServer();
 
     bool isReady() const { return m_ready; }
@@ -22,10 +36,16 @@ public:
 
     // The messages stored so far, oldest first: "from", "to", "helo", "content".
     QList<QJsonObject> messages() const;
+    // Every command line the server has read, oldest first (AUTH arguments
+    // masked by the server); only with options.
+    QStringList commandLines() const;
 
 private:
+    void startWithRetries();
     void start();
+    bool waitUntilListening();
 
+    std::optional<Options> m_options;
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;

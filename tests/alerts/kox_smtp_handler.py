@@ -2,7 +2,8 @@
 
 Refuses recipients whose address begins with "reject" with 550 and stores
 every accepted message as a JSON file in the directory named by KOX_SMTP_OUT:
-the envelope and the content as received (after dot-unstuffing). Each file is
+the envelope, the content as received (after dot-unstuffing) and the login
+the session made, if any. Each file is
 written under a temporary name and renamed, so a reader never sees half a
 message.
 """
@@ -29,6 +30,8 @@ class Handler:
             "from": envelope.mail_from,
             "to": envelope.rcpt_tos,
             "content": envelope.original_content.decode("latin-1"),
+            "login": (session.auth_data.login.decode("latin-1")
+                      if getattr(session.auth_data, "login", None) else ""),
         }
         name = os.path.join(self.out, "msg-%d.json" % self.count)
         with open(name + ".tmp", "w", encoding="utf-8") as f:

@@ -40,6 +40,12 @@ Alerts::~Alerts() {
     }
 }
 
+void Alerts::setSecretStore(SecretStore *store) {
+    if (m_mail) {
+        m_mail->setSecretStore(store);
+    }
+}
+
 SMTPMail *Alerts::mailWindow() const {
     return m_mail;
 }
@@ -92,7 +98,11 @@ QCoro::Task<> Alerts::SendEmail() {
         logMailRow(QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
         m_notices.delivered();
     } else {
-        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        // A refused certificate, login or password is named in the row, since
+        // the transcript closes with the window.
+        const QString reason = mail->failureReason();
+        logMailRow(MailErrorStatus, reason.isEmpty() ? QStringLiteral("Error Sending")
+                                                     : QStringLiteral("Error Sending: ") + reason);
         m_notices.failed(MailFailedNotice);
         mail->close();
     }

@@ -19,6 +19,7 @@ namespace kox {
 class EventLog;
 class Notifier;
 class SMTPMail;
+class SecretStore;
 class TestDialer;
 struct MonitorSettings;
 
@@ -40,6 +41,12 @@ public:
     QCoro::Task<> SendRecovery(QStringList hostsBack) override;
     QCoro::Task<> TestEmail(QString address, QString server, QString portText) override;
     QCoro::Task<> TestPage(QString number, QString comText) override;
+
+    // Where the alert mail and the test mail read the SMTP login's password
+    // (SecretStore::smtpKey of "SMTPserv" and "SMTPuser"), at each mail. Without
+    // one, a mail with a login fails before it is sent. The store must outlive
+    // the alerts.
+    void setSecretStore(SecretStore *store);
 
     SMTPMail *mailWindow() const;
     TestDialer *dialerWindow() const;

@@ -2,6 +2,7 @@
 
 #include "alerts/AlertMailBody.h"
 #include "alerts/SMTP.h"
+#include "desktop/SecretStore.h"
 #include "eventlog/EventLog.h"
 #include "store/MonitorSettings.h"
 
@@ -51,7 +52,11 @@ SMTPMail::SMTPMail(Clock &clock, const MonitorSettings &settings, const EventLog
 SMTPMail::~SMTPMail() = default;
 
 bool SMTPMail::isSending() const {
-    return m_smtp->isSending();
+    return m_loading || m_smtp->isSending();
+}
+
+QString SMTPMail::failureReason() const {
+    return m_smtp->failureReason();
 }
 
 QCoro::Task<> SMTPMail::load() {
@@ -72,11 +77,48 @@ QCoro::Task<> SMTPMail::load(QString subject, QString body) {
     m_smtp->setNameTo(QStringLiteral("Network Admin"));
     m_smtp->setSubject(subject);
     m_smtp->setBody(body);
+    m_smtp->setSecurity(SMTP::securityOf(m_settings.SMTPsec));
+    m_smtp->setUser(m_settings.SMTPuser);
+    m_smtp->setPassword({});
     const RunToken alive = m_life.token();
+    if (!m_settings.SMTPuser.isEmpty()) {
+        m_loading = true;
+        const QString refusal = co_await readPassword();
+        if (!alive) {
+            co_return;
+        }
+        m_loading = false;
+        if (!refusal.isEmpty()) {
+            m_smtp->refuse(refusal);
+            refreshLog();
+            co_return;
+        }
+    }
     co_await m_smtp->SendMail();
     if (alive) {
         refreshLog();
     }
+}
+
+QCoro::Task<QString> SMTPMail::readPassword() {
+    if (!m_secrets) {
+        co_return QStringLiteral("No secret store: the password for the login cannot be read");
+    }
+    const QString key = SecretStore::smtpKey(m_settings.SMTPserv, m_settings.SMTPuser);
+    const RunToken alive = m_life.token();
+    const SecretStore::Result found = co_await m_secrets->readSecret(key);
+    if (!alive) {
+        co_return {};
+    }
+    switch (found.status) {
+        case SecretStore::Status::Ok: m_smtp->setPassword(found.secret); co_return {};
+        case SecretStore::Status::NotFound:
+            co_return QStringLiteral("No password stored for ") + m_settings.SMTPuser +
+                QStringLiteral(" at ") + m_settings.SMTPserv;
+        case SecretStore::Status::NoService: co_return QStringLiteral("No secret store is running");
+        case SecretStore::Status::Failed: break;
+    }
+    co_return QStringLiteral("Secret store failed: ") + found.message;
 }
 
 void SMTPMail::showEvent(QShowEvent *event) {

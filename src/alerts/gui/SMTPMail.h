@@ -16,6 +16,7 @@ namespace kox {
 class Clock;
 class EventLog;
 class SMTP;
+class SecretStore;
 struct MonitorSettings;
 
 // The alert mail window "Korvane-OX SMTP": composes the alert mail from the
@@ -30,13 +31,22 @@ public:
     SMTPMail(Clock &clock, const MonitorSettings &settings, const EventLog &log, QWidget *parent = nullptr);
     ~SMTPMail() override;
 
+    // Where the SMTP login's password is read at each mail; none: a mail with
+    // a login fails before it is sent.
+    void setSecretStore(SecretStore *store) { m_secrets = store; }
+
     // Shows the window, composes the mail and sends it; returns when the
     // dialogue has ended. result().Status is "XE Email Error" after a failure.
+    // With a login name set, the password is read from the secret store first
+    // and forgotten once the dialogue ends.
     QCoro::Task<> load();
     // The same with another subject and body (the recovery notice); the
     // headers and the dialogue are those of the alert mail.
     QCoro::Task<> load(QString subject, QString body);
     bool isSending() const;
+    // Why the last mail failed, when the plain dialogue has no words for it
+    // (certificate, TLS, login, secret store); empty otherwise.
+    QString failureReason() const;
     const ScanResult &result() const { return m_result; }
 
     SMTP &smtp() { return *m_smtp; }
@@ -50,12 +60,16 @@ protected:
 
 private:
     void refreshLog();
+    // Puts the login's password into the component; the reason when it cannot.
+    QCoro::Task<QString> readPassword();
 
     const MonitorSettings &m_settings;
     const EventLog &m_log;
     ScanResult m_result;
     QString m_shownLog;  // the transcript txtLog shows
     SMTP *m_smtp;
+    SecretStore *m_secrets = nullptr;
+    bool m_loading = false;  // reading the password, before the dialogue starts
     QPlainTextEdit *m_txtLog;
     QPushButton *m_command1;
     ClockTicker m_tmrLog;
