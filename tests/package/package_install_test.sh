@@ -48,7 +48,21 @@ cleanup() {
             echo "could not purge korvane-ox again" >&2
     fi
     if ((user_made_by_test)); then
-        userdel "$user" 2>/dev/null || echo "could not delete the user $user again" >&2
+        # The X server of the user's run may still be ending (slowly on a busy
+        # machine), and userdel refuses a user with processes. Every process
+        # of this user was started by the test.
+        local pids
+        for _ in $(seq 50); do
+            pids=$(pgrep -u "$user" || true)
+            [[ -n $pids ]] || break
+            sleep 0.2
+        done
+        for p in $pids; do kill "$p" 2>/dev/null || true; done
+        for _ in $(seq 25); do
+            userdel "$user" 2>/dev/null && break
+            sleep 0.2
+        done
+        if id "$user" >/dev/null 2>&1; then echo "could not delete the user $user again" >&2; fi
     fi
     if ((status == 0)) && [[ -z ${KOX_PACKAGE_TEST_KEEP:-} ]]; then
         rm -rf "$work"
