@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. Tests that
 # start peers (network namespaces, an SMTP server, raw ICMP) need root.
+#
+# Run without arguments (as CI does), it then runs the monitor's soak under
+# AddressSanitizer and LeakSanitizer (scripts/soak.sh, which builds only the
+# soak's test program into build-asan/). Arguments go to ctest and skip the
+# soak; KOX_SOAK=0 skips it too, KOX_SOAK_HOURS sets its simulated hours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --test
 ./scripts/build.sh
-cd "${KOX_BUILD_DIR:-build}"
-exec ctest --output-on-failure --timeout 600 -j "${KOX_TEST_JOBS:-$(nproc)}" "$@"
+(cd "${KOX_BUILD_DIR:-build}" &&
+  ctest --output-on-failure --timeout 600 -j "${KOX_TEST_JOBS:-$(nproc)}" "$@")
+if [ $# -eq 0 ] && [ "${KOX_SOAK:-1}" != 0 ]; then
+  ./scripts/soak.sh --no-deps "${KOX_SOAK_HOURS:-24}"
+fi

@@ -241,6 +241,22 @@ INSTANTIATE_TEST_SUITE_P(
             "FailedPagerCallLetsTheNextOccasionSend", 1, 1, 0, 1, true, "FFF", {1, 2, 3}, {}, {1, 2, 3}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The alerts learn the hosts of the occasion's own pass, and a pass starts its
+// list afresh: a loop that ran for a day must not hand over every failure since
+// it began.
+TEST_F(RunLoopTest, FailingHostsAreThoseOfTheLastPassOnly) {
+    rig.settings.NTFY = 1;
+    rig.settings.Page = 0;
+    sequence = QStringLiteral("FFFC");
+    runMonitor();
+    ASSERT_TRUE(untilCompleted(3));
+    EXPECT_EQ(rig.alerts.mails, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(rig.alerts.failingHosts(), QStringList{QStringLiteral("127.0.0.1")});
+    EXPECT_EQ(rig.engine->passFailingHosts(), QStringList{QStringLiteral("127.0.0.1")});
+    ASSERT_TRUE(untilCompleted(4));
+    EXPECT_TRUE(rig.engine->passFailingHosts().isEmpty());
+}
+
 // Stop resets the count of alert occasions: under "Only send first alert" a
 // loop started again after a Stop alerts at its first occasion.
 TEST_F(RunLoopTest, StopThenRunMonitorAlertsAgainUnderOnlyFirstAlert) {

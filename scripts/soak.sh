@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The monitor's long run: Run Monitor over 50 hosts (answering, silent,
+# unresolvable) for a simulated day, with alert mails to a real SMTP server,
+# under AddressSanitizer with LeakSanitizer and UBSan. It checks that the event
+# log stays at its cap, the heap does not grow, every alert mail arrives and
+# nothing leaks, and prints the memory figures.
+#
+# Builds only the test program it needs (and the libraries under it) into
+# build-asan/, the build scripts/sanitize.sh uses.
+#
+#   ./scripts/soak.sh            # the whole day, 24 simulated hours
+#   ./scripts/soak.sh 3          # a shorter day (at least 3 hours)
+#
+# KOX_JOBS sets the build's parallel jobs; --no-deps skips the package check
+# (scripts/test.sh has made it already).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+deps=1
+hours=24
+for arg in "$@"; do
+  case "$arg" in
+    --no-deps) deps=0 ;;
+    *) hours=$arg ;;
+  esac
+done
+if [ "$deps" = 1 ]; then
+  ./scripts/install-deps.sh --test
+fi
+build_dir=build-asan
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOX_WERROR=ON -DKOX_SANITIZE=ON \
+  -DKOX_BENCH=OFF >/dev/null
+cmake --build "$build_dir" --parallel "${KOX_JOBS:-$(nproc)}" --target app_tests
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false'
+export KOX_SOAK_HOURS=$hours
+exec "$build_dir/tests/app_tests" --gtest_filter='Soak.*'
