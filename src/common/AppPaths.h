@@ -5,7 +5,8 @@
 namespace kox {
 
 // The program directory: `overrideDir` when given (--app-dir), else the
-// executable's directory when it is writable, else the per-user data directory.
+// executable's directory when it is writable and not an installed program's
+// (one with its data directory beside it), else the per-user data directory.
 // Returned without a trailing separator; created when missing.
 QString resolveAppPath(const QString &overrideDir, const QString &executableDir);
 

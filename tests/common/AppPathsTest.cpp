@@ -38,5 +38,24 @@ TEST(AppPaths, AnInstalledTreeFindsItsDocumentsUnderAnyPrefix) {
               appPath.filePath(QStringLiteral("Help.txt")));
 }
 
+// A writable program directory holds the program's files only where the
+// program is not installed: an installed tree, even a writable one (root
+// running /usr/bin/korvane-ox), keeps them in the user's data directory.
+TEST(AppPaths, OnlyAProgramThatIsNotInstalledKeepsItsFilesBesideItself) {
+    QTemporaryDir home;
+    QTemporaryDir tree;
+    ASSERT_TRUE(home.isValid() && tree.isValid());
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString bin = tree.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(resolveAppPath({}, bin), bin) << "a portable copy or build tree";
+
+    ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/" KOX_DATA_DIR_FROM_BIN)));
+    EXPECT_EQ(resolveAppPath({}, bin), home.filePath(QStringLiteral("korvane-ox")));
+    EXPECT_TRUE(QFileInfo(home.filePath(QStringLiteral("korvane-ox"))).isDir());
+    EXPECT_EQ(resolveAppPath(tree.path(), bin), tree.path()) << "--app-dir decides over both";
+    qunsetenv("XDG_DATA_HOME");
+}
+
 }  // namespace
 }  // namespace kox
