@@ -12,7 +12,7 @@ files=()
 while IFS= read -r f; do
   if [[ -f "$f" ]]; then files+=("$f"); fi
 done < <(git ls-files --cached --others --exclude-standard --deduplicate \
-           'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h')
+           'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'packaging/*.cpp')
 if ((${#files[@]} == 0)); then
   echo "No sources found: run this inside the project's git checkout" >&2
   exit 1

@@ -12,7 +12,7 @@ build_pkgs=(
 )
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
-  libqt6keychain1
+  libqt6keychain1 libcap2-bin
   # The trust store mail servers' certificates are checked against.
   ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same
@@ -37,6 +37,12 @@ test_pkgs=(
   # A private session bus with a desktop notification service of the tests' own.
   dbus-daemon python3-dbus python3-gi
   clang-format
+  # The package test: cpack's dependency scan, and the checks of the desktop
+  # entry and the metainfo.
+  dpkg-dev desktop-file-utils appstream
+)
+package_pkgs=(
+  dpkg-dev
 )
 docs_pkgs=(
   xvfb xauth xdotool imagemagick x11-utils iproute2 util-linux snmpd snmp
@@ -50,6 +56,7 @@ case "${1:-}" in
   --test) want+=("${test_pkgs[@]}") ;;
   --fuzz) want+=("${fuzz_pkgs[@]}") ;;
   --docs) want+=("${docs_pkgs[@]}") ;;
+  --package) want+=("${package_pkgs[@]}") ;;
 esac
 
 missing=()

@@ -15,13 +15,21 @@ QString withoutTrailingSeparator(QString path) {
     return path;
 }
 
+// The program's data directory, as installed beside it.
+QString installedDataDir(const QString &executableDir) {
+    return QDir::cleanPath(executableDir + QStringLiteral("/" KOX_DATA_DIR_FROM_BIN));
+}
+
 }  // namespace
 
 QString resolveAppPath(const QString &overrideDir, const QString &executableDir) {
     QString dir;
     if (!overrideDir.isEmpty()) {
         dir = QFileInfo(overrideDir).absoluteFilePath();
-    } else if (QFileInfo(executableDir).isWritable()) {
+    } else if (QFileInfo(executableDir).isWritable() && !QFileInfo(installedDataDir(executableDir)).isDir()) {
+        // A build tree or a portable copy keeps its files beside the program. An
+        // installed one never does, even where it could write there (root and
+        // /usr/bin): its settings go to the user's data directory.
         dir = executableDir;
     } else {
         dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
@@ -35,6 +43,9 @@ QString findDocument(const QString &appPath, const QString &executableDir, const
     const QStringList candidates = {
         appPath + QLatin1Char('/') + fileName,
         executableDir + QStringLiteral("/docs/") + fileName,
+        // An installed program finds its data directory from its own place, so
+        // a tree installed under any prefix (or moved whole) still has its documents.
+        installedDataDir(executableDir) + QLatin1Char('/') + fileName,
         QStringLiteral(KOX_DATA_DIR) + QLatin1Char('/') + fileName,
     };
     for (const QString &path : candidates) {

@@ -167,6 +167,13 @@ QIcon MonitorIcons::row(int image) {
 QIcon MonitorIcons::window() {
     QPixmap pm = canvas();
     QPainter p(&pm);
+    paintWindow(p, kSize);
+    return QIcon(pm);
+}
+
+void MonitorIcons::paintWindow(QPainter &p, int size) {
+    p.save();
+    p.scale(qreal(size) / kSize, qreal(size) / kSize);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(255, 255, 0), 3));
     p.setBrush(QColor(0, 0, 128));
@@ -175,7 +182,7 @@ QIcon MonitorIcons::window() {
     p.setPen(QPen(QColor(0, 230, 120), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(QPolygonF({QPointF(8, 36), QPointF(20, 36), QPointF(26, 18), QPointF(34, 50),
                               QPointF(40, 30), QPointF(44, 36), QPointF(56, 36)}));
-    return QIcon(pm);
+    p.restore();
 }
 
 }  // namespace kox

@@ -2,6 +2,8 @@
 
 #include <QIcon>
 
+class QPainter;
+
 namespace kox {
 
 // The Monitor window's images, drawn in code: the eight toolbar images, the two
@@ -14,6 +16,9 @@ public:
     // Row icon 1 (failure) or 2 (success); a null icon for anything else.
     static QIcon row(int image);
     static QIcon window();
+    // The window icon drawn into the square of `size` pixels at the painter's
+    // origin; the icon files the program installs are drawn by it too.
+    static void paintWindow(QPainter &painter, int size);
 };
 
 }  // namespace kox
