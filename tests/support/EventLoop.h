@@ -11,6 +11,21 @@
 
 namespace kox::test {
 
+// Declared right after a rig's clock, so that it ends after everything that
+// ran on that clock and before the clock: the waits their ends woke are
+// posted, and resume (and return) here, not in a later test's event loop
+// onto a clock that is gone.
+struct PostedEventsDrain {
+    PostedEventsDrain() = default;
+    PostedEventsDrain(const PostedEventsDrain &) = delete;
+    PostedEventsDrain &operator=(const PostedEventsDrain &) = delete;
+    ~PostedEventsDrain() {
+        for (int round = 0; round < 10; ++round) {
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+};
+
 // Runs the event loop until pred() holds or `limit` of real time has passed.
 inline bool spinUntil(const std::function<bool()> &pred,
                       std::chrono::milliseconds limit = std::chrono::seconds(10)) {

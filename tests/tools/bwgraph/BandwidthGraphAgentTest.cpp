@@ -27,6 +27,7 @@ struct AgentRig {
         panel.interval = 2;
     }
     ClockType clock;
+    PostedEventsDrain drain;
     ScriptedDialogs dialogs;
     FakeGraphPanel panel;
     SnmpSession session{clock};
