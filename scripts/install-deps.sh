@@ -21,6 +21,8 @@ run_pkgs=(
 )
 test_pkgs=(
   googletest libgtest-dev libgmock-dev
+  # The LeakSanitizer runtime the soak preloads into the suite's own build.
+  liblsan0
   python3-aiosmtpd iproute2 nftables
   # The test CA and server certificates of the TLS mail tests.
   openssl

@@ -2,10 +2,11 @@
 # Installs what is missing, builds, and runs the whole test suite. Tests that
 # start peers (network namespaces, an SMTP server, raw ICMP) need root.
 #
-# Run without arguments (as CI does), it then runs the monitor's soak under
-# AddressSanitizer and LeakSanitizer (scripts/soak.sh, which builds only the
-# soak's test program into build-asan/). Arguments go to ctest and skip the
-# soak; KOX_SOAK=0 skips it too, KOX_SOAK_HOURS sets its simulated hours.
+# Run without arguments (as CI does), it then runs the monitor's soak for a
+# whole simulated day under LeakSanitizer (scripts/soak.sh --lsan: the suite's
+# own build with the runtime preloaded; the suite itself runs six hours of it
+# and checks the heap). Arguments go to ctest and skip the soak; KOX_SOAK=0
+# skips it too, KOX_SOAK_HOURS sets its simulated hours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh --test
@@ -13,5 +14,5 @@ cd "$(dirname "$0")/.."
 (cd "${KOX_BUILD_DIR:-build}" &&
   ctest --output-on-failure --timeout 600 -j "${KOX_TEST_JOBS:-$(nproc)}" "$@")
 if [ $# -eq 0 ] && [ "${KOX_SOAK:-1}" != 0 ]; then
-  ./scripts/soak.sh --no-deps "${KOX_SOAK_HOURS:-24}"
+  ./scripts/soak.sh --no-deps --lsan "${KOX_SOAK_HOURS:-24}"
 fi

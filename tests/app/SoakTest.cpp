@@ -27,26 +27,36 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's count of bytes allocated and not yet freed (GCC
-// ships the runtime but not its interface headers).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
+#include <dlfcn.h>
 
 namespace kox::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// Bytes the program holds on the heap right now: the sanitizer's count under
-// AddressSanitizer (whose allocator replaces malloc's), malloc's own otherwise.
+// Bytes the program holds on the heap right now: the sanitizer runtime's
+// count where one replaces malloc (AddressSanitizer built in, or the
+// LeakSanitizer runtime preloaded), malloc's own otherwise. The runtime is
+// looked up, not linked: GCC ships it without its interface headers.
 qint64 heapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return static_cast<qint64>(__sanitizer_get_current_allocated_bytes());
-#else
+    using Count = size_t (*)();
+    static const auto sanitizerCount =
+        reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
+    if (sanitizerCount) {
+        return static_cast<qint64>(sanitizerCount());
+    }
     const struct mallinfo2 info = mallinfo2();
     return static_cast<qint64>(info.uordblks + info.hblkhd);
-#endif
+}
+
+// The LeakSanitizer runtime alone (preloaded into a normal build) replaces
+// malloc and keeps no usable count of what is in use (its count stands still),
+// so the heap is not measured then; its leak check at the end is what that
+// run is for.
+bool heapMeasured() {
+    static const bool leakCheckOnly = dlsym(RTLD_DEFAULT, "__lsan_do_leak_check") != nullptr &&
+                                      dlsym(RTLD_DEFAULT, "__asan_init") == nullptr;
+    return !leakCheckOnly;
 }
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM").
@@ -351,8 +361,12 @@ TEST_F(Soak, RunMonitorForADayKeepsTheLogAtItsCapMemoryFlatAndMailsEveryAlert) {
     const MemorySample &last = samples.at(hours % 2 == 0 ? hours - 1 : hours - 2);
     const qint64 growth = last.heap - warm.heap;
     constexpr qint64 kGrowthBound = 512 * 1024;
-    EXPECT_LE(growth, kGrowthBound) << "heap after hour " << warm.hour << ": " << warm.heap
-                                    << " bytes, after hour " << last.hour << ": " << last.heap;
+    if (heapMeasured()) {
+        EXPECT_LE(growth, kGrowthBound) << "heap after hour " << warm.hour << ": " << warm.heap
+                                        << " bytes, after hour " << last.hour << ": " << last.heap;
+    } else {
+        std::printf("[soak] the heap is not measured under the LeakSanitizer runtime alone\n");
+    }
 
     std::printf(
         "[soak] %d simulated hours in %.1f s real: %d passes, %lld log rows, %d alerts due, %lld mails "
