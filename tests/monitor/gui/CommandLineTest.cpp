@@ -57,18 +57,21 @@ TEST(CommandLine, AppDirHoldsTheSettingsAndHostFile) {
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(KOX_PROGRAM), {QStringLiteral("--app-dir"), dir.path()});
     ASSERT_TRUE(p.waitForStarted());
-    // The start-up applies the stored size, and that resize writes the settings file.
+    // The start-up applies the stored size, and that resize writes the settings
+    // file. The file is there (empty, held by the write's lock) a moment before
+    // the written keys replace it, so the wait is for the key.
     const QString ini = dir.filePath(QStringLiteral("Korvane.ini"));
-    for (int i = 0; i < 200 && !QFile::exists(ini); ++i) {
+    const auto written = [&ini] {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("NetWidth=");
+    };
+    for (int i = 0; i < 200 && !written(); ++i) {
         p.waitForFinished(50);
     }
-    EXPECT_TRUE(QFile::exists(ini));
+    EXPECT_TRUE(written());
     EXPECT_EQ(p.state(), QProcess::Running);
     p.kill();
     p.waitForFinished(5000);
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("NetWidth="));
 }
 
 }  // namespace
