@@ -373,11 +373,16 @@ TEST_F(Soak, RunMonitorForADayKeepsTheLogAtItsCapMemoryFlatAndMailsEveryAlert) {
         "received\n",
         hours, wall.elapsed() / 1000.0, passes, static_cast<long long>(rows), alertsDue,
         static_cast<long long>(mailsReceived));
-    std::printf(
-        "[soak] heap in use: %.2f MiB after hour %d, %.2f MiB at the end (growth %+lld bytes, bound %lld), "
-        "peak sampled %.2f MiB; peak RSS %.1f MiB\n",
-        warm.heap / 1048576.0, warm.hour, last.heap / 1048576.0, static_cast<long long>(growth),
-        static_cast<long long>(kGrowthBound), peakHeap / 1048576.0, statusKb("VmHWM") / 1024.0);
+    if (heapMeasured()) {
+        std::printf(
+            "[soak] heap in use: %.2f MiB after hour %d, %.2f MiB at the end (growth %+lld bytes, bound "
+            "%lld), "
+            "peak sampled %.2f MiB; peak RSS %.1f MiB\n",
+            warm.heap / 1048576.0, warm.hour, last.heap / 1048576.0, static_cast<long long>(growth),
+            static_cast<long long>(kGrowthBound), peakHeap / 1048576.0, statusKb("VmHWM") / 1024.0);
+    } else {
+        std::printf("[soak] peak RSS %.1f MiB\n", statusKb("VmHWM") / 1024.0);
+    }
     std::printf("[soak] %lld driver steps, %lld of them jumps past a wait\n",
                 static_cast<long long>(iterations), static_cast<long long>(settles));
     std::fflush(stdout);
