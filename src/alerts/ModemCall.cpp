@@ -47,6 +47,15 @@ QString ModemCall::deviceFor(int comPort, const QString &comDevice) {
     return QStringLiteral("/dev/ttyS") + QString::number(comPort - 1);
 }
 
+ScanResult ModemCall::callRow(const MonitorSettings &settings, bool delivered, const QString &description) {
+    ScanResult row;
+    row.Host = settings.Dial;
+    row.Delay = QStringLiteral("Com ") + QString::number(settings.ComP);
+    row.Description = description;
+    row.Status = delivered ? QStringLiteral("P Page Alert") : QStringLiteral("XP Page Error");
+    return row;
+}
+
 bool ModemCall::isDialable(const QString &number) {
     for (const QChar c : number) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {

@@ -60,6 +60,9 @@ public:
     // command early and let the rest of the setting reach the modem as a
     // command of its own.
     static bool isDialable(const QString &number);
+    // The event-log row of a call's end: the number, the port, and whether the
+    // alert went out ("P Page Alert") or not ("XP Page Error").
+    static ScanResult callRow(const MonitorSettings &settings, bool delivered, const QString &description);
 
 Q_SIGNALS:
     void textsChanged();

@@ -21,28 +21,12 @@ PagerCall::PagerCall(Clock &clock, const MonitorSettings &settings, EventLog &lo
 PagerCall::~PagerCall() = default;
 
 ScanResult PagerCall::resultRow(int code, const MonitorSettings &settings) {
-    ScanResult row;
-    row.Host = settings.Dial;
-    row.Delay = QStringLiteral("Com ") + QString::number(settings.ComP);
     switch (code) {
-        case LineBusy:
-            row.Description = QStringLiteral("Line Busy");
-            row.Status = QStringLiteral("XP Page Error");
-            break;
-        case CallCompleted:
-            row.Description = QStringLiteral("Call Completed");
-            row.Status = QStringLiteral("P Page Alert");
-            break;
-        case CallSent:
-            row.Description = QStringLiteral("Call Sent");
-            row.Status = QStringLiteral("P Page Alert");
-            break;
-        default:
-            row.Description = QStringLiteral("Port Error");
-            row.Status = QStringLiteral("XP Page Error");
-            break;
+        case LineBusy: return callRow(settings, false, QStringLiteral("Line Busy"));
+        case CallCompleted: return callRow(settings, true, QStringLiteral("Call Completed"));
+        case CallSent: return callRow(settings, true, QStringLiteral("Call Sent"));
+        default: return callRow(settings, false, QStringLiteral("Port Error"));
     }
-    return row;
 }
 
 QCoro::Task<int> PagerCall::Calling() {

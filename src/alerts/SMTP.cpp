@@ -143,24 +143,7 @@ QCoro::Task<bool> SMTP::SendMail() {
     co_return true;
 }
 
-QCoro::Task<bool> SMTP::sendPlain(RunToken alive) {
-    const std::vector<Command> commands{
-        {QStringLiteral("HELO ") + m_server, QStringLiteral("250")},
-        {QStringLiteral("MAIL FROM:") + m_mailFrom, QStringLiteral("250")},
-        {QStringLiteral("RCPT TO:") + m_mailTo, QStringLiteral("250")},
-        {QStringLiteral("DATA"), QStringLiteral("354")},
-        {QStringLiteral("BCC:") + m_bcc, {}},
-        {QStringLiteral("CCC:") + m_ccc, {}},
-        {QStringLiteral("SUBJECT:") + m_subject, {}},
-        {QStringLiteral("TO:") + m_nameTo, {}},
-        // Its own line end plus the one added on sending close the header block
-        // with an empty line.
-        {QStringLiteral("FROM:") + m_nameFrom + CrLf, {}},
-        // Ends with the line holding the single "." that closes the message.
-        {transparentBody(m_body) + CrLf + QStringLiteral("."), QStringLiteral("250")},
-        {QStringLiteral("QUIT"), QStringLiteral("221")},
-    };
-
+QCoro::Task<bool> SMTP::greet(RunToken alive) {
     const bool connected = co_await ConnectToServer();
     if (!alive) {
         co_return false;
@@ -180,41 +163,56 @@ QCoro::Task<bool> SMTP::sendPlain(RunToken alive) {
         fail(QStringLiteral("Failed at server side"));
         co_return false;
     }
+    co_return true;
+}
 
+QCoro::Task<bool> SMTP::sendMessage(RunToken alive) {
+    const std::vector<Command> commands{
+        {QStringLiteral("MAIL FROM:") + m_mailFrom, QStringLiteral("250")},
+        {QStringLiteral("RCPT TO:") + m_mailTo, QStringLiteral("250")},
+        {QStringLiteral("DATA"), QStringLiteral("354")},
+        {QStringLiteral("BCC:") + m_bcc, {}},
+        {QStringLiteral("CCC:") + m_ccc, {}},
+        {QStringLiteral("SUBJECT:") + m_subject, {}},
+        {QStringLiteral("TO:") + m_nameTo, {}},
+        // Its own line end plus the one added on sending close the header block
+        // with an empty line.
+        {QStringLiteral("FROM:") + m_nameFrom + CrLf, {}},
+        // Ends with the line holding the single "." that closes the message.
+        {transparentBody(m_body) + CrLf + QStringLiteral("."), QStringLiteral("250")},
+        {QStringLiteral("QUIT"), QStringLiteral("221")},
+    };
     for (const Command &command : commands) {
-        SendLine(command.line);
-        const bool replied = co_await WaitForReply(command.awaited);
-        if (!alive) {
-            co_return false;
-        }
-        if (!replied) {
-            fail(QStringLiteral("Failed at server side"));
+        const bool going = co_await exchange(command.line, command.awaited);
+        if (!alive || !going) {
             co_return false;
         }
     }
     co_return true;
 }
 
+QCoro::Task<bool> SMTP::sendPlain(RunToken alive) {
+    bool going = co_await greet(alive);
+    if (!alive || !going) {
+        co_return false;
+    }
+    const QString helo = QStringLiteral("HELO ") + m_server;
+    const QString ok = QStringLiteral("250");
+    going = co_await exchange(helo, ok);
+    if (!alive || !going) {
+        co_return false;
+    }
+    co_return co_await sendMessage(alive);
+}
+
 QCoro::Task<bool> SMTP::sendSecure(RunToken alive) {
-    const bool connected = co_await ConnectToServer();
-    if (!alive) {
-        co_return false;
-    }
-    if (!connected) {
-        fail(QStringLiteral("Couldn't connect to server"));
-        co_return false;
-    }
-    co_await WaitForReply(QStringLiteral("220"));
-    if (!alive) {
-        co_return false;
-    }
-    if (m_noReply) {
-        fail(QStringLiteral("Failed at server side"));
+    bool going = co_await greet(alive);
+    if (!alive || !going) {
         co_return false;
     }
     const QString ehlo = QStringLiteral("EHLO ") + m_server;
     const QString ok = QStringLiteral("250");
-    bool going = co_await exchange(ehlo, ok);
+    going = co_await exchange(ehlo, ok);
     if (!alive || !going) {
         co_return false;
     }
@@ -238,26 +236,7 @@ QCoro::Task<bool> SMTP::sendSecure(RunToken alive) {
             co_return false;
         }
     }
-
-    const std::vector<Command> commands{
-        {QStringLiteral("MAIL FROM:") + m_mailFrom, QStringLiteral("250")},
-        {QStringLiteral("RCPT TO:") + m_mailTo, QStringLiteral("250")},
-        {QStringLiteral("DATA"), QStringLiteral("354")},
-        {QStringLiteral("BCC:") + m_bcc, {}},
-        {QStringLiteral("CCC:") + m_ccc, {}},
-        {QStringLiteral("SUBJECT:") + m_subject, {}},
-        {QStringLiteral("TO:") + m_nameTo, {}},
-        {QStringLiteral("FROM:") + m_nameFrom + CrLf, {}},
-        {transparentBody(m_body) + CrLf + QStringLiteral("."), QStringLiteral("250")},
-        {QStringLiteral("QUIT"), QStringLiteral("221")},
-    };
-    for (const Command &command : commands) {
-        going = co_await exchange(command.line, command.awaited);
-        if (!alive || !going) {
-            co_return false;
-        }
-    }
-    co_return true;
+    co_return co_await sendMessage(alive);
 }
 
 QCoro::Task<bool> SMTP::exchange(const QString &line, const QString &awaited, const QString &shown,

@@ -129,8 +129,13 @@ private:
     // Lets every event of the dialogue (socket state, data, errors) wake `wait`
     // from the event loop.
     void wakeOnEvents(EventWait &wait) const;
+    // Connects and waits for the greeting; false when the dialogue ends there.
+    QCoro::Task<bool> greet(RunToken alive);
     QCoro::Task<bool> sendPlain(RunToken alive);
     QCoro::Task<bool> sendSecure(RunToken alive);
+    // The envelope, the message and the goodbye, once the server has taken
+    // the client's greeting (and its login).
+    QCoro::Task<bool> sendMessage(RunToken alive);
     // One command and its reply; false (the failure reported) on a mismatch.
     // `shown` stands for the line in the transcript; `refusal` is the failure
     // reported when the reply does not match (default "Failed at server side").

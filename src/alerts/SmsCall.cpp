@@ -97,24 +97,11 @@ QString SmsCall::messageText(const QStringList &hosts) {
 }
 
 ScanResult SmsCall::resultRow(int code, const MonitorSettings &settings, const QString &detail) {
-    ScanResult row;
-    row.Host = settings.Dial;
-    row.Delay = QStringLiteral("Com ") + QString::number(settings.ComP);
     switch (code) {
-        case SmsSent:
-            row.Description = QStringLiteral("SMS Sent");
-            row.Status = QStringLiteral("P Page Alert");
-            break;
-        case SmsFailed:
-            row.Description = QStringLiteral("SMS Failed: ") + detail;
-            row.Status = QStringLiteral("XP Page Error");
-            break;
-        default:
-            row.Description = QStringLiteral("Port Error");
-            row.Status = QStringLiteral("XP Page Error");
-            break;
+        case SmsSent: return callRow(settings, true, QStringLiteral("SMS Sent"));
+        case SmsFailed: return callRow(settings, false, QStringLiteral("SMS Failed: ") + detail);
+        default: return callRow(settings, false, QStringLiteral("Port Error"));
     }
-    return row;
 }
 
 QCoro::Task<int> SmsCall::Calling() {
