@@ -6,6 +6,8 @@
 #include "monitor/MonitorPanel.h"
 #include "store/MonitorSettings.h"
 
+#include <QSet>
+
 #include <limits>
 
 namespace kox {
@@ -145,8 +147,11 @@ QCoro::Task<> RunLoop::tick(bool mayRunPass) {
 }
 
 void RunLoop::noteHostsDown(const QStringList &hosts) {
+    // A set for the look-ups: a large host list failing whole stays linear.
+    QSet<QString> noted(m_hostsDown.cbegin(), m_hostsDown.cend());
     for (const QString &host : hosts) {
-        if (!m_hostsDown.contains(host)) {
+        if (!noted.contains(host)) {
+            noted.insert(host);
             m_hostsDown << host;
         }
     }
@@ -156,7 +161,8 @@ QCoro::Task<> RunLoop::recover() {
     // Only hosts checked in this pass have answered: one unticked or taken out
     // of the host file since has not come back. With none left there is
     // nothing to report, and the notice is dropped all the same.
-    const QStringList &answering = m_engine.passAnsweringHosts();
+    const QStringList &answeringList = m_engine.passAnsweringHosts();
+    const QSet<QString> answering(answeringList.cbegin(), answeringList.cend());
     QStringList hostsBack;
     for (const QString &host : std::as_const(m_hostsDown)) {
         if (answering.contains(host)) {
