@@ -2,7 +2,6 @@
 
 #include "alerts/AlertMailBody.h"
 #include "alerts/SMTP.h"
-#include "alerts/SmsCall.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
 #include "common/Dialogs.h"
@@ -171,11 +170,10 @@ QCoro::Task<> Alerts::Calling() {
 
 QCoro::Task<int> Alerts::call(QStringList hosts) {
     QPointer<TestDialer> dialer = m_dialer;
-    const bool sms = m_settings.PageMode == 1;
     if (!dialer || dialer->isCalling()) {
-        // The port is in use by the call under way.
-        m_log.Errorlog(sms ? SmsCall::resultRow(SmsCall::PortError, m_settings)
-                           : PagerCall::resultRow(PagerCall::PortError, m_settings));
+        // The port is in use by the call under way; the pager's and the SMS's
+        // port-error rows are the same.
+        m_log.Errorlog(PagerCall::resultRow(PagerCall::PortError, m_settings));
         if (m_resetAlertsInStreak) {
             m_resetAlertsInStreak();
         }
