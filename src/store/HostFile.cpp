@@ -117,7 +117,10 @@ QByteArray hostEntryLine(const HostEntry &entry) {
 std::optional<QList<HostEntry>> ReadHostFile(const QString &path, QString *refusal) {
     const FileContent content = readStoreFile(path);
     if (content.status != FileContent::Read) {
-        if (refusal && content.status == FileContent::TooLarge) {
+        // A missing file gets the caller's own message; a FIFO, a device or
+        // a folder at the name, or a file beyond the cap, is named as such.
+        if (refusal &&
+            (content.status == FileContent::TooLarge || content.status == FileContent::NotRegular)) {
             *refusal =
                 QStringLiteral("The Host file %1 was not read: %2.").arg(path, refusalReason(content.status));
         }
