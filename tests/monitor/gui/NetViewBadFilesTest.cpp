@@ -64,6 +64,22 @@ TEST_F(NetViewBadFiles, AHostFileBeyondTheSizeCapIsNotReadAndSaysSo) {
     EXPECT_EQ(QFileInfo(path(QStringLiteral("Host.dat"))).size(), kMaxStoreFileBytes + 1);
 }
 
+TEST_F(NetViewBadFiles, AHostOfManyMegabytesIsLeftOutAndItsLineNamed) {
+    // A 60 MB name once froze the start-up for a minute, shaped at every paint.
+    QByteArray content = "\"127.0.0.1\",\"first\"\r\n\"";
+    content += QByteArray(60 << 20, 'x');
+    content += "\",\"huge\"\r\n\"127.0.0.2\",\"last\"\r\n";
+    writeFile(QStringLiteral("Host.dat"), content);
+    start();
+    EXPECT_EQ(
+        dialogs.texts(),
+        QStringList{QStringLiteral("Line 2 of the Host file %1 was left out: a host name may have at most "
+                                   "253 characters and a description 256.")
+                        .arg(path(QStringLiteral("Host.dat")))});
+    EXPECT_EQ(hosts(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("Host.dat"))).size(), content.size());
+}
+
 TEST_F(NetViewBadFiles, AUtf16SettingsFileIsReadAndStaysUtf16) {
     writeHosts({QStringLiteral("127.0.0.1")});
     QStringEncoder encoder(QStringConverter::Utf16LE, QStringEncoder::Flag::WriteBom);
