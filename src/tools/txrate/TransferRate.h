@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -72,8 +74,12 @@ public:
     void selectFile(const QString &entry);
     // "&Get TX Rate": asks first, then runs the test to its end.
     QCoro::Task<> getTxRate();
+    // Ends a Find Files search under way (the Stop its button turns into
+    // while it searches): the list shows, without entries.
+    void stopSearch();
+    bool searching() const { return bool(m_stopSearch); }
     // "&Clear": empties the directories, the list, the file, its size and the
-    // rates; the size range stays. A test under way goes on.
+    // rates; the size range stays. A search under way ends; a test goes on.
     void clear();
 
     bool running() const { return m_running; }
@@ -94,6 +100,11 @@ private:
     QString m_txLocalDir;
     QString m_txRemoteDir;
     bool m_running = false;
+    // The search under way: what ends its wait, the flag its worker reads,
+    // and its number, so that an ended search leaves the tab to a newer one.
+    std::function<void()> m_stopSearch;
+    std::shared_ptr<std::atomic<bool>> m_searchStopped;
+    quint64 m_searchGeneration = 0;
     // The object's own life: only its end ends it.
     RunSource m_life;
 };

@@ -165,7 +165,13 @@ TransferRatePage::TransferRatePage(const ToolContext &context, QWidget *parent)
             [this](int value) { txtGreat->setText(QString::number(value)); });
     connect(VScroll2, &QScrollBar::valueChanged, this,
             [this](int value) { txtLess->setText(QString::number(value)); });
-    connect(cmdGetF, &QPushButton::clicked, this, [this] { m_rate->findFiles(); });
+    connect(cmdGetF, &QPushButton::clicked, this, [this] {
+        if (m_rate->searching()) {
+            m_rate->stopSearch();
+        } else {
+            m_rate->findFiles();
+        }
+    });
     connect(cmdFndLFile, &QPushButton::clicked, this, [this] { m_rate->browseLocal(); });
     connect(cmdFndRFile, &QPushButton::clicked, this, [this] { m_rate->browseShare(); });
     connect(LstFiles, &QListWidget::itemClicked, this,
@@ -187,6 +193,10 @@ TransferRatePage::~TransferRatePage() = default;
 
 void TransferRatePage::reset() {
     m_rate->clear();
+}
+
+void TransferRatePage::stop() {
+    m_rate->stopSearch();
 }
 
 bool TransferRatePage::running() const {
@@ -228,12 +238,23 @@ void TransferRatePage::addFile(const QString &name) {
     LstFiles->addItem(name);
 }
 
+void TransferRatePage::addFiles(const QStringList &names) {
+    LstFiles->addItems(names);
+}
+
 int TransferRatePage::fileCount() const {
     return LstFiles->count();
 }
 
 void TransferRatePage::setFilesHidden(bool hidden) {
     LstFiles->setHidden(hidden);
+}
+
+void TransferRatePage::setSearching(bool searching) {
+    // A search of a slow share can take long: meanwhile the button stops it.
+    cmdGetF->setText(searching ? QStringLiteral("&Stop") : QStringLiteral("&Find Files"));
+    cmdGetF->setToolTip(searching ? QStringLiteral(" Stop the search for files ")
+                                  : QStringLiteral(" Find files by size in 'Local Directory' "));
 }
 
 void TransferRatePage::setBusy(bool busy) {

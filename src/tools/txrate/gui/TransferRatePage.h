@@ -32,6 +32,7 @@ public:
     // The "&Monitor" command's reset is the tab's Clear. A test under way
     // cannot be stopped: it goes on to its end.
     void reset() override;
+    void stop() override;
     bool running() const override;
 
     TransferRate &rate() { return *m_rate; }
@@ -42,9 +43,11 @@ private:
     void setText(TxRateField field, const QString &text) override;
     void clearFiles() override;
     void addFile(const QString &name) override;
+    void addFiles(const QStringList &names) override;
     int fileCount() const override;
     void setFilesHidden(bool hidden) override;
     void setBusy(bool busy) override;
+    void setSearching(bool searching) override;
     void setTesting(bool testing) override;
     QWidget *dialogParent() override { return this; }
 
