@@ -16,7 +16,8 @@
    nor a header of a Qt module the core library does not link (Qt Gui,
    Widgets, Print Support, Charts, ...), so the core library stays free of
    widgets. The same holds for the tests of the core (tests/ outside every
-   gui/ folder and app/), whose binaries link the core library alone.
+   gui/ folder and app/), whose binaries link the core library alone. A test
+   takes its fixtures from its own room's folder or from tests/support/.
 
    Every include is judged by the file it lands in, found as the compiler
    finds it: quoted or angled, relative to the including file or to an
@@ -349,16 +350,22 @@ def layer_problems(path, raw, src_root, includes=None):
 
 
 def test_side_problems(path, raw, includes):
-    """A test of the core (outside every gui/ folder and app/) includes nothing of the windows."""
+    """A test of the core (outside every gui/ folder and app/) includes nothing of the
+    windows; a test takes fixtures from its own room's folder or from tests/support/."""
     if not includes.is_below(path, includes.tests_root):
         return
     rel = os.path.relpath(os.path.realpath(path), includes.tests_root).replace(os.sep, '/')
-    if is_gui_side(rel):
-        return
     for line, quoted, name in include_directives(raw):
-        if quoted is not None:
-            landed = includes.land(name, quoted, path)
+        if quoted is None:
+            continue
+        landed = includes.land(name, quoted, path)
+        if not is_gui_side(rel):
             yield from window_side_problems(path, line, name, landed, includes, CORE_TEST_QT_MODULES)
+        if os.path.isfile(landed) and includes.is_below(landed, includes.tests_root):
+            target = os.path.relpath(landed, includes.tests_root).replace(os.sep, '/')
+            if target.split('/')[0] != 'support' and room_of(target) != room_of(rel):
+                yield (f'{path}:{line}: includes {name}{landed_as(name, target)}, a fixture of another '
+                       "room's tests (shared fixtures live in tests/support/)")
 
 
 def problems(path, text):

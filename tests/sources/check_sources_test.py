@@ -14,8 +14,6 @@ SCRIPT = os.path.join(HERE, '..', '..', 'scripts', 'check-sources.py')
 spec = importlib.util.spec_from_file_location('check_sources', SCRIPT)
 check = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(check)
-
-
 QT_ROOT = check.qt_header_root()
 
 
@@ -129,6 +127,7 @@ WINDOW_FILES = {
     'tests/support/gui/NetViewFixture.h': '',
     'tests/monitor/gui/NetViewRig.h': '',
     'tests/monitor/LogRig.h': '',
+    'tests/tools/trace/TraceNet.h': '',
 }
 
 
@@ -203,6 +202,8 @@ class Rooms(unittest.TestCase):
         ('core test includes a window fixture', 'tests/monitor/EngineTest.cpp', '#include "support/gui/NetViewFixture.h"'),
         ('core test includes a window rig beside it', 'tests/monitor/EngineTest.cpp', '#include "gui/NetViewRig.h"'),
         ('core fixture includes a window', 'tests/support/Rig.h', '#include "../src/monitor/gui/NetView.h"'),
+        ('test takes another room\'s fixture', 'tests/app/RunTest.cpp', '#include "monitor/LogRig.h"'),
+        ('tool test takes another tool\'s fixture', 'tests/tools/ping/PingTest.cpp', '#include "../trace/TraceNet.h"'),
     ]
     ALLOWED = [
         ('window includes Qt widgets', 'src/monitor/gui/NetView.cpp', '#include <QWidget>\n#include <QtWidgets>'),
@@ -226,6 +227,8 @@ class Rooms(unittest.TestCase):
         ('window test includes widgets and rigs', 'tests/monitor/gui/NetViewTest.cpp',
          '#include <QWidget>\n#include "../LogRig.h"\n#include "support/gui/NetViewFixture.h"'),
         ('program test includes windows', 'tests/app/RunTest.cpp', '#include "monitor/gui/NetView.h"\n#include <QMenu>'),
+        ('tool window test takes its tool\'s fixture', 'tests/tools/trace/gui/TracePageTest.cpp',
+         '#include "../TraceNet.h"\n#include "tools/trace/TraceNet.h"\n#include "support/NetNs.h"'),
     ]
 
     @classmethod
