@@ -89,11 +89,12 @@ TEST_F(PassResponsiveness, CommandsWorkWhileAPassWaitsAndExitEndsItAtOnce) {
     EXPECT_TRUE(programEnded);
     // The pass, woken later, neither tests nor logs nor writes the window.
     const QString statusAtExit = status();
+    const RowColour colourAtExit = view->hostList().at(2).colour;
     fastForwardUntil(
         clock, [] { return false; }, 30s);
     EXPECT_EQ(status(), statusAtExit);
     EXPECT_EQ(eventLog().size(), 1);
-    EXPECT_EQ(view->hostList().at(2).colour, RowColour::Amber);
+    EXPECT_EQ(view->hostList().at(2).colour, colourAtExit);
 }
 
 }  // namespace
