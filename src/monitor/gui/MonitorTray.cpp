@@ -78,6 +78,10 @@ void MonitorTray::create() {
 }
 
 void MonitorTray::setStoppedReason(const QString &why) {
+    // Every reset withdraws the reason: an unchanged tip is not sent again.
+    if (why == m_stoppedReason) {
+        return;
+    }
     m_stoppedReason = why;
     if (m_tray) {
         m_tray->setToolTip(toolTip());
