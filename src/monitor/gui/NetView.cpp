@@ -229,6 +229,13 @@ QCoro::Task<> NetView::Reset() {
         }
         co_return;
     }
+    if (!refusal.isEmpty()) {
+        // Lines left out for their length: the rest of the list is filled.
+        co_await m_services.dialogs.message(this, refusal);
+        if (!token || generation != m_resetGeneration) {
+            co_return;
+        }
+    }
     EventWait wait(m_services.clock, token);
     for (const HostEntry &entry : *entries) {
         m_hosts.appendEntry(entry);
