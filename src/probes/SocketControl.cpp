@@ -277,7 +277,8 @@ void SocketControl::connectTcp(quint32 networkOrderAddress) {
         if (generation != m_generation) {
             return;
         }
-        if (error != EINPROGRESS) {
+        // An interrupted request goes on by itself, as one under way does.
+        if (error != EINPROGRESS && error != EINTR) {
             finishAttempt(error);
             return;
         }
