@@ -8,7 +8,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include <signal.h>
 
@@ -185,6 +187,14 @@ void SshfsShare::stallServer() {
         ::kill(static_cast<pid_t>(pid), SIGSTOP);
     }
     m_stalled = true;
+    // A test that hangs and is killed never runs the teardown: the server
+    // goes on by itself after a while, so no process stays stopped for good.
+    std::thread([sessions] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        for (qint64 pid : sessions) {
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+        }
+    }).detach();
 }
 
 void SshfsShare::resumeServer() {

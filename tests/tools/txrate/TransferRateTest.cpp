@@ -350,7 +350,8 @@ TEST_F(TransferRateTest, AStalledShareHoldsNeitherTheWindowNorTheProgramsEnd) {
     TxRateFiles::write(local() + "out.bin", 4000);
     panel.texts[TxRateField::Local] = local();
     panel.texts[TxRateField::Remote] = mount.mount();
-    rate->selectFile("out.bin");
+    panel.texts[TxRateField::File] = "out.bin";
+    panel.texts[TxRateField::Size] = "4";
     rate->getTxRate();
     ASSERT_TRUE(spinUntil([&] { return panel.testing; }, 2s));
     EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(500));
