@@ -4,7 +4,7 @@
 #include "common/SimClock.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
-#include "support/OpenedUrls.h"
+#include "support/gui/OpenedUrls.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/discover/DiscoverScan.h"
 

@@ -5,7 +5,7 @@
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
-#include "support/OpenedUrls.h"
+#include "support/gui/OpenedUrls.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
