@@ -40,6 +40,7 @@ ToolsLogPage::ToolsLogPage(Dialogs &dialogs, ToolsLog &log, QWidget *parent)
             [this](const QPoint &pos) { openHostMenu(m_list->viewport()->mapToGlobal(pos)); });
     // The legend shows over the rows too, where the cells would show their text.
     m_list->viewport()->installEventFilter(this);
+    addResultList(m_list);
     buildHostMenu();
 }
 
@@ -64,12 +65,6 @@ void ToolsLogPage::buildHostMenu() {
                     RunHostCommand(m_dialogs, this, HostMenu::ToolsLog, command, m_logMenuHost, true);
                 });
     }
-}
-
-void ToolsLogPage::setListFontSize(int points) {
-    QFont font = m_list->font();
-    font.setPointSize(points);
-    m_list->setFont(font);
 }
 
 bool ToolsLogPage::openHostMenu(const QPoint &globalPos) {

@@ -13,6 +13,7 @@
 #include "tools/ToolsFrameGeometry.h"
 #include "tools/ToolsLog.h"
 #include "tools/gui/ToolPage.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/gui/ToolsLogPage.h"
 
 #include <QCloseEvent>
@@ -128,9 +129,7 @@ bool frmTools::isUnloaded() const {
 }
 
 QStringList frmTools::resetOrder() {
-    return {QStringLiteral("Trace"),    QStringLiteral("Ping"),  QStringLiteral("Discover"),
-            QStringLiteral("PortScan"), QStringLiteral("SNMP"),  QStringLiteral("BW Graph"),
-            QStringLiteral("TXRate"),   QStringLiteral("Script")};
+    return ToolTabs::resetOrder();
 }
 
 void frmTools::showTools() {

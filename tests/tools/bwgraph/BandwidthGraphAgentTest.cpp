@@ -31,9 +31,8 @@ struct AgentRig {
     ScriptedDialogs dialogs;
     FakeGraphPanel panel;
     SnmpSession session{clock};
-    BandwidthGraph graph{panel, Services{clock, dialogs}, [this](SnmpRequest request, RunToken token) {
-                             return session.request(std::move(request), std::move(token));
-                         }};
+    MonitorSettings settings;
+    BandwidthGraph graph{panel, ToolContext{Services{clock, dialogs}, settings, {}, &session}};
 };
 
 void expectPlausible(const QList<BandwidthPoint> &points) {

@@ -28,6 +28,7 @@ const QString kTimeoutMessage =
 // The tab as plain fields, with the texts a user has typed.
 class TestPanel final : public PortScanPanel {
 public:
+    QWidget *dialogParent() override { return nullptr; }
     QMap<PortScanField, QString> texts{{PortScanField::Waittime, QStringLiteral("500")},
                                        {PortScanField::Host, kLoopback},
                                        {PortScanField::StartPort, QStringLiteral("1")},
