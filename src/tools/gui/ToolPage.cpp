@@ -1,11 +1,13 @@
 #include "tools/gui/ToolPage.h"
 
+#include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolWork.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QTreeWidget>
 
@@ -43,6 +45,29 @@ void ToolPage::addHostChecklist(QTreeWidget *list) {
 
 void ToolPage::addResultList(QWidget *list, std::function<void()> fontChanged) {
     m_resultLists << ResultList{list, std::move(fontChanged)};
+}
+
+void ToolPage::followFrame(QWidget *control, QSize lessTwips) {
+    m_followers.append({control, lessTwips});
+}
+
+int ToolPage::widthBeside(int lessTwips, const QBoxLayout &row) const {
+    int gaps = row.spacing();
+    for (const QLayout *layout = &row; layout; layout = qobject_cast<const QLayout *>(layout->parent())) {
+        const QMargins margins = layout->contentsMargins();
+        gaps += margins.left() + margins.right();
+    }
+    return twipsToPixels(lessTwips, *this) - gaps;
+}
+
+void ToolPage::resizeEvent(QResizeEvent *event) {
+    TabPage::resizeEvent(event);
+    for (const auto &[control, less] : std::as_const(m_followers)) {
+        if (control) {
+            const QSize room = size() - twipsToPixels(less, *this);
+            control->setFixedSize(room.expandedTo(QSize(0, 0)));
+        }
+    }
 }
 
 void ToolPage::clearHosts() {

@@ -4,11 +4,13 @@
 #include "common/gui/TabPage.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QComboBox;
 class QTreeWidget;
 
@@ -27,7 +29,8 @@ class ToolWork;
 //
 // The page names its host pickers (`addHostPicker`, `addHostChecklist`) and
 // result lists (`addResultList`); the base fills the pickers on the window's
-// `reload` and gives the lists the "&Log Font" sizes. `openHelp` opens a help
+// `reload` and gives the lists the "&Log Font" sizes; a result list follows
+// the page's size by `followFrame`. `openHelp` opens a help
 // document over the page and `setBusyCursor` shows the busy pointer over it.
 // A tenth tool's page is built the same way.
 class ToolPage : public TabPage {
@@ -65,6 +68,17 @@ protected:
     void addHostChecklist(QTreeWidget *list);
     // A list whose font follows the log font; `fontChanged` runs after each change.
     void addResultList(QWidget *list, std::function<void()> fontChanged = {});
+    // A control that keeps the size of the page less `lessTwips` (width and
+    // height, in twips) whenever the page is resized; its layout only places
+    // it, so the controls beside it must leave it that room.
+    void followFrame(QWidget *control, QSize lessTwips);
+
+    // The width a column keeps beside such a control that is `lessTwips`
+    // narrower than the page, in the row `row`: the row's spacing and the
+    // margins around it come off.
+    int widthBeside(int lessTwips, const QBoxLayout &row) const;
+
+    void resizeEvent(QResizeEvent *event) override;
 
     // Opens the help document `fileName` (HelpDocuments.h); the page's end ends its opening.
     void openHelp(const ToolContext &context, const QString &fileName);
@@ -83,6 +97,7 @@ private:
     QList<QPointer<QComboBox>> m_hostPickers;
     QList<QPointer<QTreeWidget>> m_hostChecklists;
     QList<ResultList> m_resultLists;
+    QList<QPair<QPointer<QWidget>, QSize>> m_followers;
     // The page's own life, for what it opens beside its work (a help document).
     RunSource m_life;
 };

@@ -147,10 +147,13 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 
     auto *body = new QVBoxLayout(this);
     const int side = twipsToPixels(kSideMarginTwips, *this);
-    body->setContentsMargins(side, 4, side, 4);
+    // The chart reaches down to the tab's edge.
+    body->setContentsMargins(side, 4, side, 0);
     body->setSpacing(4);
     body->addWidget(controls);
-    body->addWidget(MSChart1, 1);
+    // The chart is 250 twips narrower and 1400 lower than the tab.
+    body->addWidget(MSChart1, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(MSChart1, QSize(250, 1400));
 
     setStatus(GraphStatus::Stopped);
 

@@ -140,11 +140,10 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     fields->setColumnStretch(3, 1);
     auto *left = new QWidget(this);
     left->setLayout(fields);
-    left->setFixedWidth(twipsToPixels(3900, *this));
 
     auto *body = new QHBoxLayout;
     body->addWidget(left);
-    body->addWidget(lstDIS, 1);
+    body->addWidget(lstDIS, 1, Qt::AlignLeft | Qt::AlignTop);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 4, 6, 4);
     outer->setSpacing(3);
@@ -152,6 +151,10 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     outer->addLayout(body, 1);
     outer->addWidget(lblStatus);
     lblStatus->hide();
+    // The list is 4000 twips narrower and 800 lower than the tab; the fields
+    // take the room beside it.
+    left->setFixedWidth(widthBeside(4000, *body));
+    followFrame(lstDIS, QSize(4000, 800));
 
     connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan.Scan(); });
     connect(CMDResetD, &QPushButton::clicked, this, [this] { m_scan.Reset(); });

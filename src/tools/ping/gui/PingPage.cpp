@@ -19,8 +19,9 @@ namespace kox {
 
 namespace {
 
-// The controls' column; the list takes the rest of the tab.
-constexpr int kControlsWidthTwips = 4000;
+// The list is this much narrower and lower than the tab; the controls' column
+// takes the room beside it.
+const QSize kListLessTwips(4000, 400);
 
 // Each column starts wide enough for the longest text it usually shows.
 void fitColumns(QTreeWidget &list) {
@@ -107,11 +108,12 @@ PingPage::PingPage(const ToolContext &context, QWidget *parent)
 
     auto *left = new QWidget(this);
     left->setLayout(fields);
-    left->setFixedWidth(twipsToPixels(kControlsWidthTwips, *this));
 
     auto *body = new QHBoxLayout(this);
     body->addWidget(left);
-    body->addWidget(lstPING, 1);
+    body->addWidget(lstPING, 1, Qt::AlignLeft | Qt::AlignTop);
+    left->setFixedWidth(widthBeside(kListLessTwips.width(), *body));
+    followFrame(lstPING, kListLessTwips);
 
     connect(cmdRunPG, &QPushButton::clicked, this, [this] { m_tool.Ping(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { m_tool.Reset(); });

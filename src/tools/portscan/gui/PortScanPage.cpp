@@ -117,7 +117,6 @@ PortScanPage::PortScanPage(const ToolContext &context, QWidget *parent)
     grid->setRowStretch(6, 1);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(3, 1);
-    controls->setFixedWidth(twipsToPixels(3900, *this));
 
     m_ports = new QStandardItemModel(0, 3, this);
     m_ports->setHorizontalHeaderLabels(
@@ -138,10 +137,14 @@ PortScanPage::PortScanPage(const ToolContext &context, QWidget *parent)
     lstPS->viewport()->installEventFilter(this);
     addResultList(lstPS);
 
+    // The port list is 4000 twips narrower and 900 lower than the tab; the
+    // controls take the room beside it.
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 6, 6, 6);
     row->addWidget(controls);
-    row->addWidget(lstPS, 1);
+    row->addWidget(lstPS, 1, Qt::AlignLeft | Qt::AlignTop);
+    controls->setFixedWidth(widthBeside(4000, *row));
+    followFrame(lstPS, QSize(4000, 900));
 
     // The copy follows the menu's closing, chosen or not; with no row
     // selected the clipboard keeps what it holds.

@@ -116,7 +116,7 @@ ScriptPage::ScriptPage(const ToolContext &context, QWidget *parent)
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFocusPolicy(Qt::StrongFocus);
-    Picture1->setFrameShape(QFrame::StyledPanel);
+    Picture1->setFrameShape(QFrame::NoFrame);
     rtfTerminalScreen = setupTextBox(Picture1, QStringLiteral("rtfTerminalScreen"));
     rtfTerminalScreen->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     rtfTerminalScreen->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -127,7 +127,7 @@ ScriptPage::ScriptPage(const ToolContext &context, QWidget *parent)
     // The terminal display follows the log font as the result lists do.
     addResultList(rtfTerminalScreen);
     auto *screenLayout = new QVBoxLayout(Picture1);
-    screenLayout->setContentsMargins(1, 1, 1, 1);
+    screenLayout->setContentsMargins(0, 0, 0, 0);
     screenLayout->addWidget(rtfTerminalScreen);
     Picture1->installEventFilter(this);
     rtfTerminalScreen->installEventFilter(this);
@@ -136,7 +136,10 @@ ScriptPage::ScriptPage(const ToolContext &context, QWidget *parent)
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
     page->addWidget(controls);
-    page->addWidget(Picture1, 1);
+    // The display's frame is 249 twips narrower and 1799 lower than the tab,
+    // and the display fills it.
+    page->addWidget(Picture1, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(Picture1, QSize(249, 1799));
 
     // The Script All panel floats over the left part of the tab.
     Frame2 = new QFrame(this);

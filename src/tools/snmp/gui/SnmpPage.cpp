@@ -118,7 +118,9 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->addWidget(controls);
-    column->addWidget(ListView2, 1);
+    // The value list is 300 twips narrower and 1800 lower than the tab.
+    column->addWidget(ListView2, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(ListView2, QSize(300, 1800));
 
     connect(CboMIB, &QComboBox::activated, this,
             [this](int item) { m_browser.chooseMib(CboMIB->itemText(item)); });

@@ -82,7 +82,6 @@ TracePage::TracePage(const ToolContext &context, QWidget *parent)
     grid->setRowStretch(5, 1);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(2, 1);
-    controls->setFixedWidth(twipsToPixels(3900, *this));
 
     m_hops = new QStandardItemModel(0, 4, this);
     m_hops->setHorizontalHeaderLabels(
@@ -102,10 +101,14 @@ TracePage::TracePage(const ToolContext &context, QWidget *parent)
     lstHopList->viewport()->installEventFilter(this);
     addResultList(lstHopList);
 
+    // The hop list is 4000 twips narrower and 400 lower than the tab; the
+    // controls take the room beside it.
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 6, 6, 6);
     row->addWidget(controls);
-    row->addWidget(lstHopList, 1);
+    row->addWidget(lstHopList, 1, Qt::AlignLeft | Qt::AlignTop);
+    controls->setFixedWidth(widthBeside(4000, *row));
+    followFrame(lstHopList, QSize(4000, 400));
 
     // The copy is made whenever the menu closes, chosen or not, and with no
     // row selected too (the heading line alone).
