@@ -21,7 +21,6 @@ class QValueAxis;
 namespace kox {
 
 class BandwidthGraph;
-class SnmpSession;
 
 // The graph tab of the Tools window ("Graph-OX"): the host picker CboGraph,
 // the community box, the interface box cboIF with "&Get IF", the interval
