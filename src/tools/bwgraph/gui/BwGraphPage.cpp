@@ -158,7 +158,7 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     setStatus(GraphStatus::Stopped);
 
     connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph.GetIF(); });
-    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph.Run(); });
+    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph.run(); });
     connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph.Stop(); });
     connect(cmdClearG, &QPushButton::clicked, this, [this] { m_graph.Clear(); });
     connect(cmdGPrint, &QPushButton::clicked, this, [this] { Print(); });

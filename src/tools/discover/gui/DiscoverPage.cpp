@@ -156,7 +156,7 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     left->setFixedWidth(widthBeside(4000, *body));
     followFrame(lstDIS, QSize(4000, 800));
 
-    connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan.Scan(); });
+    connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan.run(); });
     connect(CMDResetD, &QPushButton::clicked, this, [this] { m_scan.Reset(); });
     connect(Help2, &QPushButton::clicked, this, [this] { openHelp(m_context, kPortsDocument); });
     connect(Option1_0, &QRadioButton::toggled, this, &DiscoverPage::updatePortBox);

@@ -115,7 +115,7 @@ PingPage::PingPage(const ToolContext &context, QWidget *parent)
     left->setFixedWidth(widthBeside(kListLessTwips.width(), *body));
     followFrame(lstPING, kListLessTwips);
 
-    connect(cmdRunPG, &QPushButton::clicked, this, [this] { m_tool.Ping(); });
+    connect(cmdRunPG, &QPushButton::clicked, this, [this] { m_tool.run(); });
     connect(cmdClear, &QPushButton::clicked, this, [this] { m_tool.Reset(); });
 }
 

@@ -151,7 +151,7 @@ PortScanPage::PortScanPage(const ToolContext &context, QWidget *parent)
     m_copyMenu = installCopyPopup(lstPS, CopyWhen::RowIsSelected);
     m_copyMenu->setObjectName(QStringLiteral("mnuCopy"));
 
-    connect(CMDRunP, &QPushButton::clicked, this, [this] { m_scanner.Scan(); });
+    connect(CMDRunP, &QPushButton::clicked, this, [this] { m_scanner.run(); });
     connect(CMDResetP, &QPushButton::clicked, this, [this] { m_scanner.Reset(); });
     connect(Help, &QPushButton::clicked, this, [this] { openHelp(m_context, kPortsDocument); });
 

@@ -177,7 +177,7 @@ ScriptPage::ScriptPage(const ToolContext &context, QWidget *parent)
     panel->addLayout(panelButtons);
     Frame2->hide();
 
-    connect(cmdConnect, &QPushButton::clicked, this, [this] { m_terminal.Connect(); });
+    connect(cmdConnect, &QPushButton::clicked, this, [this] { m_terminal.run(); });
     connect(cmdDisconnect, &QPushButton::clicked, this, [this] { m_terminal.Disconnect(); });
     connect(cmdSTClear, &QPushButton::clicked, this, [this] { m_terminal.Reset(); });
     connect(cmdScriptHost, &QPushButton::clicked, this, [this] { m_terminal.ScriptHost(); });

@@ -124,7 +124,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
 
     connect(CboMIB, &QComboBox::activated, this,
             [this](int item) { m_browser.chooseMib(CboMIB->itemText(item)); });
-    connect(CmdSNMP, &QPushButton::clicked, this, [this] { m_browser.GetCurrent(); });
+    connect(CmdSNMP, &QPushButton::clicked, this, [this] { m_browser.run(); });
     connect(CmdNSNMP, &QPushButton::clicked, this, [this] { m_browser.GetNext10(); });
     connect(cmdGetALL, &QPushButton::clicked, this, [this] { m_browser.GetAll(); });
     connect(cmdSNClear, &QPushButton::clicked, this, [this] { m_browser.Clear(); });

@@ -114,7 +114,7 @@ TracePage::TracePage(const ToolContext &context, QWidget *parent)
     // row selected too (the heading line alone).
     m_copyMenu = installCopyPopup(lstHopList, CopyWhen::Always);
 
-    connect(CmdTRun, &QPushButton::clicked, this, [this] { m_trace.Trace(); });
+    connect(CmdTRun, &QPushButton::clicked, this, [this] { m_trace.run(); });
     connect(CmdTClear, &QPushButton::clicked, this, [this] { m_trace.Reset(); });
 }
 

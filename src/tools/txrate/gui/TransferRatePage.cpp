@@ -178,7 +178,7 @@ TransferRatePage::TransferRatePage(const ToolContext &context, QWidget *parent)
             m_rate.selectFile(picked.first()->text());
         }
     });
-    connect(cmdTXRate, &QPushButton::clicked, this, [this] { m_rate.getTxRate(); });
+    connect(cmdTXRate, &QPushButton::clicked, this, [this] { m_rate.run(); });
     connect(CmdTXClear, &QPushButton::clicked, this, [this] { m_rate.clear(); });
 }
 
