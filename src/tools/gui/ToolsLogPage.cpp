@@ -41,6 +41,8 @@ ToolsLogPage::ToolsLogPage(Dialogs &dialogs, ToolsLog &log, QWidget *parent)
     // The legend shows over the rows too, where the cells would show their text.
     m_list->viewport()->installEventFilter(this);
     addResultList(m_list);
+    // The list fills the frame.
+    followFrame(m_list, QSize(0, 0));
     buildHostMenu();
 }
 
@@ -82,12 +84,6 @@ void ToolsLogPage::onHeaderClicked(int section) {
     QHeaderView *header = m_list->header();
     header->setSortIndicator(m_columnSort.sortColumn(), m_columnSort.sortOrder());
     header->setSortIndicatorShown(true);
-}
-
-void ToolsLogPage::resizeEvent(QResizeEvent *event) {
-    ToolPage::resizeEvent(event);
-    // The list fills the frame.
-    m_list->setGeometry(rect());
 }
 
 void ToolsLogPage::shareColumns() {

@@ -33,7 +33,6 @@ public:
     const LogColumnSort &columnSort() const { return m_columnSort; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
