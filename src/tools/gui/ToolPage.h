@@ -22,17 +22,17 @@ class ToolWork;
 
 // A tool's page in the Tools window, and what every such page shares.
 //
-// A page states its tab (the ToolTabs entry), builds its controls, and owns
-// the work behind it (`own`): its tool, made as `Tool(*this, context)` with the
-// page as the tool's panel. The window's reset, stop and running go to that
-// work. Its buttons call the tool's own commands.
+// Every page is built the same way, `XPage(const ToolContext &context)`: it
+// states its tab (its ToolTabs entry), owns the work behind it (`own`, the tool
+// made as `Tool(*this, context)` with the page as the tool's panel), builds its
+// controls and connects each button to a command of the tool, the main one to
+// its `run`. The window's reset, stop and running go to that work.
 //
 // The page names its host pickers (`addHostPicker`, `addHostChecklist`) and
-// result lists (`addResultList`); the base fills the pickers on the window's
-// `reload` and gives the lists the "&Log Font" sizes; a result list follows
-// the page's size by `followFrame`. `openHelp` opens a help
-// document over the page and `setBusyCursor` shows the busy pointer over it.
-// A tenth tool's page is built the same way.
+// result lists (`addResultList`, `followFrame`); the base fills the pickers on
+// the window's `reload`, gives the lists the "&Log Font" sizes and keeps them
+// their size against the page's. `openHelp` opens a help document over the
+// page and `setBusyCursor` shows the busy pointer over it.
 class ToolPage : public TabPage {
     Q_OBJECT
 public:
