@@ -71,7 +71,7 @@ TEST_F(ToolPagesTest, TheFirstSizeIsTheOuterSize) {
 }
 
 // Every page's result list is as much narrower and lower than the page's frame
-// as the layout table says, whatever the window's size.
+// as the layout table says, whatever the window's size, growing or shrinking.
 TEST_F(ToolPagesTest, ResultListsFollowTheFrame) {
     const struct {
         const char *page;
@@ -91,7 +91,7 @@ TEST_F(ToolPagesTest, ResultListsFollowTheFrame) {
     };
     window->showTools();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    for (const QSize outer : {QSize(12000, 7000), QSize(15000, 9000)}) {
+    for (const QSize outer : {QSize(12000, 7000), QSize(15000, 9000), QSize(9000, 5200)}) {
         window->resize(twipsToPixels(outer, *window));
         for (const auto &c : cases) {
             window->tabStrip()->showPage(QString::fromLatin1(c.page));
