@@ -70,8 +70,8 @@ double seconds(std::chrono::nanoseconds time) {
 
 }  // namespace
 
-TransferRate::TransferRate(TransferRatePanel &panel, ToolContext context, QObject *parent)
-    : QObject(parent), m_panel(panel), m_context(std::move(context)), m_copier(&TXRate::timedCopy) {}
+TransferRate::TransferRate(TransferRatePanel &panel, ToolContext context)
+    : m_panel(panel), m_context(std::move(context)), m_copier(&TXRate::timedCopy) {}
 
 TransferRate::~TransferRate() {
     // A search held by a stalled share must not keep its command suspended.

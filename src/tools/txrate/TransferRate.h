@@ -2,6 +2,7 @@
 
 #include "common/RunSource.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QObject>
 #include <QString>
@@ -30,7 +31,7 @@ enum class TxRateField;
 // which outlives the object; the object may be destroyed while a command
 // waits on a dialog or a copy: the command then returns without touching
 // anything, and the scrap files of a test cut off this way are removed.
-class TransferRate : public QObject {
+class TransferRate : public QObject, public ToolWork {
     Q_OBJECT
 public:
     static inline const QString kToolCode = QStringLiteral("TX");
@@ -54,7 +55,7 @@ public:
     using Copier =
         std::function<std::optional<std::chrono::nanoseconds>(const QString &from, const QString &to)>;
 
-    TransferRate(TransferRatePanel &panel, ToolContext context, QObject *parent = nullptr);
+    TransferRate(TransferRatePanel &panel, ToolContext context);
     ~TransferRate() override;
 
     // The user's home directory with a closing separator: the local
@@ -82,7 +83,13 @@ public:
     // rates; the size range stays. A search under way ends; a test goes on.
     void clear();
 
-    bool running() const { return m_running; }
+    bool running() const override { return m_running; }
+
+    // ToolWork: run is Get TX Rate, stop ends a search, reset is Clear. A
+    // test under way cannot be stopped: it goes on to its end.
+    void run() override { getTxRate(); }
+    void stop() override { stopSearch(); }
+    void reset() override { clear(); }
     // The directories as the last Find Files (local only) or test start took them.
     const QString &TxLocalDir() const { return m_txLocalDir; }
     const QString &TxRemoteDir() const { return m_txRemoteDir; }
