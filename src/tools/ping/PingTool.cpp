@@ -18,8 +18,11 @@ constexpr int kTimeToLive = 255;
 
 }  // namespace
 
-PingTool::PingTool(PingPanel &panel, Clock &clock, Dialogs &dialogs, LogWriter WritelOg, QObject *parent)
-    : QObject(parent), m_panel(panel), m_clock(clock), m_dialogs(dialogs), m_writelog(std::move(WritelOg)) {}
+PingTool::PingTool(PingPanel &panel, ToolContext context)
+    : m_panel(panel),
+      m_clock(context.services.clock),
+      m_dialogs(context.services.dialogs),
+      m_writelog(std::move(context.WritelOg)) {}
 
 PingTool::~PingTool() = default;
 
@@ -153,11 +156,13 @@ void PingTool::stop() {
 }
 
 void PingTool::Reset() {
-    stop();
+    // A ping under way goes on: its echo finishes, and its row lands in the
+    // emptied list and the tools log; it gives the pointer back itself.
     m_panel.clearList();
     m_panel.setHostText(QString());
     m_panel.focusHost();
     m_panel.setWaitText(kDefaultWait);
+    m_panel.setWaitNotice(false);
 }
 
 }  // namespace kox
