@@ -6,7 +6,8 @@
 #include "support/QtPrinters.h"
 #include "support/SnmpAgent.h"
 #include "support/SnmpFloodAgent.h"
-#include "tools/snmp/SnmpRig.h"
+#include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/SnmpPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,20 @@ TEST(BandwidthGraphUnresolved, AHostNameThatDoesNotResolveEndsTheCommandOnce) {
     }
 }
 
+// The SNMP browser's tab, which the graph's requests leave alone.
+struct BrowserTab final : SnmpPanel {
+    QString oid;
+    QString hostText() const override { return {}; }
+    void setHostText(const QString &) override {}
+    QString communityText() const override { return SnmpAgent::Community; }
+    void setCommunityText(const QString &) override {}
+    QString oidText() const override { return oid; }
+    void setOidText(const QString &text) override { oid = text; }
+    std::optional<QString> selectedOid() const override { return std::nullopt; }
+    void setBusy(bool) override {}
+    QWidget *dialogParent() override { return nullptr; }
+};
+
 // A hostile agent answers every request with 2000 datagrams that are no reply
 // before the real one. The browser, which shows every reply of the session the
 // graph shares with it, says "Error connecting to remote device" once for Get
@@ -181,13 +196,12 @@ TEST(BandwidthGraphFlood, GetIFAndRunShowOneMessageEach) {
     NetNs net;
     SnmpAgent agent(net);
     SnmpFloodAgent flood(net, agent, 2000);
-    SnmpRig<SystemClock> rig;
-    FakeGraphPanel panel;
-    panel.community = SnmpAgent::Community;
-    panel.interval = 2;
-    BandwidthGraph graph{panel, Services{rig.clock, rig.dialogs}, [&](SnmpRequest request, RunToken token) {
-                             return rig.session.request(std::move(request), std::move(token));
-                         }};
+    AgentRig<SystemClock> rig(agent);
+    // The browser shows every reply of the session it shares with the graph.
+    BrowserTab tab;
+    SnmpBrowser browser(tab, ToolContext{Services{rig.clock, rig.dialogs}, rig.settings, {}, &rig.session});
+    FakeGraphPanel &panel = rig.panel;
+    BandwidthGraph &graph = rig.graph;
 
     QStringList listed;
     for (const QString &host : {agent.address(), flood.address()}) {
