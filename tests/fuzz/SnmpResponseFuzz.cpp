@@ -41,6 +41,15 @@ void decodeAnyDatagram(const QByteArray &datagram, bool quiet, bool preset) {
         check(!b.Description.isEmpty());
         check(b.Description != QStringLiteral("MTU") || (preset && i == 0));
         check(b.Value.size() <= datagram.size() * 4 + 32);
+        // The row shows the value, a TimeTicks with its days and clock beside it.
+        check(b.Shown.startsWith(b.Value) && b.Shown.size() <= b.Value.size() + 48);
+        // A string shown as text holds no control character but TAB and line ends.
+        if (b.Type == 0x04) {
+            for (const QChar c : b.Value) {
+                check(c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r');
+                check(c.unicode() < 0x7F || c.unicode() >= 0xA0);
+            }
+        }
     }
 }
 

@@ -118,8 +118,9 @@ QStringList SnmpAgent::walkOids(const QString &branch) const {
     return oids;
 }
 
-QString SnmpAgent::get(const QString &oid) const {
-    return tool({"snmpget", "-v1", "-c", Community, "-On", "-Oqv", "-t", "2", "-r", "1", m_peer.address, oid})
+QString SnmpAgent::get(const QString &oid, const QStringList &options) const {
+    return tool(QStringList{"snmpget", "-v1", "-c", Community, "-On", "-Oqv"} + options +
+                QStringList{"-t", "2", "-r", "1", m_peer.address, oid})
         .trimmed();
 }
 

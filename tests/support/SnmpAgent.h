@@ -54,8 +54,10 @@ public:
     // `snmpwalk -v1 -On` of a branch from the test's namespace: the numeric
     // OIDs of the objects, in the agent's order, without the leading ".".
     QStringList walkOids(const QString &branch) const;
-    // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value.
-    QString get(const QString &oid) const;
+    // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value,
+    // with further output options when given (-Ox: strings as hex bytes, -Ot:
+    // TimeTicks as a bare number).
+    QString get(const QString &oid, const QStringList &options = {}) const;
 
     // Stops the agent now (by PID); the destructor does nothing then.
     void stop();

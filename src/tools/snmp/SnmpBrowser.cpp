@@ -205,7 +205,7 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
         m_valueText = response.ValueText;
         m_description.clear();
     }
-    m_result.Status = response.ValueText;
+    m_result.Status = response.shownText();
     m_result.Description = m_panel.oidText();
     m_result.Delay.clear();
     if (!response.Quiet) {

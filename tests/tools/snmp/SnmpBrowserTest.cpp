@@ -133,6 +133,37 @@ TEST_F(SnmpBrowserAgent, GetCurrentShowsTheSystemDescription) {
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
+// The agent's clock shows its days and time beside the number, and an OID
+// value its name, in the value list and in the tools log alike.
+TEST_F(SnmpBrowserAgent, GetCurrentShowsClockAndOidValuesInTheRowAndTheLog) {
+    const QString objectId = agent->get(QStringLiteral("1.3.6.1.2.1.1.2.0")).mid(1);
+    const struct {
+        QString oid;
+        QRegularExpression value;
+        QString description;
+    } cases[] = {
+        {QStringLiteral("1.3.6.1.2.1.1.3.0"),
+         QRegularExpression(QStringLiteral("^[0-9]+ \\(0 days 00:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9]\\)$")),
+         QStringLiteral("TIMETICKS")},
+        {QStringLiteral("1.3.6.1.2.1.1.2.0"),
+         QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(objectId) + QStringLiteral("$")),
+         QStringLiteral("OBJECT ID")},
+    };
+    ASSERT_TRUE(objectId.startsWith(QStringLiteral("1.3.6.1.4.1.")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oid.toStdString());
+        rig.panel.oid = c.oid;
+        rig.log.clear();
+        run(&SnmpBrowser::GetCurrent);
+        const SnmpRow &row = rig.browser->values().row(0);
+        EXPECT_TRUE(c.value.match(row.Value).hasMatch()) << row.Value.toStdString();
+        EXPECT_EQ(row.Oid, c.oid);
+        EXPECT_EQ(row.Description, c.description);
+        ASSERT_EQ(rig.log.size(), 1);
+        EXPECT_EQ(rig.log[0].cells, QStringList({row.Value, c.oid, agent->address(), ""}));
+    }
+}
+
 TEST_F(SnmpBrowserAgent, GetNext10ShowsTenSystemObjectsInOrder) {
     const QStringList walk = agent->walkOids(QStringLiteral("1.3.6.1.2.1.1"));
     ASSERT_GE(walk.size(), 10);
