@@ -110,6 +110,8 @@ public:
     QString GetData();
     QByteArray GetBytes();
     qint64 BytesReceived() const;
+    // TCP: bytes given to SendData that have not yet left for the network.
+    qint64 BytesToSend() const;
 
 Q_SIGNALS:
     void connected();                     // the Connect event
@@ -118,6 +120,7 @@ Q_SIGNALS:
     void peerClosed();             // the Close event
     void stateChanged(int state);  // every change of State()
     void encrypted();              // the TLS handshake has succeeded
+    void sendComplete();           // TCP: everything sent so far has left
 
 private:
     void setState(int state);
