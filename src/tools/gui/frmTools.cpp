@@ -201,12 +201,13 @@ QCoro::Task<> frmTools::saveLog() {
     const QString start =
         appPath.isEmpty() ? QStringLiteral("Korvane.log") : appPath + QStringLiteral("/Korvane.log");
     const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
-                                                                  start, QStringLiteral("Log Files (*.log)"),
-                                                                  /*confirmReplace=*/false);
+                                                                  start, QStringLiteral("Log Files (*.log)"));
     if (!token || path.isEmpty()) {
         co_return;
     }
-    // A file that cannot be written ends the command without a message.
+    // The chooser asked before an existing file was chosen (the saved event
+    // log has the same default name): the file is then overwritten. A file
+    // that cannot be written ends the command without a message.
     m_log.saveToFile(path);
 }
 
