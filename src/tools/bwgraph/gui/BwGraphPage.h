@@ -12,7 +12,6 @@
 class QButtonGroup;
 class QCategoryAxis;
 class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QValueAxis;
 namespace kox {
 
 class BandwidthGraph;
+class GraphChartView;
 class SnmpSession;
 
 // The graph tab of the Tools window ("Graph-OX"): the host picker CboGraph,
@@ -109,7 +109,7 @@ private:
     QRadioButton *Op60;
     QButtonGroup *m_intervals;
     QLabel *txtBWStat;
-    QChartView *MSChart1;
+    GraphChartView *MSChart1;
     QChart *m_chart = nullptr;
     QLineSeries *m_outSeries = nullptr;
     QLineSeries *m_inSeries = nullptr;
