@@ -157,7 +157,7 @@ void TerminalScreen::control(QChar ch) {
             lineFeed();
             break;
         case kBs: m_col = qMax<qsizetype>(0, m_col - 1); break;
-        case kTab: m_col = (m_col / kTabWidth + 1) * kTabWidth; break;
+        case kTab: m_col = qMin(kLargestParameter, (m_col / kTabWidth + 1) * kTabWidth); break;
         case kBel: ++m_bells; break;
         default: break;
     }
