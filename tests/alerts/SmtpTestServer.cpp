@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -148,6 +149,34 @@ QList<QJsonObject> SmtpTestServer::messages() const {
         out << QJsonDocument::fromJson(file.readAll()).object();
     }
     return out;
+}
+
+namespace {
+QStringList texts(const QJsonValue &list) {
+    QStringList out;
+    for (const QJsonValue &v : list.toArray()) {
+        out << v.toString();
+    }
+    return out;
+}
+}  // namespace
+
+MailIds mailIds(const QJsonObject &message) {
+    const QJsonObject headers = message.value(QStringLiteral("headers")).toObject();
+    MailIds ids;
+    ids.dates = texts(headers.value(QStringLiteral("Date")));
+    ids.messageIds = texts(headers.value(QStringLiteral("Message-ID")));
+    ids.dateUtc = QDateTime::fromString(headers.value(QStringLiteral("date_utc")).toString(), Qt::ISODate);
+    ids.idDefects = texts(headers.value(QStringLiteral("message_id_defects")));
+    return ids;
+}
+
+QString MailIds::leadingLines() const {
+    if (dates.size() != 1 || messageIds.size() != 1) {
+        return {};
+    }
+    return QStringLiteral("Date: ") + dates.first() + QStringLiteral("\r\nMessage-ID: ") +
+           messageIds.first() + QStringLiteral("\r\n");
 }
 
 QStringList SmtpTestServer::commandLines() const {
