@@ -132,11 +132,13 @@ void SocketControl::watch(QAbstractSocket *socket) {
             });
         });
     }
-    connect(socket, &QIODevice::bytesWritten, this, [this, socket](qint64) {
-        if (socket->bytesToWrite() == 0) {
-            post([this] { Q_EMIT sendComplete(); });
-        }
-    });
+    if (m_protocol == ProtocolKind::Tcp) {
+        connect(socket, &QIODevice::bytesWritten, this, [this, socket](qint64) {
+            if (socket->bytesToWrite() == 0) {
+                post([this] { Q_EMIT sendComplete(); });
+            }
+        });
+    }
     connect(socket, &QIODevice::readyRead, this, [this] {
         // A datagram socket must be read while it signals, or it stays silent
         // about later datagrams; what it read is handed on from the event loop.
