@@ -1,8 +1,8 @@
 #include "ScriptedSmtpPeer.h"
-#include "SmtpTestServer.h"
 #include "TestCertificates.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/SMTP.h"
 #include "alerts/SmtpLineReader.h"

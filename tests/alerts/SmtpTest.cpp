@@ -1,8 +1,8 @@
 #include "ScriptedSmtpPeer.h"
-#include "SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 #include "support/QtPrinters.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"

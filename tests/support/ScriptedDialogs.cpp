@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
-#include <QWidget>
 
 namespace kox::test {
 
@@ -40,7 +39,8 @@ QCoro::Task<> ScriptedDialogs::stayOpen(QWidget *parent) {
     m_open.append(open);
     // The dialog is a child of its parent, as a real one is: it goes when the
     // parent deletes its children.
-    const QPointer<QObject> box = parent ? new QObject(parent) : nullptr;
+    QObject *const window = dialogParentObject(parent);
+    const QPointer<QObject> box = window ? new QObject(window) : nullptr;
     if (box) {
         const std::function<void()> answer = open->answer;
         QObject::connect(box, &QObject::destroyed, QCoreApplication::instance(), [answer] {

@@ -1,10 +1,10 @@
 #include "../FakeGsmModem.h"
 #include "../FakeModem.h"
 #include "../ScriptedSmtpPeer.h"
-#include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/PagerCall.h"
 #include "alerts/SMTP.h"

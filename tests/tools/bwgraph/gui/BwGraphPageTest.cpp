@@ -1,11 +1,11 @@
 #include "tools/bwgraph/gui/BwGraphPage.h"
 
 #include "common/SimClock.h"
-#include "eventlog/gui/PdfText.h"
 #include "snmp/SnmpSession.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
+#include "support/PdfText.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SnmpAgent.h"

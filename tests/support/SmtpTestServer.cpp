@@ -1,4 +1,4 @@
-#include "SmtpTestServer.h"
+#include "support/SmtpTestServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -57,7 +57,7 @@ void SmtpTestServer::startWithRetries() {
 void SmtpTestServer::start() {
     m_port = freeSettingsPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/support"));
     env.insert(QStringLiteral("KOX_SMTP_OUT"), m_dir.path());
     if (m_options) {
         using Mode = Options::Mode;
@@ -76,7 +76,7 @@ void SmtpTestServer::start() {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("ready")));
-        QStringList args{QStringLiteral(KOX_SOURCE_DIR "/tests/alerts/kox_smtp_server.py"),
+        QStringList args{QStringLiteral(KOX_SOURCE_DIR "/tests/support/kox_smtp_server.py"),
                          QString::number(m_port), mode};
         if (m_options->mode != Mode::Plain) {
             args << m_options->certificateFile << m_options->keyFile;

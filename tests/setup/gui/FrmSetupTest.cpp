@@ -1,6 +1,6 @@
 #include "setup/gui/FrmSetup.h"
 
-#include "SetupFixture.h"
+#include "../SetupFixture.h"
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
 #include "common/gui/QtDialogs.h"
