@@ -87,6 +87,8 @@ protected:
 
     QTemporaryDir dir;
     SystemClock clock;
+    // A wait the page's end woke resumes here, before the clock goes.
+    PostedEventsDrain drain;
     ScriptedDialogs dialogs;
     MonitorSettings settings;
     QList<LogRow> log;
