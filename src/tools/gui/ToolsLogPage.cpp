@@ -22,6 +22,9 @@ ToolsLogPage::ToolsLogPage(Dialogs &dialogs, ToolsLog &log, QWidget *parent)
     connect(m_list, &LogListView::menuRequested, this, &ToolsLogPage::openHostMenu);
     // The legend shows over the rows too, where the cells would show their text.
     m_list->viewport()->installEventFilter(this);
+    addResultList(m_list);
+    // The list fills the frame.
+    followFrame(m_list, QSize(0, 0));
     buildHostMenu();
 }
 
@@ -48,10 +51,6 @@ void ToolsLogPage::buildHostMenu() {
     }
 }
 
-void ToolsLogPage::setListFontSize(int points) {
-    m_list->setFontPointSize(points);
-}
-
 QTreeView *ToolsLogPage::list() const {
     return m_list;
 }
@@ -68,12 +67,6 @@ bool ToolsLogPage::openHostMenu(const QPoint &globalPos) {
     m_logMenuHost = host.data().toString();
     m_hostMenu->popup(globalPos);
     return true;
-}
-
-void ToolsLogPage::resizeEvent(QResizeEvent *event) {
-    ToolPage::resizeEvent(event);
-    // The list fills the frame.
-    m_list->setGeometry(rect());
 }
 
 bool ToolsLogPage::eventFilter(QObject *watched, QEvent *event) {

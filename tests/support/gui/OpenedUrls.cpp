@@ -1,4 +1,4 @@
-#include "support/OpenedUrls.h"
+#include "support/gui/OpenedUrls.h"
 
 #include <QDesktopServices>
 
