@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kox {
@@ -35,6 +36,9 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy) {
 
 SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::snmp(), parent) {
     setObjectName(QStringLiteral("Frame1_4"));
+    m_oidFrame = new QTimer(this);
+    m_oidFrame->setSingleShot(true);
+    connect(m_oidFrame, &QTimer::timeout, this, &SnmpPage::showOid);
     m_browser = std::make_unique<SnmpBrowser>(*this, std::move(context));
 
     auto *controls = new QWidget(this);
@@ -120,6 +124,13 @@ SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::sn
     column->addWidget(controls);
     column->addWidget(ListView2, 1);
 
+    connect(TxtOID, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showingOid) {
+            m_oid = TxtOID->toPlainText();
+            m_oidFrame->stop();
+        }
+    });
+
     SnmpBrowser &browser = *m_browser;
     connect(CboMIB, &QComboBox::activated, this,
             [this, &browser](int item) { browser.chooseMib(CboMIB->itemText(item)); });
@@ -183,11 +194,30 @@ void SnmpPage::setCommunityText(const QString &text) {
 }
 
 QString SnmpPage::oidText() const {
-    return TxtOID->toPlainText();
+    return m_oid;
 }
 
 void SnmpPage::setOidText(const QString &text) {
-    TxtOID->setPlainText(text);
+    m_oid = text;
+    if (m_oidFrame->isActive()) {
+        return;
+    }
+    const qint64 since = m_oidShown.isValid() ? m_oidShown.elapsed() : TopInsertListView::kFrameMs;
+    if (m_busy && since < TopInsertListView::kFrameMs) {
+        m_oidFrame->start(static_cast<int>(TopInsertListView::kFrameMs - since));
+        return;
+    }
+    showOid();
+}
+
+void SnmpPage::showOid() {
+    m_oidFrame->stop();
+    m_oidShown.start();
+    if (TxtOID->toPlainText() != m_oid) {
+        m_showingOid = true;
+        TxtOID->setPlainText(m_oid);
+        m_showingOid = false;
+    }
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
@@ -199,6 +229,10 @@ std::optional<QString> SnmpPage::selectedOid() const {
 }
 
 void SnmpPage::setBusy(bool busy) {
+    m_busy = busy;
+    if (!busy && m_oidFrame->isActive()) {
+        showOid();
+    }
     if (busy) {
         setCursor(Qt::WaitCursor);
     } else {
