@@ -2,6 +2,7 @@
 
 #include "common/Services.h"
 #include "common/gui/ControlBuilders.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "store/MonitorSettings.h"
@@ -27,7 +28,7 @@ namespace {
 const QString kDefaultWait = QStringLiteral("500");
 
 QLabel *countLabel(QWidget *parent, const QString &name, const QString &toolTip) {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
