@@ -13,6 +13,14 @@ FramePacer::FramePacer(QWidget *window) : QObject(window), m_window(window) {
     window->installEventFilter(this);
 }
 
+bool FramePacer::holds(const QWidget *window) {
+    const auto *pacer =
+        window ? window->findChild<FramePacer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return pacer && !pacer->m_passing &&
+           (pacer->m_timer != 0 ||
+            (pacer->m_sinceDrawn.isValid() && pacer->m_sinceDrawn.elapsed() < kFrameMs));
+}
+
 bool FramePacer::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_window || event->type() != QEvent::UpdateRequest || m_passing) {
         return QObject::eventFilter(watched, event);

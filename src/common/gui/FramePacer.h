@@ -22,6 +22,9 @@ public:
     // Paces `window` (a top-level widget) for as long as both exist.
     explicit FramePacer(QWidget *window);
 
+    // A request to draw `window` now would wait for the end of the frame.
+    static bool holds(const QWidget *window);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;

@@ -1,5 +1,6 @@
 #include "common/gui/TopInsertListView.h"
 
+#include "common/gui/FramePacer.h"
 #include "common/gui/SteadyScrollBar.h"
 
 #include <QAbstractEventDispatcher>
@@ -166,10 +167,11 @@ void TopInsertListView::forgetPendingLayout() {
 }
 
 bool TopInsertListView::eventFilter(QObject *watched, QEvent *event) {
-    // The window is about to paint what has changed: rows waiting for the end
-    // of the frame are laid out first, where the pixels shown can still be
-    // moved, rather than inside the paint.
-    if (event->type() == QEvent::UpdateRequest && m_layoutPutOff && watched == m_watchedWindow) {
+    // The window is about to paint what has changed (unless it waits for its
+    // own frame to end): rows waiting for the end of the frame are laid out first, where the pixels shown can
+    // still be moved, rather than inside the paint.
+    if (event->type() == QEvent::UpdateRequest && m_layoutPutOff && watched == m_watchedWindow &&
+        !FramePacer::holds(m_watchedWindow)) {
         executeDelayedItemsLayout();
     }
     return QTreeView::eventFilter(watched, event);
