@@ -5,6 +5,7 @@
 #include <QTimerEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace kox {
@@ -16,9 +17,11 @@ FramePacer::FramePacer(QWidget *window) : QObject(window), m_window(window) {
 bool FramePacer::holds(const QWidget *window) {
     const auto *pacer =
         window ? window->findChild<FramePacer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    return pacer && !pacer->m_passing &&
-           (pacer->m_timer != 0 ||
-            (pacer->m_sinceDrawn.isValid() && pacer->m_sinceDrawn.elapsed() < kFrameMs));
+    return pacer && !pacer->m_passing && (pacer->m_timer != 0 || pacer->waitMs() > 0);
+}
+
+qint64 FramePacer::waitMs() const {
+    return m_sinceDrawn.isValid() ? m_intervalMs - m_sinceDrawn.elapsed() : 0;
 }
 
 bool FramePacer::eventFilter(QObject *watched, QEvent *event) {
@@ -27,16 +30,15 @@ bool FramePacer::eventFilter(QObject *watched, QEvent *event) {
     }
     // The window asks to draw what changed. Within a frame of the last drawing
     // the request waits for the frame to end; the changes meanwhile join it.
-    if (m_timer != 0) {
-        return true;
+    if (m_timer == 0) {
+        const qint64 wait = waitMs();
+        if (wait > 0) {
+            m_timer = startTimer(static_cast<int>(wait), Qt::PreciseTimer);
+        } else {
+            draw();
+        }
     }
-    const qint64 since = m_sinceDrawn.isValid() ? m_sinceDrawn.elapsed() : kFrameMs;
-    if (since < kFrameMs) {
-        m_timer = startTimer(static_cast<int>(kFrameMs - since), Qt::PreciseTimer);
-        return true;
-    }
-    m_sinceDrawn.start();
-    return false;
+    return true;
 }
 
 void FramePacer::timerEvent(QTimerEvent *event) {
@@ -45,14 +47,22 @@ void FramePacer::timerEvent(QTimerEvent *event) {
         return;
     }
     killTimer(std::exchange(m_timer, 0));
-    if (m_window) {
-        m_sinceDrawn.start();
-        QEvent request(QEvent::UpdateRequest);
-        // Past this filter: the frame has ended.
-        m_passing = true;
-        QCoreApplication::sendEvent(m_window, &request);
-        m_passing = false;
+    draw();
+}
+
+void FramePacer::draw() {
+    if (!m_window) {
+        return;
     }
+    m_sinceDrawn.start();
+    m_passing = true;
+    QEvent request(QEvent::UpdateRequest);
+    QCoreApplication::sendEvent(m_window, &request);
+    m_passing = false;
+    // Drawing takes at most a tenth of the time: a window slow to draw (a
+    // large one filled with new rows at every frame) is drawn less often.
+    const qint64 tookMs = (m_sinceDrawn.nsecsElapsed() + 999999) / 1000000;
+    m_intervalMs = std::max<qint64>(kFrameMs, 10 * tookMs);
 }
 
 }  // namespace kox

@@ -12,7 +12,9 @@ namespace kox {
 // every probe or reply (a label, a row, the current OID) would otherwise have
 // it drawn and sent to the screen as often, far more often than a screen
 // shows frames: what changed within a frame is drawn together when the frame
-// ends. A window left alone for a frame is drawn at once, as before.
+// ends. A window left alone for a frame is drawn at once, as before. A window
+// that takes long to draw is drawn less often, so that drawing it takes at
+// most a tenth of the time.
 class FramePacer : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +32,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    qint64 waitMs() const;
+    void draw();
+
     QPointer<QWidget> m_window;
     QElapsedTimer m_sinceDrawn;
+    qint64 m_intervalMs = kFrameMs;
     int m_timer = 0;
     bool m_passing = false;
 };
