@@ -38,14 +38,14 @@ if [ "$lsan" = 1 ]; then
   runtime=$(gcc -print-file-name=liblsan.so)
   runtime=$(readlink -f "$runtime")
   [ -f "$runtime" ] || { echo "soak: no LeakSanitizer runtime (liblsan0)" >&2; exit 1; }
-  cmake --build "$build_dir" --parallel "${KOX_JOBS:-$(nproc)}" --target app_tests
+  cmake --build "$build_dir" --parallel "${KOX_JOBS:-$(nproc)}" --target app_gui_tests
   export LSAN_OPTIONS=${LSAN_OPTIONS:-detect_leaks=1:exitcode=23}
-  LD_PRELOAD=$runtime exec "$build_dir/tests/app_tests" --gtest_filter='Soak.*'
+  LD_PRELOAD=$runtime exec "$build_dir/tests/app_gui_tests" --gtest_filter='Soak.*'
 fi
 build_dir=build-asan
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOX_WERROR=ON -DKOX_SANITIZE=ON \
   -DKOX_BENCH=OFF >/dev/null
-cmake --build "$build_dir" --parallel "${KOX_JOBS:-$(nproc)}" --target app_tests
+cmake --build "$build_dir" --parallel "${KOX_JOBS:-$(nproc)}" --target app_gui_tests
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-exec "$build_dir/tests/app_tests" --gtest_filter='Soak.*'
+exec "$build_dir/tests/app_gui_tests" --gtest_filter='Soak.*'

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. Tests that
-# start peers (network namespaces, an SMTP server, raw ICMP) need root.
+# start peers (network namespaces, an SMTP server, raw ICMP) need root. The
+# package test, which installs the package system-wide and adds a user, runs
+# only under CI=true or with KOX_PACKAGE_TEST=1 and is reported skipped otherwise.
 #
 # Run without arguments (as CI does), it then runs the monitor's soak for a
 # whole simulated day under LeakSanitizer (scripts/soak.sh --lsan: the suite's

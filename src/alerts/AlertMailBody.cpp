@@ -4,11 +4,15 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace kox {
 
 namespace {
-constexpr int WholeLogLimit = 50;
-}
+// The newest rows the mail lists: a longer log is cut to these, so every
+// alert names the failures that raised it.
+constexpr int ListedRows = 51;
+}  // namespace
 
 QString alertMailBody(const QList<EventRow> &rows) {
     const QChar tab(QLatin1Char('\t'));
@@ -21,10 +25,9 @@ QString alertMailBody(const QList<EventRow> &rows) {
             QStringLiteral("Test Time"),
         QString(),
     };
-    const qsizetype count = rows.size();
-    // Positions N-50 to N counted from 1: 51 rows, the oldest of the log.
-    const qsizetype first = count > WholeLogLimit ? count - WholeLogLimit - 1 : 0;
-    for (qsizetype i = first; i < count; ++i) {
+    // The log keeps its newest row at the top: the first rows, in the log's order.
+    const qsizetype count = std::min<qsizetype>(rows.size(), ListedRows);
+    for (qsizetype i = 0; i < count; ++i) {
         const EventRow &row = rows.at(i);
         lines << QStringLiteral("   ") + row.Status + tab + row.Host + tab + row.Description + tab +
                      row.Delay + tab + row.TestTime;
@@ -33,9 +36,10 @@ QString alertMailBody(const QList<EventRow> &rows) {
 }
 
 QString alertMailBody(const EventLog &log) {
+    const int count = std::min(log.size(), ListedRows);
     QList<EventRow> rows;
-    rows.reserve(log.size());
-    for (int i = 0; i < log.size(); ++i) {
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
         rows << log.at(i);
     }
     return alertMailBody(rows);

@@ -11,8 +11,8 @@ struct EventRow;
 
 // The body of the alert mail: an introduction, a heading and one line per
 // listed event-log row, lines separated by CR LF and no line end after the last.
-// A log of up to 50 rows is listed whole, top to bottom; a longer one lists its
-// bottom 51 rows.
+// The rows are listed top to bottom as the log shows them, newest first: a log
+// of up to 51 rows whole, a longer one its newest (top) 51 rows.
 QString alertMailBody(const QList<EventRow> &rows);
 QString alertMailBody(const EventLog &log);
 

@@ -1,6 +1,8 @@
 #include "alerts/AlertNotices.h"
 
+#include "common/ScanResult.h"
 #include "desktop/Notifier.h"
+#include "eventlog/EventLog.h"
 #include "store/MonitorSettings.h"
 
 namespace kox {
@@ -8,6 +10,30 @@ namespace kox {
 const QString AlertNotices::Title = QStringLiteral("Korvane-OX");
 const QString AlertNotices::AlertSubject = QStringLiteral("Korvane Error Notification");
 const QString AlertNotices::RecoverySubject = QStringLiteral("Korvane Recovery Notification");
+const QString AlertNotices::NotShownStatus = QStringLiteral("XN Notice Error");
+
+AlertNotices::~AlertNotices() {
+    setNotifier(nullptr);
+}
+
+void AlertNotices::setNotifier(Notifier *notifier) {
+    if (m_notifier) {
+        m_notifier->setNotShown({});
+    }
+    m_notifier = notifier;
+    if (m_notifier) {
+        m_notifier->setNotShown([this](const QString &, const QString &text) { logNotShown(text); });
+    }
+}
+
+void AlertNotices::logNotShown(const QString &text) {
+    ScanResult row;
+    row.Status = NotShownStatus;
+    row.Host = QStringLiteral("Notice");
+    // The first line of a notice is its subject.
+    row.Description = QStringLiteral("Could Not Be Shown: ") + text.section(QLatin1Char('\n'), 0, 0);
+    m_log.Errorlog(row);
+}
 
 void AlertNotices::occasion(const QStringList &failingHosts) {
     m_hosts = failingHosts;

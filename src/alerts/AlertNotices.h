@@ -5,25 +5,35 @@
 
 namespace kox {
 
+class EventLog;
 class Notifier;
 struct MonitorSettings;
 
 // The desktop notices of the alerts, while the setting "Notify" is 1: one when
 // an alert occasion has gone out (by the first of mail and pager that
 // delivers), one for every alert that could not be delivered, and one for each
-// recovery notice. Each names its subject and the first hosts concerned.
+// recovery notice. Each names its subject and the first hosts concerned. A
+// notice the notifier could show nowhere (no notification service, no tray)
+// leaves a row in the event log instead: NotShownStatus, host "Notice", and
+// "Could Not Be Shown: " with the notice's subject.
 class AlertNotices {
 public:
     static const QString Title;
     static const QString AlertSubject;
     static const QString RecoverySubject;
+    static const QString NotShownStatus;
     // Hosts named in a notice; the rest are counted.
     static constexpr int HostsShown = 5;
 
-    explicit AlertNotices(const MonitorSettings &settings) : m_settings(settings) {}
+    AlertNotices(const MonitorSettings &settings, EventLog &log) : m_settings(settings), m_log(log) {}
+    ~AlertNotices();
 
-    // Where notices go; none (the default) drops them.
-    void setNotifier(Notifier *notifier) { m_notifier = notifier; }
+    AlertNotices(const AlertNotices &) = delete;
+    AlertNotices &operator=(const AlertNotices &) = delete;
+
+    // Where notices go; none (the default) drops them. The notifier's NotShown
+    // handler is ours until another notifier is set or the notices end.
+    void setNotifier(Notifier *notifier);
 
     // A new alert occasion with the hosts that failed its pass.
     void occasion(const QStringList &failingHosts);
@@ -40,7 +50,10 @@ public:
 private:
     void show(const QString &subject, const QStringList &hosts);
 
+    void logNotShown(const QString &text);
+
     const MonitorSettings &m_settings;
+    EventLog &m_log;
     Notifier *m_notifier = nullptr;
     QStringList m_hosts;
     bool m_alertDue = false;

@@ -7,6 +7,8 @@
 #include "common/TextNumbers.h"
 #include "probes/SocketControl.h"
 
+#include <QUuid>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -171,6 +173,11 @@ QCoro::Task<bool> SMTP::sendMessage(RunToken alive) {
         {QStringLiteral("MAIL FROM:") + m_mailFrom, QStringLiteral("250")},
         {QStringLiteral("RCPT TO:") + m_mailTo, QStringLiteral("250")},
         {QStringLiteral("DATA"), QStringLiteral("354")},
+        // The two headers every mail server expects, ahead of the fixed ones.
+        {QStringLiteral("Date: ") + mailDate(m_clock.now()), {}},
+        {QStringLiteral("Message-ID: ") +
+             messageId(QUuid::createUuid().toString(QUuid::WithoutBraces), m_mailFrom),
+         {}},
         {QStringLiteral("BCC:") + m_bcc, {}},
         {QStringLiteral("CCC:") + m_ccc, {}},
         {QStringLiteral("SUBJECT:") + m_subject, {}},

@@ -22,7 +22,9 @@ struct ScanResult;
 // The mail-sending component: holds one message and delivers it to an SMTP
 // server over one TCP connection in a fixed lock-step dialogue (HELO, MAIL FROM,
 // RCPT TO, DATA, the header lines, the body, QUIT), keeping a plain transcript
-// of everything sent and received in Log. The connection is closed once the
+// of everything sent and received in Log. The header lines begin with a Date
+// (the clock's time) and a Message-ID made new for each mail, ahead of the
+// fixed ones. The connection is closed once the
 // dialogue has ended, whichever way; the transcript keeps the newest LogLimit
 // characters, and each reply is read within the bounds of SmtpReplyReader.
 //

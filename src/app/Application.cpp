@@ -143,6 +143,16 @@ void Application::linkMonitor() {
         m_engine->stopPass();
     };
     links.clearPassFailed = [this] { m_engine->clearPassFailed(); };
+    links.passRunning = [this] { return m_engine->passRunning(); };
+    links.monitoring = [this] { return m_engine->passRunning() || m_runLoop->running(); };
+    links.monitoringStopped = [this](const QString &why) {
+        if (m_tray) {
+            m_tray->setStoppedReason(why);
+        }
+        if (!why.isEmpty()) {
+            m_eventLog.Errorlog(ScanResult{why, QString(), QString(), QString()});
+        }
+    };
     links.showLog = [this] { m_logWindow->showLog(); };
     links.showTools = [this] { m_toolsWindow->showTools(); };
     links.closeLog = [this] { m_logWindow->closeLog(); };

@@ -61,6 +61,7 @@ public:
     ToolsWindowHost &tools() { return *m_toolsWindow; }
     NetView &monitor() { return *m_monitor; }
     FrmSetup &setup() { return *m_setup; }
+    MonitorTray &tray() { return *m_tray; }
     // The desktop notices of the alerts; a click on one shows the log window.
     DesktopNotifier &notifier() { return *m_notifier; }
 

@@ -74,6 +74,9 @@ void DesktopNotifier::notify(const QString &title, const QString &text) {
 
 void DesktopNotifier::fallBack(const QString &title, const QString &text) {
     const bool shownElsewhere = m_fallback && m_fallback(title, text);
+    if (!shownElsewhere) {
+        reportNotShown(title, text);
+    }
     Q_EMIT shown(shownElsewhere ? Way::Fallback : Way::Dropped);
 }
 

@@ -15,7 +15,8 @@ namespace kox {
 // Notices through the desktop's notification service on the session bus. A
 // click on a notice (its default action) is reported by clicked(). Where no
 // service answers, the fallback (the tray's balloon, set by whoever has a
-// tray) shows the notice instead; without either it is dropped. Nothing here
+// tray) shows the notice instead; without either it is dropped and reported
+// to the NotShown handler. Nothing here
 // waits for the service: every call is asynchronous and its answer arrives as
 // an event.
 class DesktopNotifier : public QObject, public Notifier {

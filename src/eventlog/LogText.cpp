@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace kox {
 
 namespace {
@@ -62,11 +64,31 @@ QString savedLogRuler(const LogSchema &schema) {
     return zonedLine(rulers);
 }
 
+QString visibleText(const QString &text) {
+    const auto isControl = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t') || (u >= 0x7F && u <= 0x9F);
+    };
+    if (std::none_of(text.begin(), text.end(), isControl)) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (isControl(c)) {
+            out += QStringLiteral("\\x") + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString savedLogLine(const QStringList &cells) {
-    QString line = cells.value(0) + QLatin1Char('\t') + QString(4, QLatin1Char(' '));
+    QString line = visibleText(cells.value(0)) + QLatin1Char('\t') + QString(4, QLatin1Char(' '));
     const QString gap(10, QLatin1Char(' '));
     for (qsizetype i = 1; i < cells.size(); ++i) {
-        line += (i > 1 ? gap : QString()) + cells[i];
+        line += (i > 1 ? gap : QString()) + visibleText(cells[i]);
     }
     return line;
 }

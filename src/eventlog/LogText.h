@@ -19,8 +19,12 @@ QString zonedLine(const QStringList &texts);
 // The heading and ruler lines of a saved block (empty for a schema without).
 QString savedLogHeading(const LogSchema &schema);
 QString savedLogRuler(const LogSchema &schema);
+// A text from outside (a reverse name, an agent's string, a console's line)
+// as a saved log holds it: control characters other than TAB, which a
+// terminal showing the file would run, become "\x1B" and the like.
+QString visibleText(const QString &text);
 // One saved row: the first cell, a TAB and four blanks, then the other cells
-// ten blanks apart.
+// ten blanks apart, each in its visible form.
 QString savedLogLine(const QStringList &cells);
 // What one save writes, every line ending in CR LF: with a heading, an empty
 // line, the heading and the ruler; then the rows top to bottom.

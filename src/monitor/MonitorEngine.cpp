@@ -61,6 +61,11 @@ void MonitorEngine::stopPass() {
     m_passFailed = false;
     m_passFailingHosts.clear();
     m_passAnsweringHosts.clear();
+    if (m_passActive && m_tested && m_panel.hostList().hasRow(m_tested->row)) {
+        const HostRow &before = m_tested->before;
+        m_panel.hostList().setResult(m_tested->row, before.Delay, before.Time, before.colour);
+    }
+    m_tested.reset();
     if (m_passActive) {
         m_passActive = false;
         setCommands({MonitorCommand::StopButton, MonitorCommand::ToolsButton, MonitorCommand::MenuMenu,
@@ -79,10 +84,11 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     m_passFailingHosts.clear();
     m_passAnsweringHosts.clear();
 
-    setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::StopButton,
-                 MonitorCommand::ToolsButton, MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem,
-                 MonitorCommand::MenuMenu, MonitorCommand::SetupItem},
+    // Stop and the "&Menu" menu (its Reset) stay enabled: they end the pass at once.
+    setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton, MonitorCommand::ToolsButton,
+                 MonitorCommand::RunOnceItem, MonitorCommand::RunMonitorItem, MonitorCommand::SetupItem},
                 false);
+    m_tested.reset();
 
     const std::optional<QList<HostEntry>> entries = ReadHostFile(m_settings.HostFile);
     if (!entries) {
@@ -109,7 +115,11 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
     for (const HostEntry &entry : *entries) {
         ++n;
         ScanResult result{QString(), entry.Host, entry.Description, QString()};
-        UpdateHostRow(result, n, RowColour::Amber);
+        const HostListModel &rows = m_panel.hostList();
+        const HostRow before = rows.hasRow(n - 1) ? rows.at(n - 1) : HostRow{};
+        if (UpdateHostRow(result, n, RowColour::Amber)) {
+            m_tested = TestedRow{n - 1, before};
+        }
         qint16 portAttempts = 0;
 
         if (!result.Host.isEmpty()) {
@@ -138,6 +148,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
             // The row is updated on a copy: a row unticked while its host was being
             // checked keeps its look, but the event log still learns which host it was.
             ScanResult shown = result;
+            m_tested.reset();
             const bool updated = UpdateHostRow(shown, n, failed ? RowColour::Red : RowColour::Green);
             if (icmp && updated) {
                 m_panel.hostList().setIcon(n - 1, failed ? 1 : 2);
@@ -154,6 +165,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
             }
         }
 
+        m_tested.reset();
         co_await m_clock.sleep(Millis{1});
         if (!pass) {
             co_return PassOutcome::Stopped;

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -57,10 +58,12 @@ public:
     // One pass, with the enabled state of the run commands set and restored.
     QCoro::Task<PassOutcome> NetRun();
 
-    // What the window's Reset asks of a running pass: close Winsock1 and stop
-    // testing further hosts. The menu and Setup are given back at once; the
-    // pass ends at its next wait, without error and without touching the rows
-    // or the status line again.
+    // What the window's Reset and Stop ask of a running pass: close Winsock1
+    // and stop testing further hosts. The rows already checked keep their
+    // results; the row under test gets back what it showed before the pass
+    // reached it. Tools and Setup are given back at once; the pass ends at its
+    // next wait, without error and without touching the rows or the status
+    // line again.
     void stopPass();
 
     bool passRunning() const { return m_passActive; }
@@ -95,6 +98,13 @@ private:
     QWidget *m_dialogParent = nullptr;
     SocketControl *m_winsock;
     std::function<QCoro::Task<>()> m_evaluate;
+
+    // The row the pass is testing, with what it showed before it turned amber.
+    struct TestedRow {
+        int row = -1;
+        HostRow before;
+    };
+    std::optional<TestedRow> m_tested;
 
     bool m_passActive = false;
     bool m_passFailed = false;

@@ -66,6 +66,7 @@ void RunLoop::disableTimer() {
 
 void RunLoop::Reset() {
     m_loops.end();
+    m_running = false;
     m_timerPasses = 0;
     m_alertsInStreak = 0;
     m_recoveryPending = false;
@@ -88,9 +89,14 @@ void RunLoop::setLoopStatus(const QString &text) {
 
 QCoro::Task<> RunLoop::StartRunLoop() {
     const RunToken loop = m_loops.token();
+    m_running = true;
 
     const MonitorEngine::PassOutcome outcome = co_await m_engine.NetRun();
-    if (!loop || outcome != MonitorEngine::PassOutcome::Completed) {
+    if (!loop) {
+        co_return;
+    }
+    if (outcome != MonitorEngine::PassOutcome::Completed) {
+        m_running = false;
         co_return;
     }
 
@@ -99,6 +105,7 @@ QCoro::Task<> RunLoop::StartRunLoop() {
         markPassEnd();
         co_await tick(false);
     } else {
+        m_running = false;
         setLoopStatus(QStringLiteral("Scans Completed: 1"));
     }
 }
@@ -137,7 +144,11 @@ QCoro::Task<> RunLoop::tick(bool mayRunPass) {
         m_panel.setNextScanVisible(false);
         ++m_timerPasses;
         const MonitorEngine::PassOutcome outcome = co_await m_engine.NetRun();
-        if (!loop || outcome != MonitorEngine::PassOutcome::Completed) {
+        if (!loop) {
+            co_return;
+        }
+        if (outcome != MonitorEngine::PassOutcome::Completed) {
+            m_running = false;
             co_return;
         }
         enableTimer();

@@ -63,6 +63,9 @@ public:
     void ResetAlertsInStreak() { m_alertsInStreak = 0; }
 
     bool timerEnabled() const { return m_timer1.isActive(); }
+    // Run Monitor is on: from its start until a Reset, or until its single
+    // pass (RunInt 0) has ended.
+    bool running() const { return m_running; }
     qint32 TimerPasses() const { return m_timerPasses; }
     qint16 FailStreak() const { return m_failStreak; }
     void setFailStreak(qint16 value) { m_failStreak = value; }
@@ -104,6 +107,7 @@ private:
     qint16 m_failStreak = 0;
     qint32 m_alertsInStreak = 0;
     bool m_recoveryPending = false;
+    bool m_running = false;
     QStringList m_hostsDown;  // since the alert, while a recovery is pending
 };
 

@@ -5,12 +5,19 @@
 
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
+#include <QSocketNotifier>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QtEndian>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace kox {
 
@@ -29,6 +36,25 @@ int errorNumber(QAbstractSocket::SocketError e) {
         case QAbstractSocket::AddressInUseError: return 10048;
         case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
         case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
+        default: return 10050;
+    }
+}
+
+// The number of a system error of a connection attempt, in the same numbering.
+int systemErrorNumber(int systemError) {
+    switch (systemError) {
+        case ECONNREFUSED: return 10061;
+        case ETIMEDOUT: return 10060;
+        case ENETUNREACH:
+        case EHOSTUNREACH: return 10065;
+        case EACCES:
+        case EPERM: return 10013;
+        case EADDRINUSE: return 10048;
+        case EADDRNOTAVAIL: return 10049;
+        case EMFILE:
+        case ENFILE:
+        case ENOBUFS:
+        case ENOMEM: return 10055;
         default: return 10050;
     }
 }
@@ -97,6 +123,7 @@ void SocketControl::post(std::function<void()> fn) {
 
 void SocketControl::releaseSocket() {
     ++m_generation;
+    attemptEnded();
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -168,26 +195,22 @@ void SocketControl::Connect() {
     QTcpSocket *tcp = newTcpSocket();
     m_socket = tcp;
     watch(tcp);
-    if (m_localPort != 0 && !tcp->bind(QHostAddress::AnyIPv4, static_cast<quint16>(m_localPort))) {
-        const QString text = tcp->errorString();
-        const int number = errorNumber(tcp->error());
-        releaseSocket();
-        setState(StateError);
-        raise(number, text);
+    if (!openAttempt()) {
         return;
     }
     setState(StateResolvingHost);
-    if (parseDottedAddress(m_remoteHost)) {
-        connectTcp(tcp, m_remoteHost);
+    if (const auto literal = parseDottedAddress(m_remoteHost)) {
+        connectTcp(*literal);
         return;
     }
     // A name goes through the program's one resolver, as every other lookup
     // does; the socket connects to the address it finds.
-    const auto resolved = [this, tcp, generation = m_generation](std::optional<quint32> address) {
+    const auto resolved = [this, generation = m_generation](std::optional<quint32> address) {
         if (generation != m_generation) {
             return;  // closed or restarted meanwhile
         }
         if (!address) {
+            attemptEnded();
             setState(StateError);
             if (generation == m_generation) {
                 raise(11001, tr("Host not found"));
@@ -196,10 +219,120 @@ void SocketControl::Connect() {
         }
         setState(StateHostResolved);
         if (generation == m_generation) {
-            connectTcp(tcp, AddressText(*address));
+            connectTcp(*address);
         }
     };
     lookupHostAddress(m_remoteHost, this, resolved);
+}
+
+// The connection request itself is the control's own: the socket library
+// asks a refused port a second time on its own, which a port scan must not.
+// The socket takes over the descriptor once the connection is made.
+bool SocketControl::openAttempt() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        const int error = errno;
+        releaseSocket();
+        setState(StateError);
+        raise(systemErrorNumber(error), qt_error_string(error));
+        return false;
+    }
+    m_attemptFd = fd;
+    if (m_localPort != 0) {
+        const int reuse = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(INADDR_ANY);
+        local.sin_port = htons(static_cast<quint16>(m_localPort));
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+            const int error = errno;
+            releaseSocket();
+            setState(StateError);
+            raise(systemErrorNumber(error), qt_error_string(error));
+            return false;
+        }
+    }
+    return true;
+}
+
+void SocketControl::connectTcp(quint32 networkOrderAddress) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = networkOrderAddress;
+    to.sin_port = htons(static_cast<quint16>(m_remotePort));
+    const int result = ::connect(m_attemptFd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    const int error = result == 0 ? 0 : errno;
+    // The attempt is under way (or already decided); the program hears of
+    // it, and of its end, only once it lets events run.
+    post([this, error] {
+        const quint64 generation = m_generation;
+        if (m_state == StateResolvingHost) {
+            setState(StateHostResolved);
+        }
+        if (generation != m_generation) {
+            return;
+        }
+        setState(StateConnecting);
+        if (generation != m_generation) {
+            return;
+        }
+        // An interrupted request goes on by itself, as one under way does.
+        if (error != EINPROGRESS && error != EINTR) {
+            finishAttempt(error);
+            return;
+        }
+        m_attemptWatch = new QSocketNotifier(m_attemptFd, QSocketNotifier::Write, this);
+        connect(m_attemptWatch, &QSocketNotifier::activated, this, [this] {
+            int pending = 0;
+            socklen_t length = sizeof pending;
+            if (::getsockopt(m_attemptFd, SOL_SOCKET, SO_ERROR, &pending, &length) != 0) {
+                pending = errno;
+            }
+            finishAttempt(pending);
+        });
+    });
+}
+
+// The attempt's end: a connection is handed to the socket, a failure ends in
+// state 9 with its error.
+void SocketControl::finishAttempt(int systemError) {
+    if (systemError != 0) {
+        attemptEnded();
+        const quint64 generation = m_generation;
+        setState(StateError);
+        if (generation == m_generation) {
+            raise(systemErrorNumber(systemError), qt_error_string(systemError));
+        }
+        return;
+    }
+    auto *tcp = static_cast<QTcpSocket *>(m_socket);
+    delete std::exchange(m_attemptWatch, nullptr);
+    const int fd = std::exchange(m_attemptFd, -1);
+    if (!tcp->setSocketDescriptor(fd, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        const QString text = tcp->errorString();
+        const int number = errorNumber(tcp->error());
+        releaseSocket();
+        setState(StateError);
+        raise(number, text);
+        return;
+    }
+    if (m_tlsMode == TlsMode::Immediate) {
+        static_cast<QSslSocket *>(tcp)->startClientEncryption();
+    }
+    const quint64 generation = m_generation;
+    setState(StateConnected);
+    if (generation == m_generation) {
+        Q_EMIT connected();
+    }
+}
+
+void SocketControl::attemptEnded() {
+    delete std::exchange(m_attemptWatch, nullptr);
+    if (m_attemptFd >= 0) {
+        ::close(std::exchange(m_attemptFd, -1));
+    }
 }
 
 QTcpSocket *SocketControl::newTcpSocket() {
@@ -217,17 +350,6 @@ QTcpSocket *SocketControl::newTcpSocket() {
     // address it resolved to.
     tls->setPeerVerifyName(m_tlsPeerName.isEmpty() ? m_remoteHost : m_tlsPeerName);
     return tls;
-}
-
-void SocketControl::connectTcp(QTcpSocket *tcp, const QString &address) {
-    const auto port = static_cast<quint16>(m_remotePort);
-    if (m_tlsMode == TlsMode::Immediate) {
-        auto *tls = static_cast<QSslSocket *>(tcp);
-        tls->connectToHostEncrypted(address, port, tls->peerVerifyName(), QIODevice::ReadWrite,
-                                    QAbstractSocket::IPv4Protocol);
-        return;
-    }
-    tcp->connectToHost(address, port, QIODevice::ReadWrite, QAbstractSocket::IPv4Protocol);
 }
 
 void SocketControl::StartEncryption() {
@@ -275,6 +397,9 @@ void SocketControl::onSocketState(int qtState) {
             }
             break;
         case QAbstractSocket::ConnectedState:
+            if (m_state == StateConnected) {
+                break;  // the control reported the connection when it handed it over
+            }
             setState(StateConnected);
             if (generation == m_generation) {
                 Q_EMIT connected();

@@ -10,6 +10,7 @@
 #include <functional>
 
 class QAbstractSocket;
+class QSocketNotifier;
 class QTcpSocket;
 
 namespace kox {
@@ -86,6 +87,8 @@ public:
     // (refused, unreachable, name not resolved: errorOccurred()). A port outside
     // 1..65535 is refused at the call: errorOccurred() and state 9 before
     // Connect returns. Right after the call the state is 4 (resolving host).
+    // Each Connect sends one connection request: a refused port is not asked
+    // a second time.
     // UDP: binds LocalPort (state 1).
     void Connect();
     void Connect(const QString &host, int port);
@@ -126,7 +129,10 @@ private:
     void releaseSocket();
     void watch(QAbstractSocket *socket);
     QTcpSocket *newTcpSocket();
-    void connectTcp(QTcpSocket *tcp, const QString &address);
+    bool openAttempt();
+    void connectTcp(quint32 networkOrderAddress);
+    void attemptEnded();
+    void finishAttempt(int systemError);
     void onSocketState(int qtState);
     void onSocketError(int qtError, const QString &text);
     void onReadyRead();
@@ -145,6 +151,10 @@ private:
     QList<QSslCertificate> m_tlsCas;
     bool m_encrypted = false;
     QAbstractSocket *m_socket = nullptr;
+    // A TCP attempt under way: the descriptor the control connects itself,
+    // handed to m_socket once the connection is made.
+    int m_attemptFd = -1;
+    QSocketNotifier *m_attemptWatch = nullptr;
     QByteArray m_received;           // TCP: everything not yet taken
     QList<QByteArray> m_datagrams;   // UDP: one entry per datagram
     QList<QByteArray> m_udpWaiting;  // UDP: sent while the name resolves

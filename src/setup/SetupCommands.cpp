@@ -32,7 +32,9 @@ bool fileHoldsTexts(const QString &iniPath, const SaveTexts &texts) {
             return false;
         }
     }
-    return true;
+    // Left out of a file that never held it: missing reads as "0".
+    return written.value(section, QStringLiteral("ToolsKeepsMonitor")).value_or(QStringLiteral("0")) ==
+           texts.ToolsKeepsMonitor;
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ void loadSetupValues(const MonitorSettings &settings, SetupValues &values) {
     values.sendSms = settings.PageMode == 1;
     values.recoveryNotice = settings.Recover == 1;
     values.desktopNotice = settings.Notify == 1;
+    values.toolsKeepMonitor = settings.ToolsKeepsMonitor == 1;
 }
 
 void makeOptionPairConsistent(bool &first, bool &second) {
@@ -105,6 +106,7 @@ void storeSetupValues(const SetupValues &values, MonitorSettings &settings, Port
     settings.PageMode = values.sendSms ? 1 : 0;
     settings.Recover = values.recoveryNotice ? 1 : 0;
     settings.Notify = values.desktopNotice ? 1 : 0;
+    settings.ToolsKeepsMonitor = values.toolsKeepMonitor ? 1 : 0;
 }
 
 IntervalVerdict judgeRunInterval(const QString &runIntervalText) {
@@ -151,6 +153,7 @@ SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings
     texts.PageMode = flag(values.sendSms);
     texts.Recover = flag(values.recoveryNotice);
     texts.Notify = flag(values.desktopNotice);
+    texts.ToolsKeepsMonitor = flag(values.toolsKeepMonitor);
     return texts;
 }
 

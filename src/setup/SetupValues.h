@@ -18,6 +18,7 @@ struct SetupValues {
     bool scanTcp = false;                       // PingCk(1)
     QString portA = QStringLiteral("135");      // txtPortA
     QString portB = QStringLiteral("23");       // txtPortB
+    bool toolsKeepMonitor = false;              // ChkToolsKeep
 
     // Error Notification tab
     bool emailAlert = false;                                     // ChkMail

@@ -38,8 +38,9 @@ struct SnmpMessage {
 enum class SnmpBuildError {
     None,
     // An OID piece that is empty, not a decimal number, negative or above
-    // 4294967295; fewer than two pieces; or an OID whose encoded content is
-    // longer than 238 bytes. Shown as SnmpBadMibText.
+    // 4294967295; fewer than two pieces; first components that are no OID's
+    // root (a first above 2, a second of 40 or more under 0 and 1); or an OID
+    // whose encoded content is longer than 238 bytes. Shown as SnmpBadMibText.
     BadMib,
     // Community and encoded OID content together longer than 230 bytes: the
     // largest request the program sends. Shown as SnmpConnectionErrorText.

@@ -32,6 +32,9 @@ std::optional<QList<quint32>> ParseSnmpOid(const QString &text) {
         }
         components << static_cast<quint32>(value);
     }
+    if (components[0] > 2 || (components[0] < 2 && components[1] >= 40)) {
+        return std::nullopt;
+    }
     return components;
 }
 
@@ -53,6 +56,15 @@ bool SnmpOidFollows(const QString &answered, const QString &asked) {
         return false;
     }
     return std::lexicographical_compare(earlier->begin(), earlier->end(), later->begin(), later->end());
+}
+
+bool SnmpOidWithin(const QString &oid, const QString &branch) {
+    const auto inner = ParseSnmpOid(oid);
+    const auto outer = ParseSnmpOid(branch);
+    if (!inner || !outer || inner->size() < outer->size()) {
+        return false;
+    }
+    return std::equal(outer->begin(), outer->end(), inner->begin());
 }
 
 }  // namespace kox

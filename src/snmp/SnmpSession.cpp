@@ -8,12 +8,20 @@
 
 namespace kox {
 
+namespace {
+
+// The socket's number for a name that does not resolve.
+constexpr int kHostNotFound = 11001;
+
+}  // namespace
+
 // The request in flight, on the frame of the request() that waits for it.
 struct SnmpSession::Pending {
     qint32 id = 0;
     const SnmpRequest *request = nullptr;
     EventWait *wait = nullptr;
     std::optional<SnmpResponse> response;
+    bool unresolved = false;  // its host name did not resolve
     // Set by whoever takes the request off the session (Close, a newer
     // request, the session's end): the waiting frame then no longer touches it.
     bool abandoned = false;
@@ -54,6 +62,14 @@ void SnmpSession::onSocketError(int number, const QString &description, const QS
     if (m_sending) {
         m_sendError = true;
         return;
+    }
+    if (number == kHostNotFound && m_pending) {
+        // Nothing was sent for the request in flight, so no reply can come:
+        // it ends now instead of waiting its time out.
+        Pending *p = std::exchange(m_pending, nullptr);
+        p->unresolved = true;
+        p->wait->post();
+        Q_EMIT sendFailed(SnmpConnectionErrorText);
     }
     Q_EMIT socketError(number, description, source);
 }
@@ -120,12 +136,12 @@ QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token)
     pending.wait = &wait;
     m_pending = &pending;
     const Deadline deadline(m_clock, request.Wait);
-    while (token && !pending.abandoned && !pending.response && !deadline.expired()) {
+    while (token && !pending.abandoned && !pending.unresolved && !pending.response && !deadline.expired()) {
         co_await wait.next(deadline.remaining());
     }
     // Taken off the session by someone else, the session may be gone: nothing
     // of it is touched then.
-    if (!pending.abandoned && m_pending == &pending) {
+    if (!pending.abandoned && !pending.unresolved && !pending.response && m_pending == &pending) {
         m_pending = nullptr;
     }
     if (pending.response) {
@@ -133,6 +149,8 @@ QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token)
         reply.Response = std::move(*pending.response);
     } else if (!token || pending.abandoned) {
         reply.Outcome = SnmpOutcome::Abandoned;
+    } else if (pending.unresolved) {
+        reply.Outcome = SnmpOutcome::Unresolved;
     } else {
         reply.Outcome = SnmpOutcome::TimedOut;
     }

@@ -40,6 +40,8 @@ enum class SnmpOutcome {
     BadMib,      // the OID cannot be encoded; nothing sent ("Bad MIB")
     SendFailed,  // too long to send, or the socket refused the datagram
                  // ("Connection Error: Unable to Connect")
+    Unresolved,  // the host name did not resolve: nothing was sent, and no
+                 // reply can come ("Connection Error: Unable to Connect")
     Abandoned,   // the caller's run ended, the session closed or a newer request replaced it
 };
 
@@ -70,13 +72,15 @@ struct SnmpReply {
 // carries another request-id (a late reply to an abandoned or timed-out
 // request) is dropped: it neither ends the wait nor reaches replyArrived().
 // A datagram that fails to decode before its request-id could be read is taken
-// for the reply it would be.
+// for the reply it would be. A host name that does not resolve ends the
+// request in flight at once (Unresolved) rather than at the end of its wait.
 //
 // What the user sees of a reply is for the window to show, through the signals:
 // replyArrived() for every reply to the request in flight (its current OID for
 // the browser's box, its rows unless quiet, a decode error), sendFailed() for
 // the "Bad MIB" and "Connection Error: Unable to Connect" rows, socketError()
-// for the socket's later errors (a name that does not resolve).
+// for the socket's later errors (a name that does not resolve: one for each
+// request that ended Unresolved, after its sendFailed()).
 class SnmpSession : public QObject {
     Q_OBJECT
 public:

@@ -17,9 +17,19 @@ struct HostEntry {
     bool operator==(const HostEntry &) const = default;
 };
 
+// The longest host and description a host file line may hold: a host name
+// has at most 253 characters; a description of more than a few hundred is
+// none a user typed, and one of many megabytes stalls every list showing it.
+inline constexpr qsizetype kMaxHostChars = 253;
+inline constexpr qsizetype kMaxDescriptionChars = 256;
+
 // The entries of a host file's content, by the reading rule (quoted or bare
-// fields, read in pairs).
-QList<HostEntry> parseHostEntries(const QByteArray &content);
+// fields, read in pairs). An entry whose host or description is longer than
+// the limits above is left out; `leftOut` gets the number of its line.
+QList<HostEntry> parseHostEntries(const QByteArray &content, QList<int> *leftOut = nullptr);
+// The message for the lines left out of the host file at `path`; empty when
+// there are none.
+QString leftOutLinesText(const QString &path, const QList<int> &lines);
 // The fields of a content by the same reading rule, one after the other and
 // unpaired (the terminal's script files).
 QStringList parseFields(const QByteArray &content);
@@ -31,7 +41,8 @@ QByteArray hostEntryLine(const HostEntry &entry);
 // Every entry of the file in file order; nothing when it cannot be opened. A
 // FIFO, a device or a folder is not opened (nothing waits for it), and a file
 // beyond the store's size cap is not read; for such a file `refusal` gets a
-// message when the usual one would not tell why.
+// message when the usual one would not tell why. When the file is read,
+// `refusal` names the lines left out for their length (empty when none).
 std::optional<QList<HostEntry>> ReadHostFile(const QString &path, QString *refusal = nullptr);
 
 // The writers below take the file's lock (FileLock) and fail at once, changing

@@ -60,6 +60,34 @@ QString decode(const QByteArray &bytes) {
     return decoder.decode(bytes);
 }
 
+// UTF-16 that an editor saved without a byte order mark: text of the
+// settings file's kind is mostly ASCII, which in UTF-16 puts a NUL beside
+// nearly every other byte, on the same side throughout, where 8-bit text has
+// none. True for little-endian, false for big-endian, nothing for 8-bit text
+// (binary bytes with the odd NUL included).
+std::optional<bool> unmarkedUtf16(const QByteArray &content) {
+    if (content.size() < 4 || content.size() % 2 != 0) {
+        return std::nullopt;
+    }
+    qsizetype evenNuls = 0;
+    qsizetype oddNuls = 0;
+    for (qsizetype i = 0; i < content.size(); i += 2) {
+        evenNuls += content[i] == '\0';
+        oddNuls += content[i + 1] == '\0';
+    }
+    const qsizetype units = content.size() / 2;
+    const auto pattern = [units](qsizetype high, qsizetype low) {
+        return 2 * high >= units && 8 * low <= high;
+    };
+    if (pattern(oddNuls, evenNuls)) {
+        return true;
+    }
+    if (pattern(evenNuls, oddNuls)) {
+        return false;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 IniFile::Line IniFile::parseLine(const QByteArray &raw, bool first) {
@@ -111,13 +139,18 @@ std::optional<IniFile> IniFile::fromFileBytes(const QByteArray &content) {
     if (content.startsWith(kUtf32LEBom) || content.startsWith(kUtf32BEBom)) {
         return std::nullopt;
     }
-    const bool little = content.startsWith(kUtf16LEBom);
-    if (!little && !content.startsWith(kUtf16BEBom)) {
-        return fromBytes(content);
+    bool little = content.startsWith(kUtf16LEBom);
+    const bool marked = little || content.startsWith(kUtf16BEBom);
+    if (!marked) {
+        const std::optional<bool> unmarked = unmarkedUtf16(content);
+        if (!unmarked) {
+            return fromBytes(content);
+        }
+        little = *unmarked;
     }
     const QStringConverter::Encoding encoding =
         little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
-    const QByteArray body = content.mid(2);
+    const QByteArray body = marked ? content.mid(2) : content;
     QStringDecoder decoder(encoding,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(body);
@@ -131,6 +164,7 @@ std::optional<IniFile> IniFile::fromFileBytes(const QByteArray &content) {
     }
     IniFile ini = fromBytes(utf8);
     ini.encoding_ = little ? Encoding::Utf16LE : Encoding::Utf16BE;
+    ini.marked_ = marked;
     return ini;
 }
 
@@ -239,7 +273,8 @@ QByteArray IniFile::toBytes() const {
     const bool little = encoding_ == Encoding::Utf16LE;
     QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                            QStringEncoder::Flag::Stateless);
-    return (little ? kUtf16LEBom : kUtf16BEBom) + QByteArray(encoder.encode(QString::fromUtf8(out)));
+    const QByteArray text = encoder.encode(QString::fromUtf8(out));
+    return marked_ ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
 }
 
 namespace {

@@ -33,6 +33,7 @@ struct MonitorSettings {
     qint16 PageMode = 0;                    // "PageMode": 0 pager call, 1 SMS through a GSM modem
     qint16 Recover = 0;                     // "Recover": 1 = mail a notice when the errors clear
     qint16 Notify = 0;                      // "Notify": 1 = desktop notifications of alerts
+    qint16 ToolsKeepsMonitor = 0;           // "ToolsKeepsMonitor": 1 = opening Tools leaves the run going
 };
 
 }  // namespace kox

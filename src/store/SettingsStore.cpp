@@ -63,6 +63,7 @@ void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
     readInteger<qint16>(ini, "PageMode", settings.PageMode, 0);
     readInteger<qint16>(ini, "Recover", settings.Recover, 0);
     readInteger<qint16>(ini, "Notify", settings.Notify, 0);
+    readInteger<qint16>(ini, "ToolsKeepsMonitor", settings.ToolsKeepsMonitor, 0);
 }
 
 }  // namespace
@@ -79,6 +80,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
     settings.RunInt = settings.ComP = settings.NTFY = settings.Schedule = 0;
     settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
     settings.SMTPsec = settings.PageMode = settings.Recover = settings.Notify = 0;
+    settings.ToolsKeepsMonitor = 0;
     settings.PortA = settings.PortB = 0;
 
     QString reason;
@@ -141,19 +143,29 @@ void ReloadSettings(MonitorSettings &settings) {
 }
 
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
-    writeKeys(settings.IniFile,
-              {
-                  {QStringLiteral("MyName"), texts.MyName},     {QStringLiteral("RunInt"), texts.RunInt},
-                  {QStringLiteral("Schedule"), texts.Schedule}, {QStringLiteral("Email"), texts.Email},
-                  {QStringLiteral("Page"), texts.Page},         {QStringLiteral("Dial#"), texts.Dial},
-                  {QStringLiteral("ComP"), texts.ComP},         {QStringLiteral("NTFY"), texts.NTFY},
-                  {QStringLiteral("oneMail"), texts.oneMail},   {QStringLiteral("Ping"), texts.Ping},
-                  {QStringLiteral("PortA"), texts.PortA},       {QStringLiteral("PortB"), texts.PortB},
-                  {QStringLiteral("Log"), texts.Log},           {QStringLiteral("SMTPml"), texts.SMTPml},
-                  {QStringLiteral("SMTPserv"), texts.SMTPserv}, {QStringLiteral("SMTPsec"), texts.SMTPsec},
-                  {QStringLiteral("SMTPuser"), texts.SMTPuser}, {QStringLiteral("PageMode"), texts.PageMode},
-                  {QStringLiteral("Recover"), texts.Recover},   {QStringLiteral("Notify"), texts.Notify},
-              });
+    const std::pair<QString, QString> keys[] = {
+        {QStringLiteral("MyName"), texts.MyName},     {QStringLiteral("RunInt"), texts.RunInt},
+        {QStringLiteral("Schedule"), texts.Schedule}, {QStringLiteral("Email"), texts.Email},
+        {QStringLiteral("Page"), texts.Page},         {QStringLiteral("Dial#"), texts.Dial},
+        {QStringLiteral("ComP"), texts.ComP},         {QStringLiteral("NTFY"), texts.NTFY},
+        {QStringLiteral("oneMail"), texts.oneMail},   {QStringLiteral("Ping"), texts.Ping},
+        {QStringLiteral("PortA"), texts.PortA},       {QStringLiteral("PortB"), texts.PortB},
+        {QStringLiteral("Log"), texts.Log},           {QStringLiteral("SMTPml"), texts.SMTPml},
+        {QStringLiteral("SMTPserv"), texts.SMTPserv}, {QStringLiteral("SMTPsec"), texts.SMTPsec},
+        {QStringLiteral("SMTPuser"), texts.SMTPuser}, {QStringLiteral("PageMode"), texts.PageMode},
+        {QStringLiteral("Recover"), texts.Recover},   {QStringLiteral("Notify"), texts.Notify},
+    };
+    IniFile::update(settings.IniFile, [&keys, &texts](IniFile &ini) {
+        for (const auto &[key, text] : keys) {
+            ini.setValue(kSection, key, text);
+        }
+        // A key the user never chose stays out of the file; once it is there
+        // it follows the choice, back to "0" too.
+        const QString toolsKey = QStringLiteral("ToolsKeepsMonitor");
+        if (texts.ToolsKeepsMonitor != QLatin1String("0") || ini.value(kSection, toolsKey)) {
+            ini.setValue(kSection, toolsKey, texts.ToolsKeepsMonitor);
+        }
+    });
 }
 
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {

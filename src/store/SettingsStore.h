@@ -16,6 +16,9 @@ struct WindowSizeTwips {
 struct SaveTexts {
     QString MyName, RunInt, Schedule, Email, Page, Dial, ComP, NTFY, oneMail, Ping, PortA, PortB, Log, SMTPml,
         SMTPserv, SMTPsec, SMTPuser, PageMode, Recover, Notify;
+    // Written only when it is not "0" or the file already holds the key, so
+    // that a file whose user never chose it stays as it was.
+    QString ToolsKeepsMonitor = QStringLiteral("0");
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
@@ -34,7 +37,8 @@ void ReloadSettings(MonitorSettings &settings);
 // Writes the keys in the order "MyName", "RunInt", "Schedule", "Email", "Page",
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
 // "SMTPserv", then the newer keys "SMTPsec", "SMTPuser", "PageMode", "Recover",
-// "Notify", in one replacement of the file. A failing write is ignored.
+// "Notify", then "ToolsKeepsMonitor" when it is not "0" or the file already
+// holds it, in one replacement of the file. A failing write is ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);

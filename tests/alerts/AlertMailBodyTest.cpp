@@ -38,15 +38,17 @@ TEST(AlertMailBody, ShortLogIsListedWholeUnderTheHeading) {
             rowLine(1) + "\r\n" + rowLine(2) + "\r\n" + rowLine(3));
 }
 
-TEST(AlertMailBody, LongLogListsItsBottom51Rows) {
+// The log keeps its newest row at the top: a long log is listed by its top
+// 51 rows, in the log's order, so each alert names the failures that raised it.
+TEST(AlertMailBody, LongLogListsItsNewest51Rows) {
     const struct {
         int rows;
-        int first;
-    } cases[] = {{1, 1}, {50, 1}, {51, 1}, {52, 2}, {120, 70}};
+        int last;
+    } cases[] = {{1, 1}, {50, 50}, {51, 51}, {52, 51}, {120, 51}, {2001, 51}};
     for (const auto &c : cases) {
         const QStringList lines = alertMailBody(logOf(c.rows)).split(QStringLiteral("\r\n"));
         QStringList expected;
-        for (int n = c.first; n <= c.rows; ++n) {
+        for (int n = 1; n <= c.last; ++n) {
             expected << rowLine(n);
         }
         EXPECT_EQ(lines.mid(4), expected) << c.rows << " rows";

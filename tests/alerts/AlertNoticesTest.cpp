@@ -1,10 +1,21 @@
+#include "support/EventLoop.h"
+#include "support/NotificationBus.h"
+#include "support/QtPrinters.h"
+
 #include "alerts/AlertNotices.h"
+#include "common/SimClock.h"
+#include "desktop/DesktopNotifier.h"
 #include "desktop/Notifier.h"
+#include "eventlog/EventLog.h"
 #include "store/MonitorSettings.h"
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace std::chrono_literals;
 
 namespace kox {
 namespace {
@@ -23,7 +34,9 @@ TEST(AlertNotices, OneNoticePerOccasionAndOneForEachFailure) {
     MonitorSettings settings;
     settings.Notify = 1;
     RecordingNotifier notifier;
-    AlertNotices notices(settings);
+    SimClock clock;
+    EventLog log(clock);
+    AlertNotices notices(settings, log);
     notices.setNotifier(&notifier);
 
     // Mail and pager both deliver: one notice. The next occasion: mail fails,
@@ -52,6 +65,82 @@ TEST(AlertNotices, OneNoticePerOccasionAndOneForEachFailure) {
     notices.setNotifier(nullptr);
     notices.recovered(kTwo, true);
     EXPECT_TRUE(notifier.texts.isEmpty());
+    EXPECT_EQ(log.size(), 0);
+}
+
+// An alert's notice through the desktop notifier on a private session bus:
+// shown by the notification service or the tray, it leaves no row; with
+// neither, the event log says it could not be shown.
+TEST(AlertNotices, NoticeShownNowhereLeavesAnEventLogRow) {
+    const struct {
+        const char *name;
+        bool service;
+        std::optional<bool> trayShows;  // none: no tray at all
+        bool row;
+    } cases[] = {
+        {"notification service", true, std::nullopt, false},
+        {"tray balloon, no service", false, true, false},
+        {"tray that cannot show, no service", false, false, true},
+        {"neither service nor tray", false, std::nullopt, true},
+    };
+    for (const auto &c : cases) {
+        test::NotificationBus bus(c.service);
+        ASSERT_TRUE(bus.isReady()) << bus.startError().toStdString();
+        MonitorSettings settings;
+        settings.Notify = 1;
+        SimClock clock;
+        EventLog log(clock);
+        DesktopNotifier notifier([&bus] { return bus.connection(); });
+        if (c.trayShows) {
+            notifier.setFallback([&c](const QString &, const QString &) { return *c.trayShows; });
+        }
+        std::optional<DesktopNotifier::Way> way;
+        QObject::connect(&notifier, &DesktopNotifier::shown, [&way](DesktopNotifier::Way w) { way = w; });
+        AlertNotices notices(settings, log);
+        notices.setNotifier(&notifier);
+
+        notices.occasion(kTwo);
+        notices.failed(QStringLiteral("Email Error Sending"));
+        ASSERT_TRUE(test::spinUntil([&] { return way.has_value(); }, 15s)) << c.name;
+        if (!c.row) {
+            EXPECT_EQ(log.size(), 0) << c.name;
+            continue;
+        }
+        ASSERT_EQ(log.size(), 1) << c.name;
+        const EventRow row = log.at(0);
+        EXPECT_EQ(row.Status, QStringLiteral("XN Notice Error")) << c.name;
+        EXPECT_EQ(row.Host, QStringLiteral("Notice")) << c.name;
+        EXPECT_EQ(row.Description,
+                  QStringLiteral("Could Not Be Shown: Korvane Error Notification: Email Error Sending"))
+            << c.name;
+        EXPECT_EQ(row.Delay, QString()) << c.name;
+        EXPECT_EQ(row.Icon, 1) << c.name;
+    }
+}
+
+// Once the notices are gone, or have another notifier, a notice shown nowhere
+// is no longer theirs to log.
+TEST(AlertNotices, NotifierLeftBehindLogsNothing) {
+    test::NotificationBus bus(false);
+    ASSERT_TRUE(bus.isReady()) << bus.startError().toStdString();
+    MonitorSettings settings;
+    settings.Notify = 1;
+    SimClock clock;
+    EventLog log(clock);
+    DesktopNotifier notifier([&bus] { return bus.connection(); });
+    std::optional<DesktopNotifier::Way> way;
+    QObject::connect(&notifier, &DesktopNotifier::shown, [&way](DesktopNotifier::Way w) { way = w; });
+    RecordingNotifier other;
+    {
+        AlertNotices notices(settings, log);
+        notices.setNotifier(&notifier);
+        notices.setNotifier(&other);
+        notices.setNotifier(&notifier);
+        notices.recovered(kTwo, true);
+    }
+    ASSERT_TRUE(test::spinUntil([&] { return way.has_value(); }, 15s));
+    EXPECT_EQ(*way, DesktopNotifier::Way::Dropped);
+    EXPECT_EQ(log.size(), 0);
 }
 
 TEST(AlertNotices, NamesTheFirstHostsAndCountsTheRest) {

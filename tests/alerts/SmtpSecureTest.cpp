@@ -1,8 +1,8 @@
 #include "ScriptedSmtpPeer.h"
-#include "SmtpTestServer.h"
 #include "TestCertificates.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/SMTP.h"
 #include "alerts/SmtpLineReader.h"
@@ -139,16 +139,23 @@ TEST(SmtpSecure, DeliversThroughAServerThatRequiresTlsAndLogin) {
         EXPECT_EQ(mail.result.Status, QStringLiteral("untouched")) << c.name;
         EXPECT_TRUE(mail.smtp.failureReason().isEmpty()) << c.name;
 
+        ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s)) << c.name;
+        const QJsonObject message = server.messages().first();
+        const test::MailIds ids = test::mailIds(message);
+        EXPECT_EQ(message.value(QStringLiteral("content")).toString(), ids.leadingLines() + ExpectedContent)
+            << c.name;
+
         QStringList expected{QStringLiteral("EHLO 127.0.0.1")};
         if (c.security == Security::StartTls) {
             expected << QStringLiteral("STARTTLS") << QStringLiteral("EHLO 127.0.0.1");
         }
         expected << c.login << QStringLiteral("MAIL FROM:admin@example.net")
                  << QStringLiteral("RCPT TO:admin@example.net") << QStringLiteral("DATA")
-                 << QStringLiteral("BCC:") << QStringLiteral("CCC:")
-                 << QStringLiteral("SUBJECT:Korvane Error Notification") << QStringLiteral("TO:Network Admin")
-                 << QStringLiteral("FROM:korvane-ox@localhost\r\n") << QStringLiteral("first\r\n..dot\r\n.")
-                 << QStringLiteral("QUIT");
+                 << QStringLiteral("Date: ") + ids.dates.value(0)
+                 << QStringLiteral("Message-ID: ") + ids.messageIds.value(0) << QStringLiteral("BCC:")
+                 << QStringLiteral("CCC:") << QStringLiteral("SUBJECT:Korvane Error Notification")
+                 << QStringLiteral("TO:Network Admin") << QStringLiteral("FROM:korvane-ox@localhost\r\n")
+                 << QStringLiteral("first\r\n..dot\r\n.") << QStringLiteral("QUIT");
         EXPECT_EQ(mail.sent, expected) << c.name;
         mail.expectNoSecretShown();
         // The transcript holds each command line once, in order.
@@ -162,9 +169,6 @@ TEST(SmtpSecure, DeliversThroughAServerThatRequiresTlsAndLogin) {
         }
         EXPECT_TRUE(lines.last().startsWith(QStringLiteral("221"))) << c.name;
 
-        ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s)) << c.name;
-        const QJsonObject message = server.messages().first();
-        EXPECT_EQ(message.value(QStringLiteral("content")).toString(), ExpectedContent) << c.name;
         EXPECT_EQ(message.value(QStringLiteral("login")).toString(), User) << c.name;
         EXPECT_EQ(message.value(QStringLiteral("helo")).toString(), QStringLiteral("127.0.0.1")) << c.name;
     }

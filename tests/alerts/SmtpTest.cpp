@@ -1,8 +1,8 @@
 #include "ScriptedSmtpPeer.h"
-#include "SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 #include "support/QtPrinters.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/MailText.h"
 #include "alerts/SMTP.h"
@@ -11,8 +11,10 @@
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,50 @@ TEST(SmtpText, BodyLinesAreMadeTransparent) {
     }
 }
 
+TEST(SmtpText, DateHeaderIsInEnglishWithTheOffsetFromUtc) {
+    const QDate saturday(2026, 3, 14);
+    const struct {
+        QDateTime time;
+        const char *date;
+    } cases[] = {
+        {QDateTime(saturday, QTime(9, 30, 0), QTimeZone(3600)), "Sat, 14 Mar 2026 09:30:00 +0100"},
+        {QDateTime(saturday, QTime(23, 5, 9), QTimeZone(-(5 * 3600 + 30 * 60))),
+         "Sat, 14 Mar 2026 23:05:09 -0530"},
+        {QDateTime(QDate(2027, 1, 4), QTime(0, 0, 0), QTimeZone(0)), "Mon, 04 Jan 2027 00:00:00 +0000"},
+        {QDateTime(QDate(2026, 12, 1), QTime(14, 0, 59), QTimeZone(13 * 3600 + 45 * 60)),
+         "Tue, 01 Dec 2026 14:00:59 +1345"},
+    };
+    // The names are the mail's own, not the desktop language's.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto &c : cases) {
+        EXPECT_EQ(mailDate(c.time), QString::fromLatin1(c.date));
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST(SmtpText, MessageIdTakesThePlainDomainOfTheSender) {
+    const struct {
+        const char *mailFrom;
+        const char *id;
+    } cases[] = {
+        {"admin@example.net", "<u-1@example.net>"},
+        {"odd@name@mail.example.org", "<u-1@mail.example.org>"},
+        {"", "<u-1@localhost>"},
+        {"no-at-sign", "<u-1@localhost>"},
+        {"admin@", "<u-1@localhost>"},
+        {"admin@bad..dots", "<u-1@localhost>"},
+        {"admin@.lead", "<u-1@localhost>"},
+        {"admin@[127.0.0.1]", "<u-1@localhost>"},
+        {"admin@with space", "<u-1@localhost>"},
+        {"admin@m\u00fcnchen.de", "<u-1@localhost>"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(messageId(QStringLiteral("u-1"), QString::fromUtf8(c.mailFrom)), QString::fromLatin1(c.id))
+            << c.mailFrom;
+    }
+}
+
 TEST(Smtp, DeliversTheMessageToARealServer) {
     test::SmtpTestServer server;
     ASSERT_TRUE(server.isReady()) << server.startError().toStdString();
@@ -89,11 +135,15 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     QSignalSpy errors(&smtp, &SMTP::Error);
     QSignalSpy connected(&smtp, &SMTP::Connected);
     QSignalSpy received(&smtp, &SMTP::ReceivedData);
+    // The mail's date is read to the second.
+    const QDateTime started = clock.now();
+    const QDateTime before = started.addMSecs(-started.time().msec());
 
     const auto outcome = runMail(smtp, [](auto pred) { return test::spinUntil(pred, 20s); });
+    const QDateTime after = clock.now();
     ASSERT_TRUE(outcome.has_value());
     EXPECT_TRUE(*outcome);
-    EXPECT_EQ(sent.count(), 11);
+    EXPECT_EQ(sent.count(), 13);
     EXPECT_EQ(completed.count(), 1);
     EXPECT_EQ(errors.count(), 0);
     ASSERT_EQ(connected.count(), 1);
@@ -109,9 +159,18 @@ TEST(Smtp, DeliversTheMessageToARealServer) {
     const QJsonObject message = server.messages().first();
     EXPECT_EQ(message.value(QStringLiteral("helo")).toString(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(message.value(QStringLiteral("from")).toString(), QStringLiteral("admin@example.net"));
+    // A date the server's parser reads as the time of sending, and a
+    // Message-ID it finds nothing wrong with, ahead of the fixed header lines.
+    const test::MailIds ids = test::mailIds(message);
+    ASSERT_TRUE(ids.dateUtc.isValid()) << ids.dates.join(';').toStdString();
+    EXPECT_GE(ids.dateUtc, before);
+    EXPECT_LE(ids.dateUtc, after);
+    EXPECT_EQ(ids.idDefects, QStringList());
+    EXPECT_TRUE(ids.messageIds.value(0).endsWith(QStringLiteral("@example.net>")));
     EXPECT_EQ(message.value(QStringLiteral("content")).toString(),
-              QStringLiteral("BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
-                             "FROM:korvane-ox@localhost\r\n\r\nfirst\r\n.\r\n.hidden\r\nx\r\n"));
+              ids.leadingLines() +
+                  QStringLiteral("BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
+                                 "FROM:korvane-ox@localhost\r\n\r\nfirst\r\n.\r\n.hidden\r\nx\r\n"));
 
     // The transcript: the server's blocks as received and each command as sent,
     // the body as one entry in its on-the-wire form.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Application.h"
-#include "monitor/gui/NetViewFixture.h"
+#include "support/gui/NetViewFixture.h"
 
 #include <QCoreApplication>
 

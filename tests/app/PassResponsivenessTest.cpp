@@ -53,13 +53,14 @@ TEST_F(PassResponsiveness, CommandsWorkWhileAPassWaitsAndExitEndsItAtOnce) {
     action(QStringLiteral("run1"))->trigger();
     ASSERT_TRUE(untilStatus(QStringLiteral("Now Testing Host #1")));
 
-    for (const char *name : {"SelAll", "ClAll", "Log", "Exit1", "SelHostF"}) {
+    // Stop and the menu's Reset end the pass; the run commands wait for its end.
+    for (const char *name : {"SelAll", "ClAll", "Log", "Exit1", "SelHostF", "Stop", "Rest"}) {
         EXPECT_TRUE(action(QString::fromLatin1(name))->isEnabled()) << name;
     }
-    for (const char *name : {"run1", "Runl", "Stop", "Tools", "Setup"}) {
+    for (const char *name : {"run1", "Runl", "RunS", "RunL", "Tools", "Setup"}) {
         EXPECT_FALSE(action(QString::fromLatin1(name))->isEnabled()) << name;
     }
-    EXPECT_FALSE(menuEnabled("Menu"));
+    EXPECT_TRUE(menuEnabled("Menu"));
     EXPECT_TRUE(menuEnabled("font"));
     EXPECT_TRUE(menuEnabled("Help"));
 
@@ -88,11 +89,12 @@ TEST_F(PassResponsiveness, CommandsWorkWhileAPassWaitsAndExitEndsItAtOnce) {
     EXPECT_TRUE(programEnded);
     // The pass, woken later, neither tests nor logs nor writes the window.
     const QString statusAtExit = status();
+    const RowColour colourAtExit = view->hostList().at(2).colour;
     fastForwardUntil(
         clock, [] { return false; }, 30s);
     EXPECT_EQ(status(), statusAtExit);
     EXPECT_EQ(eventLog().size(), 1);
-    EXPECT_EQ(view->hostList().at(2).colour, RowColour::Amber);
+    EXPECT_EQ(view->hostList().at(2).colour, colourAtExit);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "ApplicationFixture.h"
 
-#include "../alerts/SmtpTestServer.h"
 #include "support/NetNs.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/gui/SMTPMail.h"
 

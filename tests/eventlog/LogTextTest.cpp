@@ -66,6 +66,42 @@ TEST_F(LogTextTest, SavingTwiceAppendsTwoBlocksByteForByte) {
     EXPECT_EQ(file.readAll(), block + block);
 }
 
+TEST_F(LogTextTest, TextsFromOutsideAreSavedWithoutRawControlCharacters) {
+    // A reverse name or an agent's string may carry a terminal's escape
+    // sequences; `cat` of the saved log must not run them.
+    const struct {
+        const char *name;
+        QString text;
+        QString saved;
+    } cases[] = {
+        {"plain text stays", QStringLiteral("router.example"), QStringLiteral("router.example")},
+        {"TAB stays", QStringLiteral("a\tb"), QStringLiteral("a\tb")},
+        {"ESC sequences", QStringLiteral("\x1b]0;owned\x07\x1b[2J"),
+         QStringLiteral("\\x1B]0;owned\\x07\\x1B[2J")},
+        {"line ends and NUL", QString::fromLatin1("a\r\nb\0c", 6), QStringLiteral("a\\x0D\\x0Ab\\x00c")},
+        {"DEL and the 8-bit CSI", QStringLiteral("x\x7f") + QChar(0x9B) + QStringLiteral("1m"),
+         QStringLiteral("x\\x7F\\x9B1m")},
+        {"other letters stay", QString::fromUtf8("B\xC3\xBCro \xE2\x82\xAC"),
+         QString::fromUtf8("B\xC3\xBCro \xE2\x82\xAC")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visibleText(c.text), c.saved);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Korvane.log"));
+    add(QStringLiteral("10.77.0.5"), QStringLiteral("1"), 1000, QStringLiteral(". Successful     "),
+        QStringLiteral("\x1b[31mevil\x1b[0m.example"));
+    ASSERT_TRUE(saveLogToFile(path, log));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_FALSE(saved.contains('\x1b'));
+    EXPECT_TRUE(saved.contains("\\x1B[31mevil\\x1B[0m.example"));
+}
+
 TEST_F(LogTextTest, UnwritablePathWritesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/Korvane.log"));

@@ -20,7 +20,18 @@
 # korvane-ox package that was installed before is left installed, at the
 # version built here. KOX_PACKAGE_TEST_KEEP=1 keeps the work folder (the saved
 # log, a screenshot of the Monitor window when imagemagick is there).
+#
+# Because of those changes it runs only where they are wanted: under CI
+# (CI=true) or when asked for with KOX_PACKAGE_TEST=1. Otherwise it changes
+# nothing and exits with 77, which ctest reports as skipped; under CI a missing
+# privilege or tool is a failure.
 set -euo pipefail
+
+if [[ ${CI:-} != true && ${KOX_PACKAGE_TEST:-} != 1 ]]; then
+    echo "SKIP: the package test installs korvane-ox system-wide and adds the user koxuser;" \
+        "it runs only with KOX_PACKAGE_TEST=1 or under CI=true"
+    exit 77
+fi
 
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)

@@ -1,4 +1,3 @@
-#include "Await.h"
 #include "common/RunSource.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
@@ -6,6 +5,7 @@
 #include "probes/IcmpSocket.h"
 #include "probes/ModPing.h"
 #include "probes/Resolver.h"
+#include "support/Await.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 #include "support/WithoutRawCapability.h"

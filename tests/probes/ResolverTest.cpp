@@ -1,8 +1,8 @@
-#include "Await.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 #include "probes/DottedAddress.h"
 #include "probes/Resolver.h"
+#include "support/Await.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 

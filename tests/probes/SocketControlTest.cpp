@@ -156,6 +156,38 @@ TEST(SocketControl, InvalidPortIsRefusedAtTheCall) {
     }
 }
 
+// One Connect, one connection request at the peer, whether the port refuses
+// or accepts: a refused port is never asked again behind the caller's back.
+TEST(SocketControl, EachAttemptSendsOneConnectionRequest) {
+    test::NetNs net;
+    const auto peer = net.addPeer();
+    QTcpServer server;
+    net.inNamespace(peer.ns, [&] { ASSERT_TRUE(server.listen(QHostAddress(peer.address), 0)); });
+    const int open = server.serverPort();
+    const int refused = open == 65535 ? open - 1 : open + 1;
+    const struct {
+        const char *name;
+        int port;
+        int state;
+        QString event;
+    } cases[] = {
+        {"refused", refused, 9, QStringLiteral("Error 10061")},
+        {"accepted", open, 7, QStringLiteral("Connect")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        net.countSyns(peer.ns, c.port);
+        SocketControl sock;
+        Recorder rec(sock);
+        sock.Connect(peer.address, c.port);
+        ASSERT_TRUE(spinUntil([&] { return sock.State() == c.state; }, 5s));
+        // A second request would follow the first answer at once.
+        spinUntil([] { return false; }, 300ms);
+        EXPECT_EQ(rec.events, QStringList{c.event});
+        EXPECT_EQ(net.synsSeen(peer.ns, c.port), 1);
+    }
+}
+
 TEST(SocketControl, SilentAddressStaysConnectingUntilClose) {
     test::NetNs net;
     const auto peer = net.addPeer();

@@ -203,6 +203,8 @@ TEST_F(SetupCommandsTest, SaveAfterRefreshWritesTheStoredValuesAsTheDialogShowsT
         {"Recover=-1", "Recover=0\r\n"},
         {"Notify=1", "Notify=1\r\n"},
         {"Notify=2", "Notify=0\r\n"},
+        {"ToolsKeepsMonitor=1", "ToolsKeepsMonitor=1\r\n"},
+        {"ToolsKeepsMonitor=3", "ToolsKeepsMonitor=0\r\n"},
         {"SMTPuser= ops@example.org ", "SMTPuser=ops@example.org\r\n"},
     };
     for (const auto &c : cases) {

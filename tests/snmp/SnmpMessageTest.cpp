@@ -71,6 +71,8 @@ TEST(SnmpMessage, OidTextsEncodeAsBerSubIdentifiersAndDecodeBack) {
         {"0.0", "00", nullptr},
         {"2.5.6.1", "55 06 01", nullptr},  // the first two components as typed
         {"2.999.1", "88 37 01", nullptr},
+        {"1.39.1", "4F 01", nullptr},  // the largest second component under 1
+        {"2.40.1", "78 01", nullptr},  // under 2 any second component
         {"1.3.6.1.4.1.311.1", "2B 06 01 04 01 82 37 01", nullptr},
         {"1.3.6.1.2.1.4.20.1.2.10.77.0.200", "2B 06 01 02 01 04 14 01 02 0A 4D 00 81 48", nullptr},
         {"1.3.6.1.4.1.128.16383.16384", "2B 06 01 04 01 81 00 FF 7F 81 80 00", nullptr},
@@ -98,7 +100,9 @@ TEST(SnmpMessage, OidTextsEncodeAsBerSubIdentifiersAndDecodeBack) {
 TEST(SnmpMessage, OidsThatCannotBeEncodedAreBadMib) {
     for (const char *oid :
          {"1", "1.", "", "   ", ".", ".1.3.6", "1.3.6..1", "1.3.6.1.2.1..", "1.3.6.x", "1.3.-6", "-1.3",
-          "+1.3", "1.3.6 .1", "1.3.0x10", "1.3.4294967296", "1.99999999999999999999", "1,3,6"}) {
+          "+1.3", "1.3.6 .1", "1.3.0x10", "1.3.4294967296", "1.99999999999999999999", "1,3,6",
+          // No OID's root: their encoding would read back as 2.0.1 and 2.41.
+          "1.40.1", "3.1", "0.40", "1.40", "3.1.2", "4294967295.1"}) {
         SnmpMessage message;
         EXPECT_EQ(BuildSnmpMessage("public", oid, SnmpGetRequest, 1, message), SnmpBuildError::BadMib) << oid;
         EXPECT_FALSE(ParseSnmpOid(oid)) << oid;
@@ -121,6 +125,12 @@ TEST(SnmpMessage, SizeLimitsOfARequest) {
     } cases[] = {
         // Community and OID together 230 bytes: the largest request.
         {community200, 30, SnmpBuildError::None, "30 81 FF"},
+        // The outer length at the edge of the short form: 127, then 128 in
+        // the long form.
+        {QString(100, QLatin1Char('c')), 3, SnmpBuildError::None, "30 7F"},
+        {QString(100, QLatin1Char('c')), 4, SnmpBuildError::None, "30 81 80"},
+        // A PDU of 128 bytes: its length too in the long form.
+        {QString(), 111, SnmpBuildError::None, "30 81 88 02 01 00 04 00 A0 81 80"},
         {community200, 31, SnmpBuildError::TooLong, nullptr},  // 231
         {QString(), 230, SnmpBuildError::None, "30 82 01 02"},
         {QString(), 238, SnmpBuildError::TooLong, nullptr},  // encodable, but too long to send
@@ -176,6 +186,27 @@ TEST(SnmpOid, FollowsComparesComponentByComponent) {
         EXPECT_EQ(SnmpOidFollows(c.answered, c.asked), c.follows) << c.answered << " after " << c.asked;
     }
     EXPECT_EQ(SnmpOidText(*ParseSnmpOid(" 1.3.6.1.4.1.311. ")), QStringLiteral("1.3.6.1.4.1.311"));
+}
+
+TEST(SnmpOid, WithinComparesWholeComponents) {
+    const struct {
+        const char *oid;
+        const char *branch;
+        bool within;
+    } cases[] = {
+        {"1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1", true},
+        {"1.3.6.1.2.1.1.5.0", "1.3.6.1.2.1.1.", true},
+        {"1.3.6.1.2.1.1", "1.3.6.1.2.1.1.", true},  // the branch itself
+        {"1.3.6.1.2.1.10.7.2.1.1", "1.3.6.1.2.1.1", false},
+        {"1.3.6.1.2.1.11.1.0", "1.3.6.1.2.1.1.", false},
+        {"1.3.6.1.2.1.2.1.0", "1.3.6.1.2.1.1", false},
+        {"1.3.6.1.2.1", "1.3.6.1.2.1.1", false},  // the parent
+        {"", "1.3.6", false},
+        {"1.3.6.1", "", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SnmpOidWithin(c.oid, c.branch), c.within) << c.oid << " within " << c.branch;
+    }
 }
 
 }  // namespace

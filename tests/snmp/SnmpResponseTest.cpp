@@ -198,6 +198,33 @@ TEST(SnmpResponse, LongFormLengthsAreRead) {
     EXPECT_EQ(r300.Oid, QStringLiteral("1.3.6.1.2.1.1.1.0"));
 }
 
+// Around the edge of the short form, each length field of a string value and
+// of the three sequences around it in the form its size asks for.
+TEST(SnmpResponse, LengthsAtTheEdgeOfTheShortFormAreRead) {
+    const struct {
+        int size;
+        const char *field;
+    } cases[] = {
+        {127, "04 7F"}, {128, "04 81 80"}, {129, "04 81 81"}, {255, "04 81 FF"}, {256, "04 82 01 00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray text(c.size, 'v');
+        const QByteArray reply = oneBinding(kSysDescr, tlv(0x04, text));
+        ASSERT_TRUE(reply.contains(hex(c.field) + text));
+        const SnmpResponse r = DecodeSnmpResponse(reply);
+        ASSERT_TRUE(r.ok()) << r.errorText().toStdString();
+        EXPECT_EQ(r.ValueText, QString::fromLatin1(text));
+        EXPECT_EQ(r.Oid, QStringLiteral("1.3.6.1.2.1.1.1.0"));
+    }
+    // The message itself 128 bytes long, written 30 81 80.
+    const QByteArray text90(90, 'm');
+    const QByteArray reply = oneBinding(kSysDescr, tlv(0x04, text90));
+    ASSERT_EQ(reply.left(3), hex("30 81 80"));
+    const SnmpResponse r = DecodeSnmpResponse(reply);
+    ASSERT_TRUE(r.ok()) << r.errorText().toStdString();
+    EXPECT_EQ(r.ValueText, QString::fromLatin1(text90));
+}
+
 TEST(SnmpResponse, ReplyCutShortStopsWithWhatItHadDecoded) {
     const QByteArray whole = oneBinding(kSysUpTime, hex("43 02 01 05"));
     const QString before = QStringLiteral("1.3.6.1.2.1.1.2.0");

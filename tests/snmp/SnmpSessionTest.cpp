@@ -4,9 +4,9 @@
 #include "common/RunSource.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
-#include "probes/Await.h"
 #include "probes/SocketControl.h"
 #include "snmp/SnmpOid.h"
+#include "support/Await.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 #include "support/SnmpAgent.h"
@@ -388,6 +388,10 @@ TEST_F(SnmpScriptedSession, RequestsThatCannotBeSent) {
     } cases[] = {
         {"empty piece", agent.peer.address, "public", "1.3.6..1", SnmpOutcome::BadMib, "Bad MIB"},
         {"one piece", agent.peer.address, "public", "1", SnmpOutcome::BadMib, "Bad MIB"},
+        // Not under any OID root: encoded, they would name 2.0.1 and 2.41.
+        {"second component 40 under 1", agent.peer.address, "public", "1.40.1", SnmpOutcome::BadMib,
+         "Bad MIB"},
+        {"first component 3", agent.peer.address, "public", "3.1", SnmpOutcome::BadMib, "Bad MIB"},
         {"too long", agent.peer.address, QString(200, 'c'), "1.3" + QStringLiteral(".1").repeated(30),
          SnmpOutcome::SendFailed, "Connection Error: Unable to Connect"},
         // The test range outside every link: the routes refuse the datagram.
@@ -409,17 +413,21 @@ TEST_F(SnmpScriptedSession, RequestsThatCannotBeSent) {
     // Only what was handed to the socket took a request-id.
     EXPECT_EQ(session->nextRequestId(), 2);
 
-    // A name that does not resolve fails later, as the socket's error; the
-    // request waits its time out.
+    // A name that does not resolve fails later, as the socket's error: the
+    // request ends then, with the row of a send that fails, without waiting
+    // its time out (the simulated clock stands still).
+    shown.failures.clear();
     std::optional<SnmpReply> result;
+    const Millis start = sim.monotonic();
     auto task = test::storeInto(
         session->request(ask(QStringLiteral("no-such-host.korvane.invalid"), kSysDescr), runs.token()),
         &result);
-    ASSERT_TRUE(test::spinUntil([&] { return !shown.socketErrors.isEmpty(); }, 10s));
+    ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 10s));
+    EXPECT_EQ(result->Outcome, SnmpOutcome::Unresolved);
     EXPECT_EQ(shown.socketErrors, QList<int>{11001});
-    ASSERT_TRUE(test::fastForwardUntil(
-        sim, [&] { return result.has_value(); }, 5s));
-    EXPECT_EQ(result->Outcome, SnmpOutcome::TimedOut);
+    EXPECT_EQ(shown.failures, QStringList{"Connection Error: Unable to Connect"});
+    EXPECT_EQ(sim.monotonic(), start);
+    EXPECT_FALSE(session->busy());
 }
 
 }  // namespace

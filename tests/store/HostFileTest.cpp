@@ -103,10 +103,70 @@ TEST(HostFileTest, BadFilesReadWithoutCrashing) {
     const Entries fromBinary = parseHostEntries(binary);
     EXPECT_EQ(parseHostEntries(written(fromBinary)).size(), fromBinary.size());
 
+    // A host of a megabyte is no host: its line is left out, the rest is read.
     const QByteArray longLine(1 << 20, 'x');
-    EXPECT_EQ(parseHostEntries(longLine + ",d\r\n\"a\",\"b\""),
-              (Entries{HostEntry{QString::fromLatin1(longLine), QStringLiteral("d")}, entry("a", "b")}));
-    EXPECT_EQ(parseHostEntries('"' + longLine).value(0).Host.size(), longLine.size());
+    QList<int> leftOut;
+    EXPECT_EQ(parseHostEntries(longLine + ",d\r\n\"a\",\"b\"", &leftOut), (Entries{entry("a", "b")}));
+    EXPECT_EQ(leftOut, QList<int>{1});
+    EXPECT_EQ(parseHostEntries('"' + longLine), Entries{});
+}
+
+TEST(HostFileTest, EntriesLongerThanAnyRealOneAreLeftOutByLine) {
+    const QByteArray host253(253, 'h');
+    const QByteArray desc256(256, 'd');
+    // Characters, not bytes: a host of 253 two-byte letters is still a host.
+    QByteArray umlauts;
+    for (int i = 0; i < 253; ++i) {
+        umlauts += "\xC3\xB6";
+    }
+    struct Case {
+        const char *name;
+        QByteArray content;
+        Entries entries;
+        QList<int> leftOut;
+    };
+    const Case cases[] = {
+        {"at the limits",
+         '"' + host253 + "\",\"" + desc256 + "\"\r\n",
+         {HostEntry{QString::fromLatin1(host253), QString::fromLatin1(desc256)}},
+         {}},
+        {"a host one over",
+         "\"a\",\"1\"\r\n\"" + host253 + "h\",\"2\"\r\n\"b\",\"3\"\r\n",
+         {entry("a", "1"), entry("b", "3")},
+         {2}},
+        {"a description one over", "\"a\",\"" + desc256 + "d\"\r\n\"b\",\"c\"\r\n", {entry("b", "c")}, {1}},
+        {"many-byte letters count once",
+         '"' + umlauts + "\",\"x\"\r\n",
+         {HostEntry{QString::fromUtf8(umlauts), QStringLiteral("x")}},
+         {}},
+        {"lines counted over LF, CR and a field that spans lines",
+         "\"a\",\"b\"\n\"c\",\"d\r\ne\"\r\"" + host253 + "hh\",\"x\"\r\n\n" + host253 + "hhh,y\r\n",
+         {entry("a", "b"), entry("c", "d\r\ne")},
+         {4, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<int> leftOut;
+        EXPECT_EQ(parseHostEntries(c.content, &leftOut), c.entries);
+        EXPECT_EQ(leftOut, c.leftOut);
+    }
+
+    const QString path = QStringLiteral("/tmp/Host.dat");
+    EXPECT_EQ(leftOutLinesText(path, {}), QString());
+    EXPECT_EQ(
+        leftOutLinesText(path, {7}),
+        QStringLiteral("Line 7 of the Host file /tmp/Host.dat was left out: a host name may have at most "
+                       "253 characters and a description 256."));
+    EXPECT_TRUE(
+        leftOutLinesText(path, {2, 5, 9})
+            .startsWith(QStringLiteral("Lines 2, 5 and 9 of the Host file /tmp/Host.dat were left out:")));
+    QList<int> many;
+    for (int i = 1; i <= 12; ++i) {
+        many.append(i * 2);
+    }
+    EXPECT_TRUE(leftOutLinesText(path, many)
+                    .startsWith(QStringLiteral(
+                        "Lines 2, 4, 6, 8, 10, 12, 14, 16, 18, 20 and 2 more of the Host file")));
 }
 
 class HostFileOpsTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -124,7 +125,8 @@ TEST_F(MisbehavingFiles, AHostFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
             const std::unique_ptr<Oddity> oddity = makeOddity(kind, hosts);
             QString refusal;
             EXPECT_FALSE(ReadHostFile(hosts, &refusal).has_value());
-            EXPECT_EQ(refusal, QString()) << "the usual cannot-open message applies";
+            EXPECT_EQ(refusal,
+                      QStringLiteral("The Host file %1 was not read: it is not a regular file.").arg(hosts));
             EXPECT_FALSE(AppendHostEntry(hosts, {QStringLiteral("x"), QStringLiteral("y")}));
             EXPECT_FALSE(RewriteHostFile(hosts, {{QStringLiteral("x"), QStringLiteral("y")}}));
             bool edited = false;
@@ -143,7 +145,9 @@ TEST_F(MisbehavingFiles, AHostFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
     }
     // Devices are refused the same way: /dev/zero once filled memory without end.
     for (const char *device : {"/dev/zero", "/dev/null", "/dev/urandom"}) {
-        EXPECT_FALSE(ReadHostFile(QString::fromLatin1(device)).has_value()) << device;
+        QString refusal;
+        EXPECT_FALSE(ReadHostFile(QString::fromLatin1(device), &refusal).has_value()) << device;
+        EXPECT_TRUE(refusal.endsWith(QStringLiteral("it is not a regular file."))) << device;
         EXPECT_EQ(readStoreFile(QString::fromLatin1(device)).status, FileContent::NotRegular) << device;
     }
 }
@@ -288,8 +292,8 @@ TEST_F(MisbehavingFiles, WhateverIsAtTheTemporaryNameIsNeverWrittenThrough) {
     }
 }
 
-QByteArray utf16(const QString &text, QStringConverter::Encoding encoding) {
-    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+QByteArray utf16(const QString &text, QStringConverter::Encoding encoding, bool marked = true) {
+    QStringEncoder encoder(encoding, marked ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
     return encoder.encode(text);
 }
 
@@ -298,9 +302,19 @@ TEST_F(MisbehavingFiles, AUtf16SettingsFileIsReadAndKeptInUtf16) {
     const QString text = QString::fromUtf8(
         "; B\xC3\xBCro \xF0\x9F\x96\xA5\r\n[Setup]\r\nMyName=j\xC3\xB6rg@example.org\r\nRunInt=7\r\n"
         "NetWidth=9000\r\nNetHeight=6000\r\n");
-    for (const QStringConverter::Encoding encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    // Editors save UTF-16 with a byte order mark or without one; without, the
+    // file was once taken for 8-bit text and the size write doubled its line
+    // ends and appended an 8-bit section.
+    const std::pair<QStringConverter::Encoding, bool> forms[] = {
+        {QStringConverter::Utf16LE, true},
+        {QStringConverter::Utf16BE, true},
+        {QStringConverter::Utf16LE, false},
+        {QStringConverter::Utf16BE, false},
+    };
+    for (const auto &[encoding, marked] : forms) {
         SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "little-endian" : "big-endian");
-        const QByteArray original = utf16(text, encoding);
+        SCOPED_TRACE(marked ? "with its byte order mark" : "without a byte order mark");
+        const QByteArray original = utf16(text, encoding, marked);
         writeBytes(ini, original);
         MonitorSettings settings;
         QString problem;
@@ -317,14 +331,21 @@ TEST_F(MisbehavingFiles, AUtf16SettingsFileIsReadAndKeptInUtf16) {
         WriteWindowSize(settings, 8000, 6000);
         QString changed = text;
         changed.replace(QStringLiteral("NetWidth=9000"), QStringLiteral("NetWidth=8000"));
-        EXPECT_EQ(readBytes(ini), utf16(changed, encoding));
+        EXPECT_EQ(readBytes(ini), utf16(changed, encoding, marked));
         settings.MyName = QString::fromUtf8("\xC3\xA5sa");
         SaveSettings(settings, textsNamed(settings.MyName));
         MonitorSettings next;
         LoadSettings(next, dir.path());
         EXPECT_EQ(next.MyName, settings.MyName);
         EXPECT_EQ(next.Ping, QStringLiteral("True"));
-        EXPECT_TRUE(readBytes(ini).startsWith(utf16(QString(), encoding)));
+        // Written whole in the file's form: its mark or none, no 8-bit line.
+        const QByteArray saved = readBytes(ini);
+        const QByteArray mark(encoding == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF");
+        EXPECT_EQ(saved.startsWith(mark), marked);
+        const QString savedText = QStringDecoder(encoding).decode(marked ? saved.mid(2) : saved);
+        EXPECT_EQ(utf16(savedText, encoding, false), marked ? saved.mid(2) : saved);
+        EXPECT_TRUE(savedText.contains(QString::fromUtf8("MyName=\xC3\xA5sa\r\n")));
+        EXPECT_FALSE(saved.contains("[Setup]"));
     }
 }
 

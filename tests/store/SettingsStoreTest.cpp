@@ -2,6 +2,7 @@
 #include "store/SettingsStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -82,7 +83,7 @@ TEST_F(SettingsStoreTest, EveryKeyReachesItsField) {
         "Log=no\r\nRunInt=11\r\nComP=2\r\nNTFY=4\r\nSchedule=2\r\nEmail=1\r\nPage=1\r\noneMail=1\r\n"
         "PortA=8080\r\nPortB=2222\r\nSMTPml=2525\r\nSMTPserv=mail.lan\r\nComDevice=/dev/pts/7\r\n"
         "NetWidth=9000\r\nNetHeight=6000\r\nSMTPsec=1\r\nSMTPuser=ops\r\nPageMode=1\r\nRecover=1\r\n"
-        "Notify=1\r\n");
+        "Notify=1\r\nToolsKeepsMonitor=1\r\n");
     const WindowSizeTwips size = load();
     EXPECT_EQ(settings.HostFile, QStringLiteral("/h/list.dat"));
     EXPECT_EQ(settings.MyName, QStringLiteral("me@example.org"));
@@ -108,6 +109,7 @@ TEST_F(SettingsStoreTest, EveryKeyReachesItsField) {
     EXPECT_EQ(settings.PageMode, 1);
     EXPECT_EQ(settings.Recover, 1);
     EXPECT_EQ(settings.Notify, 1);
+    EXPECT_EQ(settings.ToolsKeepsMonitor, 1);
 
     // The re-read takes the same keys, the host file and window size excepted.
     writeIni(
@@ -135,6 +137,43 @@ TEST_F(SettingsStoreTest, EveryKeyReachesItsField) {
     EXPECT_EQ(settings.SMTPsec, 2);
     EXPECT_EQ(settings.SMTPuser, QString());
     EXPECT_EQ(settings.PageMode, 0) << "a key that is gone reads as its default";
+    EXPECT_EQ(settings.ToolsKeepsMonitor, 0) << "a key that is gone reads as its default";
+}
+
+// Save leaves "ToolsKeepsMonitor" out of a file that never held it until the
+// user chooses 1; once the key is there it follows the choice, back to 0 too.
+TEST_F(SettingsStoreTest, ToolsKeepsMonitorIsWrittenOnlyOnceChosen) {
+    const struct {
+        const char *before;
+        const char *value;
+        const char *after;  // the key's line, or "" for no such line
+    } cases[] = {
+        {"", "0", ""},
+        {"[Setup]\r\nRunInt=5\r\n", "0", ""},
+        {"", "1", "ToolsKeepsMonitor=1\r\n"},
+        {"[Setup]\r\nToolsKeepsMonitor=1\r\n", "0", "ToolsKeepsMonitor=0\r\n"},
+        {"[Setup]\r\ntoolskeepsmonitor=1\r\n", "0", "toolskeepsmonitor=0\r\n"},
+    };
+    load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        QFile::remove(iniPath());
+        if (*c.before) {
+            writeIni(c.before);
+        }
+        SaveTexts texts = defaultTexts();
+        texts.ToolsKeepsMonitor = QString::fromLatin1(c.value);
+        SaveSettings(settings, texts);
+        const QByteArray written = readBytes(iniPath());
+        const qsizetype lines =
+            QString::fromLatin1(written).count(QStringLiteral("ToolsKeepsMonitor"), Qt::CaseInsensitive);
+        EXPECT_EQ(lines, *c.after ? 1 : 0) << written.constData();
+        EXPECT_TRUE(written.contains(c.after)) << written.constData();
+        if (!*c.before) {
+            // A new key goes after the keys Save has always written.
+            EXPECT_TRUE(written.endsWith(QByteArray("Notify=0\r\n") + c.after)) << written.constData();
+        }
+    }
 }
 
 TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {

@@ -288,6 +288,27 @@ void NetNs::dropTcpPort(const QString &ns, int port) {
     nftRule(ns, QStringLiteral("input"), {"tcp", "dport", QString::number(port), "drop"});
 }
 
+void NetNs::countSyns(const QString &ns, int port) {
+    ensureTable(ns);
+    const QString table = ns.isEmpty() ? QStringLiteral("kx%1").arg(::getpid()) : QStringLiteral("kox");
+    const QString counter = QStringLiteral("syn%1").arg(port);
+    run(inNs(ns, {"nft", "add", "counter", "inet", table, counter}), false);
+    nftRule(ns, QStringLiteral("input"),
+            {"tcp", "dport", QString::number(port), "tcp", "flags", "syn", "counter", "name", counter});
+}
+
+int NetNs::synsSeen(const QString &ns, int port) {
+    const QString table = ns.isEmpty() ? QStringLiteral("kx%1").arg(::getpid()) : QStringLiteral("kox");
+    const QString listing =
+        run(inNs(ns, {"nft", "list", "counter", "inet", table, QStringLiteral("syn%1").arg(port)}), false);
+    const QRegularExpressionMatch packets =
+        QRegularExpression(QStringLiteral("packets (\\d+)")).match(listing);
+    if (!packets.hasMatch()) {
+        throw std::runtime_error("NetNs: no SYN counter in: " + listing.toStdString());
+    }
+    return packets.captured(1).toInt();
+}
+
 void NetNs::addRouteType(const QString &ns, const QString &type, const QString &prefix) {
     run(ipIn(ns, {"route", "add", type, prefix}), false);
 }

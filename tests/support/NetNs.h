@@ -104,6 +104,10 @@ public:
     // forward chain of the namespace's table "kox"; e.g.
     // nftRule(r1, "forward", {"reject", "with", "icmp", "type", "host-unreachable"}).
     void nftRule(const QString &ns, const QString &chain, const QStringList &rule);
+    // Counts the TCP connection requests (segments with SYN) that reach a port
+    // of a peer namespace; synsSeen reads the count so far.
+    void countSyns(const QString &ns, int port);
+    int synsSeen(const QString &ns, int port);
     // `ip route add <type> <prefix>` (type: unreachable, prohibit, blackhole).
     void addRouteType(const QString &ns, const QString &type, const QString &prefix);
     void addRoute(const QString &ns, const QString &prefix, const QString &via);

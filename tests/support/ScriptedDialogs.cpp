@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
-#include <QWidget>
 
 namespace kox::test {
 
@@ -39,7 +38,8 @@ QCoro::Task<> ScriptedDialogs::stayOpen(QWidget *parent) {
     m_open.append(open);
     // The dialog is a child of its parent, as a real one is: it goes when the
     // parent deletes its children.
-    const QPointer<QObject> box = parent ? new QObject(parent) : nullptr;
+    QObject *const window = dialogParentObject(parent);
+    const QPointer<QObject> box = window ? new QObject(window) : nullptr;
     if (box) {
         const std::function<void()> answer = open->answer;
         QObject::connect(box, &QObject::destroyed, QCoreApplication::instance(), [answer] {

@@ -10,7 +10,14 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace kox::test {
+
+// The window a dialog's parent is, as an object: the parent itself in a window
+// test binary, null in a core test binary, where no window can exist. Each
+// test main defines it.
+QObject *dialogParentObject(QWidget *parent);
 
 // Dialogs answered from a script. Every message shown is recorded; a message
 // without a queued answer gets Ok (or Cancel where Ok is not offered), a file

@@ -29,7 +29,7 @@ Alerts::Alerts(Services services, MonitorSettings &settings, EventLog &log,
       m_parentWindow(parentWindow),
       m_mail(new SMTPMail(services.clock, settings, log, parentWindow)),
       m_dialer(new TestDialer(services.clock, settings, log, m_resetAlertsInStreak, parentWindow)),
-      m_notices(settings) {}
+      m_notices(settings, log) {}
 
 Alerts::~Alerts() {
     // Without a parent window the windows are ours.

@@ -68,13 +68,29 @@ void MonitorTray::create() {
     m_tray->AddMenuItem(QStringLiteral("&Open Korvane-OX"), QStringLiteral("open"), true);
     m_tray->AddMenuItem(QStringLiteral("-"), QString(), false);
     m_tray->AddMenuItem(QStringLiteral("&Close"), QStringLiteral("close"), false);
-    m_tray->setToolTip(QStringLiteral("Korvane-OX"));
+    m_tray->setToolTip(toolTip());
 
     // The tray host shows the menu on a right click by itself.
     connect(m_tray, &frmSysTray::SysTrayDoubleClick, this, [this](int) { m_hooks.showMonitor(); });
     connect(m_tray, &frmSysTray::MenuClick, this, [this](int, const QString &key) { menuClick(key); });
     connect(m_tray, &frmSysTray::checkMarkWanted, this, [this] { m_hooks.setCheckMark(true); });
     connect(m_tray->trayIcon(), &QSystemTrayIcon::messageClicked, this, &MonitorTray::messageClicked);
+}
+
+void MonitorTray::setStoppedReason(const QString &why) {
+    // Every reset withdraws the reason: an unchanged tip is not sent again.
+    if (why == m_stoppedReason) {
+        return;
+    }
+    m_stoppedReason = why;
+    if (m_tray) {
+        m_tray->setToolTip(toolTip());
+    }
+}
+
+QString MonitorTray::toolTip() const {
+    const QString name = QStringLiteral("Korvane-OX");
+    return m_stoppedReason.isEmpty() ? name : name + QStringLiteral(": ") + m_stoppedReason;
 }
 
 void MonitorTray::menuClick(const QString &key) {

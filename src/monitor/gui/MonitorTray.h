@@ -47,6 +47,12 @@ public:
     // (and nothing shown) while there is no icon.
     bool showMessage(const QString &title, const QString &text);
 
+    // Why monitoring was stopped, shown in the icon's tip after the program's
+    // name ("" for none); kept for an icon created later.
+    void setStoppedReason(const QString &why);
+    // The tip the icon shows, or would show once it is created.
+    QString toolTip() const;
+
     frmSysTray *tray() const { return m_tray; }
 
     static bool defaultTrayAvailable();
@@ -64,6 +70,7 @@ private:
     Hooks m_hooks;
     std::function<bool()> m_trayAvailable;
     QPointer<frmSysTray> m_tray;
+    QString m_stoppedReason;
 };
 
 }  // namespace kox

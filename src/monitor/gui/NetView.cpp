@@ -26,6 +26,9 @@
 
 namespace kox {
 
+const QString NetView::kToolsStoppedStatus = QStringLiteral("* Monitor Stopped by Tools *");
+const QString NetView::kToolsStoppedReason = QStringLiteral("Monitoring stopped because Tools opened");
+
 NetView::NetView(Services services, MonitorSettings &settings, QWidget *parent)
     : QMainWindow(parent), m_services(services), m_settings(settings) {
     setObjectName(QStringLiteral("NetView"));
@@ -55,7 +58,7 @@ void NetView::wireCommands() {
         {button.exit, [this] { Exit(); }},
         {item.runOnce, [this] { RunOnce(); }},
         {item.runMonitor, [this] { RunMonitor(); }},
-        {item.reset, [this] { Reset(); }},
+        {item.reset, [this] { ResetCommand(); }},
         {item.selectAll, [this] { SelectAll(); }},
         {item.clearAll, [this] { ClearAll(); }},
         {item.viewLog, [this] { ViewLog(); }},
@@ -207,6 +210,16 @@ void NetView::resetState() {
         setCommandEnabled(command, true);
     }
     setStatus(QStringLiteral("* Korvane-OX Waiting *"));
+    setStoppedNotice({}, {});
+}
+
+void NetView::setStoppedNotice(const QString &status, const QString &why) {
+    if (!status.isEmpty()) {
+        setStatus(status);
+    }
+    if (m_links.monitoringStopped) {
+        m_links.monitoringStopped(why);
+    }
 }
 
 QCoro::Task<> NetView::Reset() {
@@ -233,6 +246,13 @@ QCoro::Task<> NetView::Reset() {
         }
         co_return;
     }
+    if (!refusal.isEmpty()) {
+        // Lines left out for their length: the rest of the list is filled.
+        co_await m_services.dialogs.message(this, refusal);
+        if (!token || generation != m_resetGeneration) {
+            co_return;
+        }
+    }
     EventWait wait(m_services.clock, token);
     for (const HostEntry &entry : *entries) {
         m_hosts.appendEntry(entry);
@@ -247,6 +267,7 @@ QCoro::Task<> NetView::Reset() {
 QCoro::Task<bool> NetView::takeRunMode(qint16 schedule) {
     // The run mode is taken even when the timeout is then refused.
     m_settings.Schedule = schedule;
+    setStoppedNotice({}, {});
     m_layout->waittime()->setFocus();
     return validateWaittime();
 }
@@ -294,6 +315,21 @@ QCoro::Task<> NetView::RunMonitor() {
 
 QCoro::Task<> NetView::Stop() {
     m_layout->waittime()->setFocus();
+    co_await endRun();
+}
+
+QCoro::Task<> NetView::ResetCommand() {
+    co_await endRun();
+}
+
+QCoro::Task<> NetView::endRun() {
+    if (m_links.passRunning && m_links.passRunning()) {
+        // The rows the pass has checked keep their results, the others what
+        // they showed; a fill still under way gives up.
+        ++m_resetGeneration;
+        resetState();
+        co_return;
+    }
     co_await Reset();
 }
 
@@ -313,8 +349,19 @@ void NetView::ViewLog() {
 
 QCoro::Task<> NetView::Tools() {
     const RunToken token = m_runs.token();
-    co_await Reset();
-    if (!token || !m_links.showTools) {
+    // With ToolsKeepsMonitor the run goes on behind the Tools window;
+    // otherwise the reset stops it, and the window says so.
+    if (m_settings.ToolsKeepsMonitor != 1) {
+        const bool wasMonitoring = m_links.monitoring && m_links.monitoring();
+        co_await Reset();
+        if (!token) {
+            co_return;
+        }
+        if (wasMonitoring) {
+            setStoppedNotice(kToolsStoppedStatus, kToolsStoppedReason);
+        }
+    }
+    if (!m_links.showTools) {
         co_return;
     }
     m_links.showTools();

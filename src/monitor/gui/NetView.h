@@ -26,6 +26,11 @@ struct MonitorSettings;
 class NetView : public QMainWindow, public MonitorPanel {
     Q_OBJECT
 public:
+    // The status line, and the reason given beyond the window, when opening
+    // Tools has stopped monitoring.
+    static const QString kToolsStoppedStatus;
+    static const QString kToolsStoppedReason;
+
     NetView(Services services, MonitorSettings &settings, QWidget *parent = nullptr);
     ~NetView() override;
 
@@ -51,6 +56,8 @@ public:
     QCoro::Task<> RunOnce();
     QCoro::Task<> RunMonitor();
     QCoro::Task<> Stop();
+    // The menu's Reset: as Stop, without moving the focus.
+    QCoro::Task<> ResetCommand();
     void SelectAll();
     void ClearAll();
     void ViewLog();
@@ -81,6 +88,12 @@ protected:
 private:
     void wireCommands();
     void resetState();
+    // Stop and the menu's Reset: a pass under way ends at once and the list
+    // keeps what it has checked; otherwise the full Reset.
+    QCoro::Task<> endRun();
+    // Says why monitoring stopped: `status` in the status line, `why` through
+    // the link; an empty `why` takes the word back.
+    void setStoppedNotice(const QString &status, const QString &why);
     int selectedRow() const;
     void onListDoubleClicked();
     void onListRightClicked(const QPoint &pos);

@@ -27,6 +27,14 @@ struct NetViewLinks {
     std::function<void()> resetRun;
     // Start-up: forget a failure flag left from before.
     std::function<void()> clearPassFailed;
+    // A pass is under way (Stop then ends it and keeps the list).
+    std::function<bool()> passRunning;
+    // Monitoring is on: a pass is under way or Run Monitor waits for its next one.
+    std::function<bool()> monitoring;
+    // Why monitoring was stopped, for the places beyond the window that show
+    // the program's state (the tray's tip, the event log); empty when that
+    // no longer holds (a reset, a new run).
+    std::function<void(const QString &why)> monitoringStopped;
 
     std::function<void()> showLog;
     std::function<void()> closeLog;

@@ -36,6 +36,13 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent)
     monitorLayout->addWidget(new QLabel(QStringLiteral(" Minutes Between Scans"), monitor), 1, 2);
     monitorLayout->addWidget(
         new QLabel(QStringLiteral("Set between 1 Minute and 1440 minutes (1 day)"), monitor), 2, 0, 1, 3);
+    ChkToolsKeep = setupCheckBox(monitor, QStringLiteral("ChkToolsKeep"),
+                                 QStringLiteral("&Keep monitoring while Tools is open"));
+    ChkToolsKeep->setAccessibleName(QStringLiteral("Keep monitoring while Tools is open"));
+    ChkToolsKeep->setToolTip(
+        QStringLiteral(" Let Run Monitor go on scanning while the Tools window is open; otherwise opening "
+                       "Tools stops monitoring "));
+    monitorLayout->addWidget(ChkToolsKeep, 3, 0, 1, 3);
     monitorLayout->setColumnStretch(3, 1);
     column->addWidget(monitor);
 
@@ -84,6 +91,7 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent)
 void SetupGeneralTab::readValues(SetupValues &values) const {
     values.runOnStart = Chk1Run->isChecked();
     values.runInterval = TxtRunI->text();
+    values.toolsKeepMonitor = ChkToolsKeep->isChecked();
     values.logAll = LogCk0->isChecked();
     values.logErrorsOnly = LogCk1->isChecked();
     values.scanIcmp = PingCk0->isChecked();
@@ -95,6 +103,7 @@ void SetupGeneralTab::readValues(SetupValues &values) const {
 void SetupGeneralTab::showValues(const SetupValues &values) {
     Chk1Run->setChecked(values.runOnStart);
     TxtRunI->setText(values.runInterval);
+    ChkToolsKeep->setChecked(values.toolsKeepMonitor);
     setPair(LogCk0, LogCk1, values.logAll);
     setPair(PingCk0, PingCk1, values.scanIcmp);
     txtPortA->setText(values.portA);

@@ -30,6 +30,7 @@ private:
 
     QCheckBox *Chk1Run;
     QLineEdit *TxtRunI;
+    QCheckBox *ChkToolsKeep;
     QRadioButton *LogCk0;
     QRadioButton *LogCk1;
     QRadioButton *PingCk0;

@@ -142,6 +142,11 @@ QCoro::Task<> BandwidthGraph::Run() {
     if (!token) {
         co_return;
     }
+    if (reply.Outcome == SnmpOutcome::Unresolved) {
+        // The session has said so (its row and the socket's error): no second message.
+        Stop();
+        co_return;
+    }
     // A speed that did not come (no reply, an OID that cannot be sent) or
     // that the agent does not know leaves nothing to compute against.
     if (!reply.replied() || reply.Response.ValueText == SnmpNullValue) {
@@ -185,6 +190,10 @@ QCoro::Task<bool> BandwidthGraph::readCounter(QString column, OctetSamples *samp
     if (!token) {
         co_return false;
     }
+    if (reply.Outcome == SnmpOutcome::Unresolved) {
+        Stop();  // the host's name no longer resolves: the graph ends here
+        co_return false;
+    }
     // A reading without reply records nothing.
     if (reply.replied()) {
         samples->record(reply.Response.ValueText, second(), m_ifSpeed);
@@ -205,12 +214,18 @@ QCoro::Task<std::optional<double>> BandwidthGraph::pointOf(QString column, Octet
     if (!samples->Sample2.complete()) {
         co_return std::nullopt;  // the first tick after Run, or a reading without reply
     }
-    if (OctetSamples::needsFreshReading(samples->Utilization)) {
+    if (!samples->Reset && OctetSamples::needsFreshReading(samples->Utilization)) {
         // A new sample 2 replaces the old one.
         const bool goOn = co_await readCounter(column, samples, token);
         if (!goOn) {
             co_return std::nullopt;
         }
+    }
+    if (samples->Reset) {
+        // The counter started again (the agent restarted): nothing to draw
+        // this time; the next point is measured from this reading.
+        samples->shift();
+        co_return std::nullopt;
     }
     samples->shift();
     const std::optional<double> value = OctetSamples::pointValue(samples->Utilization);
@@ -253,7 +268,14 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
         co_return;
     }
     const SnmpReply reply = co_await ask(CpuOid, SnmpGetRequest, token);
-    if (!token || !reply.replied()) {
+    if (!token) {
+        co_return;
+    }
+    if (reply.Outcome == SnmpOutcome::Unresolved) {
+        Stop();
+        co_return;
+    }
+    if (!reply.replied()) {
         co_return;  // no CPU value: no point
     }
     // A device without the object answers "NULL ": drawn as 0, as is anything

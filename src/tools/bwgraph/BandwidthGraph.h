@@ -28,7 +28,10 @@ namespace kox {
 // rows) and goes through `exchange`, normally the Tools window's SNMP session.
 // A reading without reply records nothing: its tick draws no point, and no
 // value of an earlier reply stands in for it. A tick that comes while the
-// previous one still waits for its replies is let pass.
+// previous one still waits for its replies is let pass. A counter found reset
+// (the agent restarted) draws no point either. A host name that does not
+// resolve ends Get IF or the graph at once, without a message of the graph's
+// own: the session's row and socket error say it.
 //
 // The graph drives its tab only through BwGraphPanel. The panel and the
 // services outlive the graph; the graph may be destroyed while it waits for a

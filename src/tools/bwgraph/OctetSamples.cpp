@@ -35,6 +35,24 @@ double OctetSamples::utilization(const QString &counter1, const QString &counter
     return product / (bitsPerSecond * static_cast<double>(*seconds));
 }
 
+bool OctetSamples::counterReset(const QString &counter1, const QString &counter2,
+                                std::optional<qint64> seconds, const QString &speed) {
+    const std::optional<qint64> first = counterValue(counter1);
+    const std::optional<qint64> second = counterValue(counter2);
+    if (!first || !second || *second >= *first) {
+        return false;
+    }
+    const qint64 wrapped = ((*second - *first) % kCounterModulus + kCounterModulus) % kCounterModulus;
+    bool speedOk = false;
+    const double bitsPerSecond = speed.trimmed().toDouble(&speedOk);
+    if (!speedOk || bitsPerSecond <= 0.0) {
+        return true;
+    }
+    // Two readings within one second count as one second apart.
+    const double interval = static_cast<double>(std::max<qint64>(seconds.value_or(0), 1));
+    return 8.0 * static_cast<double>(wrapped) > bitsPerSecond * interval;
+}
+
 void OctetSamples::record(const QString &counter, qint64 second, const QString &speed) {
     if (!Sample1.Second) {
         Sample1.Second = second;
@@ -50,17 +68,22 @@ void OctetSamples::record(const QString &counter, qint64 second, const QString &
     if (Sample1.Second && Sample2.Second) {
         seconds = *Sample2.Second - *Sample1.Second;
     }
-    Utilization = utilization(Sample1.Counter, Sample2.Counter, seconds, speed, Utilization);
+    Reset = counterReset(Sample1.Counter, Sample2.Counter, seconds, speed);
+    if (!Reset) {
+        Utilization = utilization(Sample1.Counter, Sample2.Counter, seconds, speed, Utilization);
+    }
 }
 
 void OctetSamples::shift() {
     Sample1 = Sample2;
     Sample2 = CounterReading{};
+    Reset = false;
 }
 
 void OctetSamples::clearForStop() {
     Sample1 = CounterReading{};
     Sample2.Second.reset();
+    Reset = false;
 }
 
 bool OctetSamples::needsFreshReading(double utilization) {

@@ -25,7 +25,10 @@ struct CounterReading {
 // computation is skipped when it cannot be made: without two counters the
 // utilization keeps its previous value; without a speed or an interval (two
 // readings in one second) it is the plain 800 x difference. A counter that
-// wrapped past 2^32 - 1 since sample 1 is counted modulo 2^32.
+// wrapped past 2^32 - 1 since sample 1 is counted modulo 2^32, but only when
+// the interface could have sent that much in the interval: a drop that the
+// interval cannot explain is a counter that started again from 0 (the agent
+// restarted), and that reading is a reset, measured against nothing.
 class OctetSamples {
 public:
     // A reading asks for a fresh one when its utilization is below 0 or above this.
@@ -38,12 +41,14 @@ public:
     CounterReading Sample1;
     CounterReading Sample2;
     double Utilization = 0.0;
+    // The last reading found the counter reset; the utilization kept its value.
+    bool Reset = false;
 
     // Records one reading and computes the utilization against `speed`, the
     // interface speed's value text in bits per second.
     void record(const QString &counter, qint64 second, const QString &speed);
 
-    // Sample 2 becomes sample 1; sample 2 is emptied.
+    // Sample 2 becomes sample 1; sample 2 is emptied (and Reset cleared).
     void shift();
     // What Stop leaves: no times, and no counter in sample 1.
     void clearForStop();
@@ -53,6 +58,12 @@ public:
     // (see the class comment); `previous` when the counters are not numbers.
     static double utilization(const QString &counter1, const QString &counter2, std::optional<qint64> seconds,
                               const QString &speed, double previous);
+    // True when `counter2`, read `seconds` after `counter1` (at least one), is
+    // below it by more than a wrap past 2^32 - 1 could explain at `speed` bits
+    // per second. Without a speed every drop is a reset; counters that are not
+    // numbers are none.
+    static bool counterReset(const QString &counter1, const QString &counter2, std::optional<qint64> seconds,
+                             const QString &speed);
     // A utilization that calls for one more reading before it is drawn.
     static bool needsFreshReading(double utilization);
     // The value drawn for a utilization: nothing above NoPointAbove, at most

@@ -153,11 +153,13 @@ void PingTool::stop() {
 }
 
 void PingTool::Reset() {
-    stop();
+    // A ping under way goes on: its echo finishes, and its row lands in the
+    // emptied list and the tools log; it gives the pointer back itself.
     m_panel.clearList();
     m_panel.setHostText(QString());
     m_panel.focusHost();
     m_panel.setWaitText(kDefaultWait);
+    m_panel.setWaitNotice(false);
 }
 
 }  // namespace kox

@@ -54,8 +54,9 @@ public:
     // when it is done.
     QCoro::Task<> Ping();
 
-    // "&Reset": every ping under way ends at once and adds nothing; the list,
-    // the host and the timeout box are put back.
+    // "&Reset": the list, the host and the timeout box are put back and the
+    // wait notice hidden. A ping under way is not ended: it finishes its echo
+    // and adds its row and its tools log row as usual.
     void Reset();
     // Every ping under way ends at once and adds nothing; the list and the
     // fields stay.

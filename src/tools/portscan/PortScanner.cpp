@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/ScanResult.h"
 #include "common/TextNumbers.h"
+#include "probes/Resolver.h"
 #include "probes/SocketControl.h"
 #include "probes/WaitForConnect.h"
 #include "tools/portscan/PortScanPanel.h"
@@ -20,6 +21,8 @@ const QString kNoHostMessage = QStringLiteral(" Please select or enter a Host Na
 const QString kPortOrderMessage =
     QStringLiteral("Invalid Port Entry: The 'End Port' must be larger than the 'Start Port'");
 const QString kConnected = QStringLiteral(". Connected");
+const QString kComplete = QStringLiteral("PortScan Complete.");
+const QString kUnresolved = QStringLiteral("Hostname unresolved");
 const QString kDefaultWaittime = QStringLiteral("500");
 
 constexpr qint64 kFirstPort = 1;
@@ -93,6 +96,18 @@ QCoro::Task<> PortScanner::PortRun(double timeoutSeconds) {
     }
     m_scanning = true;
 
+    // The host is looked up once, before the first port: a name that does not
+    // resolve ends the scan here, said once, instead of costing every port its
+    // timeout. Every port then connects to the address found.
+    const QString address = co_await GetIPFromHostName(m_panel.text(PortScanField::Host));
+    if (!run) {
+        co_return;
+    }
+    if (address.isEmpty()) {
+        endScan(0, kUnresolved);
+        co_return;
+    }
+
     // Ports outside 1 to 65535 cannot be connected to: they are passed over
     // without an attempt and without costing the timeout.
     const qint64 first = std::max(portNumber(start), kFirstPort);
@@ -105,7 +120,7 @@ QCoro::Task<> PortScanner::PortRun(double timeoutSeconds) {
         result.Host = m_panel.text(PortScanField::Host);
 
         m_winsock->setLocalPort(0);
-        m_winsock->setRemoteHost(result.Host);
+        m_winsock->setRemoteHost(address);
         m_winsock->setRemotePort(static_cast<int>(port));
         m_winsock->Connect();
         const Millis waitStart = co_await WaitForConnect(clock, *m_winsock, timeoutSeconds, run);
@@ -137,11 +152,15 @@ QCoro::Task<> PortScanner::PortRun(double timeoutSeconds) {
         }
     }
 
+    endScan(open, kComplete);
+}
+
+void PortScanner::endScan(int open, const QString &status) {
     m_scanning = false;
     if (open == 0) {
         m_panel.setConnectCount(QStringLiteral("0"), ConnectColour::ButtonFace);
     }
-    m_panel.setStatus(QStringLiteral("PortScan Complete."));
+    m_panel.setStatus(status);
     for (PortScanField field :
          {PortScanField::ScanButton, PortScanField::StartPort, PortScanField::EndPort, PortScanField::Host}) {
         m_panel.setEnabled(field, true);

@@ -19,7 +19,8 @@ class SocketControl;
 // host, one port after the other, and lists the ports that accept it, newest
 // on top, each with the time the connection took; every open port also
 // becomes a "PS" row of the tools log. A refused, unreachable or silent port
-// costs the whole timeout and is not listed.
+// costs the whole timeout and is not listed; a host name that does not resolve
+// ends the scan before the first port, with "Hostname unresolved" as its status.
 //
 // The scanner drives its tab only through PortScanPanel. The panel and the
 // context's services outlive the scanner; the scanner may be destroyed in the
@@ -54,6 +55,9 @@ public:
 
 private:
     void giveFieldsBack();
+    // The end of a scan that ran its course: the count of open ports (0 shows
+    // "0"), the status, and the fields given back.
+    void endScan(int open, const QString &status);
 
     PortScanPanel &m_panel;
     ToolContext m_context;

@@ -25,6 +25,9 @@ const QString kFirstNoReply = QStringLiteral("error");
 const QString kNoReply = QStringLiteral("Error");
 const QString kNoAddress = QStringLiteral("No IP");
 const QString kNoAddressStatus = QStringLiteral("NoIP");
+// Said once a command, with its first request that got no reply.
+const QString kNoReplyHint =
+    QStringLiteral("No reply within 4 seconds: check the host address and the community string");
 
 // The interface description column; an interface's row lies in it.
 const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
@@ -57,6 +60,12 @@ constexpr InterfaceStep kInterfaceSteps[] = {
 // the one asked for (an agent that loops).
 bool walkStalled(const SnmpReply &reply, const QString &asked) {
     return reply.replied() && (reply.Response.ErrorStatus != 0 || !SnmpOidFollows(reply.Response.Oid, asked));
+}
+
+// The agent holds a value under the very OID asked for.
+bool namesAnObject(const SnmpReply &reply) {
+    return reply.replied() && reply.Response.ErrorStatus == 0 && !reply.Response.Bindings.isEmpty() &&
+           reply.Response.ValueText != SnmpNullValue;
 }
 
 }  // namespace
@@ -162,6 +171,27 @@ void SnmpBrowser::writeLog() {
     }
 }
 
+void SnmpBrowser::noReply(const QString &row, const SnmpRequest &request, const SnmpReply &reply,
+                          bool &hinted) {
+    if (!row.isEmpty()) {
+        m_values.insertOnTop(row);
+    }
+    if (reply.Outcome != SnmpOutcome::TimedOut || hinted) {
+        return;
+    }
+    hinted = true;
+    const QString host = request.Host.trimmed();
+    const QString oid = request.Oid.trimmed();
+    m_values.insertOnTop({kNoReplyHint, oid, QString(), host});
+    if (m_context.WritelOg) {
+        ScanResult hint;
+        hint.Status = kNoReplyHint;
+        hint.Description = oid;
+        hint.Host = host;
+        m_context.WritelOg(kLogCode, hint);
+    }
+}
+
 void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &response) {
     m_result.Host = m_panel.hostText();
     for (const SnmpBinding &binding : response.rows()) {
@@ -204,7 +234,12 @@ QCoro::Task<> SnmpBrowser::GetCurrent() {
     // No wait of its own: the reply, when it comes, shows its row by itself.
     const RunToken token = m_runs.token();
     const SnmpRequest request = requestFor(m_panel.oidText(), SnmpGetRequest);
-    co_await m_session->request(request, token);
+    const SnmpReply reply = co_await m_session->request(request, token);
+    if (!token) {
+        co_return;
+    }
+    bool hinted = false;
+    noReply(QString(), request, reply, hinted);
 }
 
 QCoro::Task<> SnmpBrowser::GetNext10() {
@@ -219,13 +254,19 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     m_panel.setBusy(true);
     m_values.insertOnTop(kSeparator);
 
+    bool hinted = false;
     const SnmpRequest first = requestFor(m_panel.oidText(), SnmpGetRequest);
     const SnmpReply reply = co_await ask(session, clock, first, token);
     if (!token) {
         co_return;
     }
+    // A host name that does not resolve ends the command with its one row.
+    if (reply.Outcome == SnmpOutcome::Unresolved) {
+        m_panel.setBusy(false);
+        co_return;
+    }
     if (!reply.replied()) {
-        m_values.insertOnTop(kFirstNoReply);
+        noReply(kFirstNoReply, first, reply, hinted);
     }
     for (int i = 0; i < 9; ++i) {
         // Each reply has moved the box on to the object it answered.
@@ -234,8 +275,11 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         if (!token) {
             co_return;
         }
+        if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+            break;
+        }
         if (!nextReply.replied()) {
-            m_values.insertOnTop(kNoReply);
+            noReply(kNoReply, next, nextReply, hinted);
         }
     }
     m_panel.setBusy(false);
@@ -253,23 +297,63 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     m_panel.setBusy(true);
     m_values.insertOnTop(kSeparator);
 
-    // The branch is the box up to and including its last ".": the dot keeps
-    // 1.3.6.1.2.1.1.10 out of the branch 1.3.6.1.2.1.1.1.
+    bool hinted = false;
+    int sent = 0;
     const QString typed = m_panel.oidText().trimmed();
-    const QString prefix = typed.left(typed.lastIndexOf(QLatin1Char('.')) + 1);
-    m_panel.setOidText(prefix);
-    for (int pass = 0; pass < kGetAllBound; ++pass) {
-        // The first request asks for what follows the branch itself.
+    const std::optional<QList<quint32>> given = ParseSnmpOid(typed);
+    if (!given) {
+        // Nothing to walk: the OID as typed shows why it cannot be sent.
+        const SnmpRequest request = requestFor(typed, SnmpGetNextRequest);
+        const SnmpReply reply = co_await ask(session, clock, request, token);
+        if (!token) {
+            co_return;
+        }
+        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+            noReply(kNoReply, request, reply, hinted);
+        }
+        m_panel.setBusy(false);
+        co_return;
+    }
+    // The walk stays inside the subtree of the OID given, with or without its
+    // trailing "."; whole components count, so 1.3.6.1.2.1.10 is not under
+    // 1.3.6.1.2.1.1. The OID of an object itself has nothing under it: its
+    // walk is of the branch the object lies in (1.3.6.1.2.1.1.1.0 walks
+    // 1.3.6.1.2.1.1.1). A quiet get tells the two apart.
+    QList<quint32> branch = *given;
+    if (branch.size() > 2) {
+        const SnmpRequest probe = requestFor(SnmpOidText(branch), SnmpGetRequest, {}, /*quiet=*/true);
+        const SnmpReply reply = co_await ask(session, clock, probe, token);
+        ++sent;
+        if (!token) {
+            co_return;
+        }
+        if (reply.Outcome == SnmpOutcome::Unresolved) {
+            m_panel.setBusy(false);
+            co_return;
+        }
+        if (!reply.replied()) {
+            noReply(kNoReply, probe, reply, hinted);
+        } else if (namesAnObject(reply)) {
+            branch.removeLast();
+        }
+    }
+    const QString branchText = SnmpOidText(branch);
+    // The first request asks for what follows the branch itself.
+    m_panel.setOidText(branchText + QLatin1Char('.'));
+    for (; sent < kGetAllBound; ++sent) {
         const QString asked = m_panel.oidText();
         const SnmpRequest request = requestFor(asked, SnmpGetNextRequest);
         const SnmpReply reply = co_await ask(session, clock, request, token);
         if (!token) {
             co_return;
         }
-        if (!reply.replied()) {
-            m_values.insertOnTop(kNoReply);
+        if (reply.Outcome == SnmpOutcome::Unresolved) {
+            break;
         }
-        if (!m_panel.oidText().startsWith(prefix)) {
+        if (!reply.replied()) {
+            noReply(kNoReply, request, reply, hinted);
+        }
+        if (!SnmpOidWithin(m_panel.oidText(), branchText)) {
             // The walk has left the branch: its first answer outside goes again.
             if (reply.replied() && !reply.Response.rows().isEmpty()) {
                 m_values.removeTop();
@@ -279,8 +363,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             }
             break;
         }
-        // An OID without a "." has no branch to walk.
-        if (prefix.isEmpty() || walkStalled(reply, asked)) {
+        if (walkStalled(reply, asked)) {
             break;
         }
     }
@@ -304,6 +387,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
     m_panel.setBusy(true);
     m_values.insertOnTop(kSeparator);
 
+    bool hinted = false;
     for (const InterfaceStep &step : kInterfaceSteps) {
         const QString stepOid = QLatin1String(step.column) + index;
         m_panel.setOidText(stepOid);
@@ -313,8 +397,13 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
+        if (reply.Outcome == SnmpOutcome::Unresolved) {
+            m_description.clear();
+            m_panel.setBusy(false);
+            co_return;
+        }
         if (!reply.replied()) {
-            m_values.insertOnTop(kNoReply);
+            noReply(kNoReply, request, reply, hinted);
         }
         m_description.clear();
     }
@@ -331,8 +420,11 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
+        if (reply.Outcome == SnmpOutcome::Unresolved) {
+            break;
+        }
         if (!reply.replied()) {
-            m_values.insertOnTop(kNoReply);
+            noReply(kNoReply, request, reply, hinted);
         }
         const QString current = m_panel.oidText();
         // The address part of the entry's name, with its leading ".".
@@ -353,16 +445,19 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
+        if (addressReply.Outcome == SnmpOutcome::Unresolved) {
+            break;
+        }
         if (!addressReply.replied()) {
-            m_values.insertOnTop(kNoReply);
+            noReply(kNoReply, address, addressReply, hinted);
         }
         const SnmpRequest mask = requestFor(kAddrMaskColumn + tail, SnmpGetRequest, QStringLiteral("MASK"));
         const SnmpReply maskReply = co_await ask(session, clock, mask, token);
         if (!token) {
             co_return;
         }
-        if (!maskReply.replied()) {
-            m_values.insertOnTop(kNoReply);
+        if (!maskReply.replied() && maskReply.Outcome != SnmpOutcome::Unresolved) {
+            noReply(kNoReply, mask, maskReply, hinted);
         }
         break;
     }

@@ -24,16 +24,20 @@ class SnmpPanel;
 // - Get Current asks for the value of the OID in the box; the reply shows
 //   itself when it comes.
 // - Get Next 10 asks for that value and for the nine objects after it.
-// - Get All walks the branch the OID lies in (the box up to its last "."),
-//   one get-next at a time, until the answer lies outside the branch (that
-//   first answer outside is taken off the list and the tools log again), at
-//   most 1001 requests.
+// - Get All walks the subtree of the OID in the box (with or without its
+//   trailing "."; of an object's own OID, the branch the object lies in),
+//   one get-next at a time, until the answer lies outside it (that first
+//   answer outside is taken off the list and the tools log again), at most
+//   1001 requests.
 // - Get If Info, on a row of the interface description column, asks for the
 //   interface's eight details and then searches the address table quietly for
 //   the interface's IP address and mask.
 // A walk or search also ends when the agent answers with an error status or
 // with an OID that does not come after the one asked for (past the end of its
-// objects, or an agent that loops).
+// objects, or an agent that loops), and every command ends at a host name that
+// does not resolve. The first request of a command that gets no reply in time
+// adds, besides its own row, one row and one tools-log row that say so and
+// what to check.
 //
 // Every reply of the session, whichever tool asked, is shown here: its name
 // goes into the current-OID box, its rows (unless quiet) onto the list and,
@@ -96,6 +100,10 @@ private:
     bool fieldsFilled();
     void message(const QString &text);
     void writeLog();
+    // A request without reply: the command's `row` for it (none when empty)
+    // and, when the wait ran out and `hinted` is not yet set, the hint row and
+    // its tools-log row.
+    void noReply(const QString &row, const SnmpRequest &request, const SnmpReply &reply, bool &hinted);
 
     SnmpPanel &m_panel;
     ToolContext m_context;

@@ -1,8 +1,8 @@
-#include "../SmtpTestServer.h"
 #include "../TestCertificates.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/SMTP.h"
 #include "alerts/gui/Alerts.h"

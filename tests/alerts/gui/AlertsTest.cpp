@@ -1,10 +1,10 @@
 #include "../FakeGsmModem.h"
 #include "../FakeModem.h"
 #include "../ScriptedSmtpPeer.h"
-#include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/PagerCall.h"
 #include "alerts/SMTP.h"
@@ -89,14 +89,54 @@ TEST_F(AlertsTest, SentAlertMailListsTheLogAndAddsOneRow) {
         return QStringLiteral("   ") + r.Status + '\t' + r.Host + '\t' + r.Description + '\t' + r.Delay +
                '\t' + r.TestTime;
     };
-    EXPECT_EQ(
-        message.value(QStringLiteral("content")).toString(),
-        QStringLiteral("BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
-                       "FROM:korvane-ox@localhost\r\n\r\n"
-                       "Korvane-OX has detected a Network error. Please see the Korvane-OX log for more "
-                       "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
-                       "Time\r\n\r\n") +
-            line(newest) + "\r\n" + line(oldest) + "\r\n");
+    EXPECT_EQ(message.value(QStringLiteral("content")).toString(),
+              test::mailIds(message).leadingLines() +
+                  QStringLiteral(
+                      "BCC:\r\nCCC:\r\nSUBJECT:Korvane Error Notification\r\nTO:Network Admin\r\n"
+                      "FROM:korvane-ox@localhost\r\n\r\n"
+                      "Korvane-OX has detected a Network error. Please see the Korvane-OX log for more "
+                      "details\r\n\r\n  Connection Status\tHost name\tDescription\t   Response Time\tTest "
+                      "Time\r\n\r\n") +
+                  line(newest) + "\r\n" + line(oldest) + "\r\n");
+}
+
+// A log longer than the mail lists: the mail carries its newest 51 rows, as
+// the log shows them, under a Date of the time of sending and a Message-ID
+// that the server's mail parser reads without fault.
+TEST_F(AlertsTest, AlertMailOfALongLogListsItsNewestRowsUnderADateAndMessageId) {
+    test::SmtpTestServer server;
+    ASSERT_TRUE(server.isReady()) << server.startError().toStdString();
+    useServer(server);
+    for (int n = 1; n <= 120; ++n) {
+        addHostRow(QStringLiteral("host%1").arg(n));
+    }
+    QStringList newest;
+    for (int i = 0; i < 51; ++i) {
+        const EventRow r = log.at(i);
+        newest << QStringLiteral("   ") + r.Status + '\t' + r.Host + '\t' + r.Description + '\t' + r.Delay +
+                      '\t' + r.TestTime;
+    }
+    ASSERT_TRUE(newest.first().contains(QStringLiteral("\thost120\t")));
+    const QDateTime before = clock.now();
+
+    ASSERT_TRUE(run(alerts.SendEmail()));
+    const QDateTime after = clock.now();
+    EXPECT_EQ(log.at(0).Status, QStringLiteral("E Email Alert"));
+    ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
+    const QJsonObject message = server.messages().first();
+    const QString content = message.value(QStringLiteral("content")).toString();
+    const QStringList body =
+        content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4).split(QStringLiteral("\r\n"));
+    ASSERT_GE(body.size(), 4);
+    EXPECT_EQ(body.mid(4), newest + QStringList{QString()});
+
+    const test::MailIds ids = test::mailIds(message);
+    EXPECT_FALSE(ids.leadingLines().isEmpty()) << content.left(300).toStdString();
+    ASSERT_TRUE(ids.dateUtc.isValid()) << ids.dates.join(';').toStdString();
+    EXPECT_GE(ids.dateUtc, before.addMSecs(-before.time().msec()));
+    EXPECT_LE(ids.dateUtc, after);
+    EXPECT_EQ(ids.idDefects, QStringList());
+    EXPECT_TRUE(ids.messageIds.value(0).endsWith(QStringLiteral("@example.net>")));
 }
 
 // A server that answers up to its goodbye and then keeps sending: the mail
@@ -154,6 +194,7 @@ TEST_F(AlertsTest, TestMailUsesTheTypedValuesAndLeavesTheTranscriptOpen) {
     EXPECT_EQ(shown.at(shown.size() - 2), QStringLiteral("QUIT"));
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("221")));
     ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
+    EXPECT_FALSE(test::mailIds(server.messages().first()).leadingLines().isEmpty());
 
     window->Command1()->click();
     EXPECT_FALSE(window->isVisible());

@@ -1,7 +1,7 @@
-#include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/NotificationBus.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/gui/Alerts.h"
 #include "alerts/gui/SMTPMail.h"
@@ -58,8 +58,14 @@ public:
 const QStringList kHosts{QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.3"),
                          QStringLiteral("127.0.0.4")};
 
+// The header lines after the Date and Message-ID, which are each mail's own.
 QString headerOf(const QString &content) {
-    return content.left(content.indexOf(QStringLiteral("\r\n\r\n")));
+    QStringList lines =
+        content.left(content.indexOf(QStringLiteral("\r\n\r\n"))).split(QStringLiteral("\r\n"));
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QStringLiteral("Date: ")) || line.startsWith(QStringLiteral("Message-ID: "));
+    });
+    return lines.join(QStringLiteral("\r\n"));
 }
 QString bodyOf(const QString &content) {
     return content.mid(content.indexOf(QStringLiteral("\r\n\r\n")) + 4);
@@ -155,6 +161,11 @@ TEST(RecoveryMail, AlertThenCleanPassesSendOneRecoveryMailAndNotices) {
                            QStringLiteral("Korvane Recovery Notification"));
     EXPECT_NE(expectedHeader, headerOf(alert));
     EXPECT_EQ(headerOf(recovery), expectedHeader);
+    const test::MailIds alertIds = test::mailIds(mails.at(0));
+    const test::MailIds recoveryIds = test::mailIds(mails.at(1));
+    EXPECT_FALSE(recoveryIds.leadingLines().isEmpty());
+    EXPECT_EQ(recoveryIds.idDefects, QStringList());
+    EXPECT_NE(recoveryIds.messageIds, alertIds.messageIds);
     EXPECT_EQ(bodyOf(recovery),
               QStringLiteral(
                   "Korvane-OX has detected that the Network error has cleared. These hosts answer again:\r\n"

@@ -1,7 +1,7 @@
-#include "../SmtpTestServer.h"
 #include "support/EventLoop.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SmtpTestServer.h"
 
 #include "alerts/gui/Alerts.h"
 #include "alerts/gui/SMTPMail.h"

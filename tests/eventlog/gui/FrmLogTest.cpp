@@ -1,5 +1,5 @@
 #include "../LogFixture.h"
-#include "PdfText.h"
+#include "support/PdfText.h"
 
 #include "common/Services.h"
 #include "common/gui/TopInsertListView.h"

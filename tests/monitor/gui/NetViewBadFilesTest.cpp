@@ -1,4 +1,4 @@
-#include "NetViewFixture.h"
+#include "support/gui/NetViewFixture.h"
 
 #include "store/StoreFile.h"
 #include "support/FifoWatch.h"
@@ -8,9 +8,6 @@
 
 namespace kox::test {
 namespace {
-
-const QString kNoHostFile =
-    QStringLiteral("No Host file has been specified. Please select setup and create or select a Host file");
 
 // The start-up with a settings or host file that would block, fill memory or
 // be mangled: the window still opens, a message says what is wrong, the list
@@ -40,7 +37,11 @@ TEST_F(NetViewBadFiles, AFifoAsTheHostFileGivesAWindowWithAnEmptyListAndTheMessa
     ASSERT_TRUE(fifo.made());
     start();
     EXPECT_TRUE(view->isVisible());
-    EXPECT_EQ(dialogs.texts(), QStringList{kNoHostFile});
+    // Not "No Host file has been specified": there is one, and it is no file.
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The Host file %1 was not read: it is not a regular "
+                                         "file.")
+                              .arg(path(QStringLiteral("Host.dat")))});
     EXPECT_EQ(view->hostList().size(), 0);
     // The window got its size, and stored it.
     letResizeEnd();
@@ -61,6 +62,22 @@ TEST_F(NetViewBadFiles, AHostFileBeyondTheSizeCapIsNotReadAndSaysSo) {
                                                .arg(path(QStringLiteral("Host.dat")))});
     EXPECT_EQ(view->hostList().size(), 0);
     EXPECT_EQ(QFileInfo(path(QStringLiteral("Host.dat"))).size(), kMaxStoreFileBytes + 1);
+}
+
+TEST_F(NetViewBadFiles, AHostOfManyMegabytesIsLeftOutAndItsLineNamed) {
+    // A 60 MB name once froze the start-up for a minute, shaped at every paint.
+    QByteArray content = "\"127.0.0.1\",\"first\"\r\n\"";
+    content += QByteArray(60 << 20, 'x');
+    content += "\",\"huge\"\r\n\"127.0.0.2\",\"last\"\r\n";
+    writeFile(QStringLiteral("Host.dat"), content);
+    start();
+    EXPECT_EQ(
+        dialogs.texts(),
+        QStringList{QStringLiteral("Line 2 of the Host file %1 was left out: a host name may have at most "
+                                   "253 characters and a description 256.")
+                        .arg(path(QStringLiteral("Host.dat")))});
+    EXPECT_EQ(hosts(), (QStringList{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.2")}));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("Host.dat"))).size(), content.size());
 }
 
 TEST_F(NetViewBadFiles, AUtf16SettingsFileIsReadAndStaysUtf16) {

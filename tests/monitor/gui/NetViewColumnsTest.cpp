@@ -1,4 +1,4 @@
-#include "NetViewFixture.h"
+#include "support/gui/NetViewFixture.h"
 
 #include "common/DateTimeText.h"
 #include "common/gui/Twips.h"

@@ -1,4 +1,4 @@
-#include "NetViewFixture.h"
+#include "support/gui/NetViewFixture.h"
 
 #include "common/gui/Twips.h"
 #include "monitor/gui/WindowSizeRule.h"

@@ -156,6 +156,26 @@ TEST(MonitorTray, ShowInTrayBuildsTheIconAndItsMenuDrivesTheWindow) {
     EXPECT_EQ(side.shown, 3);
 }
 
+// Why monitoring stopped reaches the icon's tip, on an icon that exists and on
+// one created later, and goes again when the reason is withdrawn.
+TEST(MonitorTray, TheTipSaysWhyMonitoringStopped) {
+    test::ScriptedDialogs dialogs;
+    MonitorSide side;
+    MonitorTray monitorTray(dialogs, nullptr, side.hooks(), [] { return true; });
+    const QString why = QStringLiteral("Monitoring stopped because Tools opened");
+    const QString tip = QStringLiteral("Korvane-OX: ") + why;
+    monitorTray.setStoppedReason(why);
+    monitorTray.showInTray(true);
+    ASSERT_TRUE(monitorTray.active());
+    EXPECT_EQ(monitorTray.tray()->trayIcon()->toolTip(), tip);
+
+    monitorTray.setStoppedReason({});
+    EXPECT_EQ(monitorTray.tray()->trayIcon()->toolTip(), QStringLiteral("Korvane-OX"));
+    monitorTray.setStoppedReason(why);
+    EXPECT_EQ(monitorTray.tray()->trayIcon()->toolTip(), tip);
+    EXPECT_EQ(monitorTray.toolTip(), tip);
+}
+
 TEST(MonitorTray, TurningTheItemOffRemovesTheIconAtOnce) {
     test::ScriptedDialogs dialogs;
     MonitorSide side;

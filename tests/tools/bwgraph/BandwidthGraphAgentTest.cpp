@@ -130,5 +130,47 @@ TEST_F(BandwidthGraphAgentTest, TicksWithoutRepliesDrawNoPoints) {
     EXPECT_EQ(rig.panel.status, GraphStatus::Running);
 }
 
+// A host name the resolver does not know (under the reserved .invalid, so the
+// question never leaves the machine) ends Get IF and Run at once: the
+// session's one row and socket error, and no message of the graph's own.
+TEST(BandwidthGraphUnresolved, AHostNameThatDoesNotResolveEndsTheCommandOnce) {
+    const struct {
+        const char *what;
+        QCoro::Task<> (BandwidthGraph::*command)();
+        QString interfaceText;  // after the command
+    } cases[] = {
+        {"Get IF", &BandwidthGraph::GetIF, BandwidthGraph::InterfaceError},
+        {"Run", &BandwidthGraph::Run, QStringLiteral("2) link")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SimClock clock;
+        ScriptedDialogs dialogs;
+        FakeGraphPanel panel;
+        panel.host = QStringLiteral("no-such-host.korvane.invalid");
+        panel.interface = QStringLiteral("2) link");
+        SnmpSession session{clock};
+        QStringList rows;
+        int socketErrors = 0;
+        QObject::connect(&session, &SnmpSession::sendFailed, [&](const QString &text) { rows << text; });
+        QObject::connect(&session, &SnmpSession::socketError, [&] { ++socketErrors; });
+        BandwidthGraph graph{panel, Services{clock, dialogs}, [&](SnmpRequest request, RunToken token) {
+                                 return session.request(std::move(request), std::move(token));
+                             }};
+        (graph.*c.command)();
+        // The simulated clock stands still: no reply wait can run out.
+        ASSERT_TRUE(spinUntil([&] { return session.nextRequestId() == 2 && !graph.running(); }, 15s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(rows, QStringList{QStringLiteral("Connection Error: Unable to Connect")});
+        EXPECT_EQ(socketErrors, 1);
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_EQ(panel.status, GraphStatus::Stopped);
+        EXPECT_TRUE(panel.inputsEnabled);
+        EXPECT_FALSE(graph.timerActive());
+        EXPECT_EQ(panel.interface, c.interfaceText);
+        EXPECT_EQ(session.nextRequestId(), 2) << "one request";
+    }
+}
+
 }  // namespace
 }  // namespace kox::test

@@ -129,6 +129,15 @@ TEST(BandwidthGraphTest, EachTickDrawsWhatItsReadingsGive) {
          2,
          {{{}, 10, 5, 37}},
          2},
+        // An agent that restarted: its counters start again from 0. That
+        // tick draws no point, and the next is measured from the reset reading.
+        {"a counter reset draws no spike",
+         {"4000000000", "1000", "12501000"},
+         {"0", "0", "6250000"},
+         {},
+         3,
+         {{{}, 10, 2.5, 37}},
+         3},
         // A reading without reply records nothing: the tick draws no point,
         // and the next one measures against the last reading that came.
         {"an out reading without reply",

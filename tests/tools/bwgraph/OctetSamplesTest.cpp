@@ -42,6 +42,47 @@ TEST(OctetSamplesTest, UtilizationOfTwoCounterReadings) {
     }
 }
 
+TEST(OctetSamplesTest, ADropTheIntervalCannotExplainIsAReset) {
+    const struct {
+        const char *name;
+        QString counter1, counter2;
+        std::optional<qint64> seconds;
+        QString speed;
+        bool reset;
+    } cases[] = {
+        {"a wrap at 10 % of the link", "4292467296", "10000000", 10, kFastEthernet, false},
+        // 125,000,000 octets across the top in 10 s: the link's full speed.
+        {"a wrap at the link's full speed", "4194967296", "25000000", 10, kFastEthernet, false},
+        // 128,750,000 octets: 103 % of what the link carries in 10 s.
+        {"a drop that would read as 103 %", "4166217296", "0", 10, kFastEthernet, true},
+        {"an agent restart", "4000000000", "1000", 10, kFastEthernet, true},
+        {"a small drop", "5000", "4000", 10, kFastEthernet, true},
+        {"two readings in one second count as one second", "4294967000", "12499704", 0, kFastEthernet, false},
+        {"no speed: any drop", "4294967295", "0", 10, "", true},
+        {"a rise", "5", "6", 10, kFastEthernet, false},
+        {"the same counter", "5", "5", 10, kFastEthernet, false},
+        {"an agent's error value", "5", "NULL ", 10, kFastEthernet, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(OctetSamples::counterReset(c.counter1, c.counter2, c.seconds, c.speed), c.reset) << c.name;
+    }
+
+    // A reset reading keeps the utilization and is what the next is measured from.
+    OctetSamples s;
+    s.record(QStringLiteral("4000000000"), 100, kFastEthernet);
+    s.record(QStringLiteral("4012500000"), 110, kFastEthernet);
+    ASSERT_DOUBLE_EQ(s.Utilization, 10.0);
+    s.shift();
+    s.record(QStringLiteral("1000"), 120, kFastEthernet);
+    EXPECT_TRUE(s.Reset);
+    EXPECT_DOUBLE_EQ(s.Utilization, 10.0);
+    s.shift();
+    EXPECT_FALSE(s.Reset);
+    s.record(QStringLiteral("6251000"), 130, kFastEthernet);
+    EXPECT_FALSE(s.Reset);
+    EXPECT_DOUBLE_EQ(s.Utilization, 5.0);
+}
+
 TEST(OctetSamplesTest, WhatATickDrawsOfAUtilization) {
     const struct {
         double utilization;

@@ -1,4 +1,4 @@
-#include "../../eventlog/gui/PdfText.h"
+#include "support/PdfText.h"
 
 #include "common/DateTimeText.h"
 #include "common/SimClock.h"

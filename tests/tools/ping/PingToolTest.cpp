@@ -196,28 +196,47 @@ TEST(PingTool, AcceptedTimeoutTexts) {
     }
 }
 
-TEST(PingTool, ResetEndsAPingUnderWayAtOnce) {
+// Reset while the echo is out: the tab is put back at once, and the echo
+// finishes in its own time: its row lands in the emptied list and the tools
+// log, with the host it was sent to; the pointer comes back with it.
+TEST(PingTool, ResetLetsTheEchoUnderWayFinishAndLogItsRow) {
     test::PingNet net;
     const auto silent = net.addSilentPeer();
     Rig<SimClock> rig;
     rig.panel.rows.append(PingRow{"earlier", kSuccess, "", "", "1 ms"});
     net.run([&] {
-        const auto ping = rig.start(silent.address, "5000");
+        const Millis started = rig.clock.monotonic();
+        const auto ping = rig.start(silent.address, "1000");
         EXPECT_FALSE(test::runSimUntil(
             rig.clock, [&] { return ping.isReady(); }, 100ms, 1ms, 0ms));
         ASSERT_TRUE(rig.tool.running());
-        const Millis reset = rig.clock.monotonic();
         rig.tool.Reset();
-        // The echo's wait ends from the event loop, without the clock moving.
-        EXPECT_TRUE(test::spinUntil([&] { return ping.isReady(); }, 2s));
-        EXPECT_EQ(rig.clock.monotonic(), reset);
+        EXPECT_TRUE(rig.panel.rows.isEmpty());
+        EXPECT_EQ(rig.panel.host, "");
+        EXPECT_EQ(rig.panel.wait, "500");
+        EXPECT_EQ(rig.panel.focused, 1);
+        EXPECT_FALSE(rig.panel.notice);
+        EXPECT_TRUE(rig.panel.busy);
+        EXPECT_TRUE(rig.tool.running());
+
+        // The echo keeps its own timeout, not the box's new 500.
+        EXPECT_FALSE(test::runSimUntil(
+            rig.clock, [&] { return !rig.panel.rows.isEmpty(); },
+            1000ms - (rig.clock.monotonic() - started) - 1ms, 1ms, 0ms));
+        EXPECT_TRUE(test::runSimUntil(
+            rig.clock, [&] { return ping.isReady(); }, 200ms, 1ms, 1ms));
     });
     EXPECT_FALSE(rig.tool.running());
-    EXPECT_TRUE(rig.panel.rows.isEmpty());
-    EXPECT_TRUE(rig.log.isEmpty());
+    ASSERT_EQ(rig.panel.rows.size(), 1);
+    EXPECT_EQ(rig.panel.rows[0].Host, silent.address);
+    EXPECT_EQ(rig.panel.rows[0].Status, kTimedOut);
+    EXPECT_EQ(rig.panel.rows[0].Delay, "Timeout");
+    ASSERT_EQ(rig.log.size(), 1);
+    EXPECT_EQ(rig.log[0].code, "PG");
+    EXPECT_EQ(rig.log[0].result.Host, silent.address);
+    EXPECT_EQ(rig.log[0].result.Status, kTimedOut);
     EXPECT_EQ(rig.panel.host, "");
     EXPECT_EQ(rig.panel.wait, "500");
-    EXPECT_EQ(rig.panel.focused, 1);
     EXPECT_FALSE(rig.panel.notice);
     EXPECT_FALSE(rig.panel.busy);
 }

@@ -5,11 +5,13 @@
 #include "probes/SocketControl.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/NetNs.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/portscan/PortScanPanel.h"
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -25,9 +27,22 @@ const QString kStatusPrefix = QStringLiteral("Now Testing Port #");
 const QString kTimeoutMessage =
     QStringLiteral("Timeout must be greater than 10 and less than 5000 milliseconds.");
 
+QString fieldName(PortScanField field) {
+    switch (field) {
+        case PortScanField::Waittime: return QStringLiteral("Waittime");
+        case PortScanField::Host: return QStringLiteral("Host");
+        case PortScanField::StartPort: return QStringLiteral("StartPort");
+        case PortScanField::EndPort: return QStringLiteral("EndPort");
+        case PortScanField::ScanButton: return QStringLiteral("ScanButton");
+    }
+    return QString();
+}
+
 // The tab as plain fields, with the texts a user has typed.
 class TestPanel final : public PortScanPanel {
 public:
+    // Every change of the tab (and every tools log row), in order.
+    QStringList journal;
     QMap<PortScanField, QString> texts{{PortScanField::Waittime, QStringLiteral("500")},
                                        {PortScanField::Host, kLoopback},
                                        {PortScanField::StartPort, QStringLiteral("1")},
@@ -42,10 +57,19 @@ public:
     bool busyWhileScanning = false;
 
     QString text(PortScanField field) const override { return texts.value(field); }
-    void setText(PortScanField field, const QString &text) override { texts[field] = text; }
-    void setEnabled(PortScanField field, bool on) override { enabled[field] = on; }
+    void setText(PortScanField field, const QString &text) override {
+        texts[field] = text;
+        journal << QStringLiteral("text %1 %2").arg(fieldName(field), text);
+    }
+    void setEnabled(PortScanField field, bool on) override {
+        enabled[field] = on;
+        journal << (on ? QStringLiteral("enable ") : QStringLiteral("disable ")) + fieldName(field);
+    }
     void setConnectCount(const QString &text, ConnectColour colour) override {
         counts.append({text, colour});
+        journal << QStringLiteral("count '%1' %2")
+                       .arg(text, colour == ConnectColour::Connected ? QStringLiteral("green")
+                                                                     : QStringLiteral("face"));
     }
     void setStatus(const QString &text) override {
         if (statuses.isEmpty()) {
@@ -53,12 +77,51 @@ public:
             busyWhileScanning = busy;
         }
         statuses << text;
+        journal << QStringLiteral("status ") + text;
     }
-    void clearPorts() override { rows.clear(); }
+    void clearPorts() override {
+        rows.clear();
+        journal << QStringLiteral("clear");
+    }
     void insertPort(const QString &port, const QString &status, const QString &delay) override {
         rows.prepend({port, status, delay});
+        journal << QStringLiteral("row %1 %2").arg(port, status);
     }
-    void setBusy(bool on) override { busy = on; }
+    void setBusy(bool on) override {
+        busy = on;
+        journal << (on ? QStringLiteral("busy") : QStringLiteral("not busy"));
+    }
+
+    // The journal with each run of fields enabled or disabled together as one
+    // step: the order within a step is free.
+    QStringList steps() const {
+        QStringList out;
+        QString group;
+        QStringList fields;
+        const auto flush = [&] {
+            if (!fields.isEmpty()) {
+                fields.sort();
+                out << group + fields.join(QLatin1Char(','));
+                fields.clear();
+            }
+        };
+        for (const QString &entry : journal) {
+            const QString verb = entry.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ');
+            if (verb == QStringLiteral("enable ") || verb == QStringLiteral("disable ")) {
+                if (verb != group) {
+                    flush();
+                    group = verb;
+                }
+                fields << entry.mid(verb.size());
+                continue;
+            }
+            flush();
+            group.clear();
+            out << entry;
+        }
+        flush();
+        return out;
+    }
 
     bool allEnabled() const {
         for (PortScanField field : {PortScanField::Waittime, PortScanField::Host, PortScanField::StartPort,
@@ -103,6 +166,7 @@ struct ScanRig {
     ScanRig() {
         const auto writeLog = [this](const QString &code, const ScanResult &result) {
             log.append({code, result});
+            panel.journal << QStringLiteral("log %1 %2 %3").arg(code, result.Description, result.Host);
         };
         scanner =
             std::make_unique<PortScanner>(panel, ToolContext{Services{clock, dialogs}, settings, writeLog});
@@ -225,6 +289,100 @@ TEST(PortScanner, ScansTheWholeRangeOfThePortFields) {
             EXPECT_TRUE(rig.log.isEmpty());
         }
         EXPECT_TRUE(rig.panel.allEnabled());
+    }
+}
+
+// The order of a scan's steps as the tab shows them: the counter emptied, the
+// busy pointer and the timeout box, the list cleared, the other fields
+// disabled, then port after port, each open one counted, listed and logged in
+// that order; at the end the status and the fields given back. A name that
+// does not resolve ends the scan before the first port, with one status; an
+// end below the start before the fields are disabled; an empty host once the
+// counter is emptied.
+TEST(PortScanner, StepsOfAScanComeInTheirOrder) {
+    PortBlock block(2, {1});
+    ASSERT_TRUE(block.ready());
+    const QString open = QString::number(block.port(1));
+    const QString unresolvable = QStringLiteral("no-such-host.korvane.invalid");
+    const QStringList start{"count '' face", "busy", "disable Waittime", "clear"};
+    const QStringList disabled{"disable EndPort,Host,ScanButton,StartPort"};
+    const QStringList given{"enable EndPort,Host,ScanButton,StartPort,Waittime", "not busy"};
+    const struct {
+        const char *name;
+        QString host;
+        int first, last;
+        QStringList steps;
+    } cases[] = {
+        {"an open port after a closed one", kLoopback, block.port(0), block.port(1),
+         start + disabled +
+             QStringList{kStatusPrefix + QString::number(block.port(0)), kStatusPrefix + open,
+                         "count '1' green", "row " + open + " . Connected",
+                         "log PS Port# " + open + " " + kLoopback, "status PortScan Complete."} +
+             given},
+        {"a name that does not resolve", unresolvable, block.port(0), block.port(1),
+         start + disabled + QStringList{"count '0' face", "status Hostname unresolved"} + given},
+        {"end below start", kLoopback, block.port(1), block.port(0),
+         start + QStringList{"enable Waittime", "not busy"}},
+        // The counter is emptied before the host is checked.
+        {"no host", QString(), block.port(0), block.port(1), {"count '' face"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanRig rig;
+        rig.panel.texts[PortScanField::Waittime] = QStringLiteral("1000");
+        rig.panel.texts[PortScanField::Host] = c.host;
+        rig.setRange(c.first, c.last);
+        ASSERT_TRUE(rig.scanAgainstListeners());
+        QStringList steps = rig.panel.steps();
+        for (QString &step : steps) {
+            step.replace(QLatin1String("status ") + kStatusPrefix, kStatusPrefix);
+        }
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+// A host name that does not resolve: no port is tried and no timeout spent,
+// the status says so once, no message box, no log row; the fields are usable.
+TEST(PortScanner, NameThatDoesNotResolveEndsTheScanOnce) {
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Host] = QStringLiteral("no-such-host.korvane.invalid");
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("5000");
+    rig.setRange(1, 1000);
+    ASSERT_TRUE(rig.scanRefusedPorts(1s));
+    EXPECT_LT(rig.clock.monotonic(), 100ms);
+    EXPECT_EQ(rig.panel.statuses, QStringList{QStringLiteral("Hostname unresolved")});
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    EXPECT_TRUE(rig.log.isEmpty());
+    EXPECT_TRUE(rig.panel.rows.isEmpty());
+    EXPECT_EQ(rig.panel.counts.last(), qMakePair(QStringLiteral("0"), ConnectColour::ButtonFace));
+    EXPECT_EQ(rig.scanner->Winsock1().State(), SocketControl::StateClosed);
+    EXPECT_TRUE(rig.panel.allEnabled());
+    EXPECT_FALSE(rig.panel.busy);
+    EXPECT_FALSE(rig.scanner->running());
+}
+
+// At a peer of its own, each port of the range gets one connection request,
+// the refused ones as well as the one that accepts.
+TEST(PortScanner, EachPortIsAskedOnceAtARealPeer) {
+    NetNs net;
+    const auto peer = net.addPeer();
+    QTcpServer server;
+    net.inNamespace(peer.ns, [&] { ASSERT_TRUE(server.listen(QHostAddress(peer.address), 0)); });
+    const int open = server.serverPort();
+    const int first = open > 65533 ? 65533 : open;
+    for (int port = first; port < first + 3; ++port) {
+        net.countSyns(peer.ns, port);
+    }
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Host] = peer.address;
+    // Room for the first packet's neighbour lookup on the new link.
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("2000");
+    rig.setRange(first, first + 2);
+    ASSERT_TRUE(rig.scanAgainstListeners());
+    ASSERT_EQ(rig.panel.rows.size(), 1);
+    EXPECT_EQ(rig.panel.rows[0][0], QString::number(open));
+    for (int port = first; port < first + 3; ++port) {
+        EXPECT_EQ(net.synsSeen(peer.ns, port), 1) << port;
     }
 }
 

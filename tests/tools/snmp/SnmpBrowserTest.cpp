@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -34,6 +35,16 @@ const QString kDummyPeerIf = QStringLiteral("kxspare1");
 // A second community whose view ends with the address table's index column:
 // past its last entry the agent answers noSuchName.
 const QString kShortView = QStringLiteral("shortview");
+// A third whose view holds the system group and the snmp group
+// (1.3.6.1.2.1.11) and nothing between them: past the system group comes an
+// OID whose text begins with 1.3.6.1.2.1.1.
+const QString kSystemAndSnmp = QStringLiteral("sysandsnmp");
+const QString kNoReplyHint =
+    QStringLiteral("No reply within 4 seconds: check the host address and the community string");
+const QString kConnectionError = QStringLiteral("Connection Error: Unable to Connect");
+// Under the reserved domain .invalid: the resolver never finds it, and the
+// question never leaves the machine.
+const QString kUnresolvable = QStringLiteral("no-such-host.korvane.invalid");
 
 // Every command against the real agent, on the real clock: the agent answers
 // in milliseconds, the 4-second reply wait bounds every request.
@@ -44,7 +55,10 @@ protected:
         agent = std::make_unique<SnmpAgent>(
             *net, QStringList{QStringLiteral("view shortonly included .1.3.6.1.2.1.2"),
                               QStringLiteral("view shortonly included .1.3.6.1.2.1.4.20.1.2"),
-                              QStringLiteral("rocommunity %1 default -V shortonly").arg(kShortView)});
+                              QStringLiteral("rocommunity %1 default -V shortonly").arg(kShortView),
+                              QStringLiteral("view sysandsnmp included .1.3.6.1.2.1.1"),
+                              QStringLiteral("view sysandsnmp included .1.3.6.1.2.1.11"),
+                              QStringLiteral("rocommunity %1 default -V sysandsnmp").arg(kSystemAndSnmp)});
         net->exec(agent->ns(), {"ip", "link", "add", kDummyIf, "type", "veth", "peer", "name", kDummyPeerIf});
         net->exec(agent->ns(), {"ip", "link", "set", kDummyIf, "up"});
         // The agent reads its interfaces again once its cache of them has
@@ -149,7 +163,75 @@ TEST_F(SnmpBrowserAgent, GetAllTakesTheFirstObjectOutsideTheBranchOffAgain) {
     EXPECT_EQ(rig.log[1].cells[1], kSysDescr);
     EXPECT_EQ(rig.log[0].code, QStringLiteral("PG"));
     EXPECT_EQ(rig.panel.oid, QStringLiteral("1.3.6.1.2.1.1.2.0"));
-    EXPECT_EQ(rig.requestsSent(), 2);
+    // A quiet get first finds sysDescr.0 an object: its branch is walked.
+    EXPECT_EQ(rig.requestsSent(), 3);
+}
+
+// The walk stays in the subtree of the OID given, whole components compared,
+// with or without the trailing dot.
+TEST_F(SnmpBrowserAgent, GetAllStaysInsideTheSubtreeOfTheOidGiven) {
+    const struct {
+        const char *what;
+        QString oid, community, subtree;
+    } cases[] = {
+        {"a branch without the dot", "1.3.6.1.2.1.4", SnmpAgent::Community, "1.3.6.1.2.1.4"},
+        {"the same with the dot", "1.3.6.1.2.1.4.", SnmpAgent::Community, "1.3.6.1.2.1.4"},
+        {"the system group before 1.3.6.1.2.1.11", "1.3.6.1.2.1.1", kSystemAndSnmp, "1.3.6.1.2.1.1"},
+        {"the same with the dot", " 1.3.6.1.2.1.1. ", kSystemAndSnmp, "1.3.6.1.2.1.1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.browser->values().clear();
+        rig.log.clear();
+        rig.panel.community = c.community;
+        rig.panel.oid = c.oid;
+        run(&SnmpBrowser::GetAll);
+
+        QStringList expected = agent->walkOids(c.subtree);
+        ASSERT_GE(expected.size(), 3);
+        std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(rig.oids(), expected + QStringList{QString()});
+        EXPECT_EQ(rig.log.size(), expected.size());
+        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    }
+}
+
+// A community the agent does not know gets no answer: the rows of the
+// timeouts, and once a command the hint of what to check.
+TEST_F(SnmpBrowserAgent, AWrongCommunitySaysOnceWhatToCheck) {
+    SnmpRig<SimClock> quiet;
+    quiet.panel.host = agent->address();
+    quiet.panel.community = QStringLiteral("not-public");
+    quiet.panel.oid = kSysDescr;
+    quiet.start(&SnmpBrowser::GetNext10);
+    ASSERT_TRUE(pacedSimUntil(
+        quiet.clock, [&] { return quiet.done; }, 60s));
+    QStringList expected(9, QStringLiteral("Error"));
+    expected << kNoReplyHint << "error"
+             << "***";
+    EXPECT_EQ(quiet.values(), expected);
+    ASSERT_EQ(quiet.log.size(), 1);
+    EXPECT_EQ(quiet.log[0].code, QStringLiteral("SN"));
+    EXPECT_EQ(quiet.log[0].cells, QStringList({kNoReplyHint, kSysDescr, agent->address(), ""}));
+    EXPECT_EQ(quiet.browser->values().row(9).Host, agent->address());
+
+    // Get Current, which has no timeout row of its own, and a walk, which
+    // goes on after the hint.
+    quiet.browser->values().clear();
+    quiet.log.clear();
+    quiet.start(&SnmpBrowser::GetCurrent);
+    ASSERT_TRUE(pacedSimUntil(
+        quiet.clock, [&] { return quiet.done; }, 10s));
+    EXPECT_EQ(quiet.values(), QStringList({kNoReplyHint, "***"}));
+    quiet.start(&SnmpBrowser::GetAll);
+    ASSERT_TRUE(pacedSimUntil(
+        quiet.clock, [&] { return quiet.browser->values().size() == 2 + 7; }, 40s));
+    quiet.browser->Stop();
+    ASSERT_TRUE(spinUntil([&] { return quiet.done; }, 2s));
+    EXPECT_EQ(quiet.values().count(kNoReplyHint), 2);
+    EXPECT_EQ(quiet.values().mid(0, 7),
+              QStringList({"Error", "Error", "Error", "Error", kNoReplyHint, "Error", "***"}));
+    EXPECT_EQ(quiet.log.size(), 2);
 }
 
 TEST_F(SnmpBrowserAgent, GetAllOfTheInterfaceDescriptionsListsEveryInterface) {
@@ -168,7 +250,8 @@ TEST_F(SnmpBrowserAgent, GetAllOfTheInterfaceDescriptionsListsEveryInterface) {
     EXPECT_EQ(rig.oids().mid(0, names.size()), oids);
     EXPECT_EQ(rig.values(), values + QStringList{"***"});
     EXPECT_EQ(rig.log.size(), names.size());
-    EXPECT_EQ(rig.requestsSent(), names.size() + 1);
+    // The quiet get, a get-next for each interface, the one past the column.
+    EXPECT_EQ(rig.requestsSent(), 1 + names.size() + 1);
 }
 
 TEST_F(SnmpBrowserAgent, GetIfInfoShowsTheInterfaceWithItsAddressAndMask) {
@@ -271,7 +354,7 @@ TEST_F(SnmpBrowserAgent, GetAllEndsWhereTheAgentsObjectsEnd) {
     run(&SnmpBrowser::GetAll);
     EXPECT_EQ(rig.values(), QStringList({"NULL ", QString::number(SnmpAgent::CpuValue), "***"}));
     EXPECT_EQ(rig.browser->values().row(0).Description, QStringLiteral("NULL: "));
-    EXPECT_EQ(rig.requestsSent(), 2);
+    EXPECT_EQ(rig.requestsSent(), 3);
     EXPECT_EQ(rig.panel.oid, SnmpAgent::CpuOid);
 }
 
@@ -360,8 +443,9 @@ TEST(SnmpBrowser, WithoutAnAgentEveryRequestShowsItsTimeout) {
         rig.clock, [&] { return rig.done; }, 60s));
     EXPECT_EQ(rig.clock.monotonic() - start, 40s);
     EXPECT_EQ(rig.values(), QStringList({"Error", "Error", "Error", "Error", "Error", "Error", "Error",
-                                         "Error", "Error", "error", "***"}));
-    EXPECT_TRUE(rig.log.isEmpty());
+                                         "Error", "Error", kNoReplyHint, "error", "***"}));
+    ASSERT_EQ(rig.log.size(), 1);
+    EXPECT_EQ(rig.log[0].cells, QStringList({kNoReplyHint, kSysDescr, silent.address, ""}));
     EXPECT_FALSE(rig.panel.busy);
     EXPECT_EQ(rig.requestsSent(), 10);
 
@@ -452,7 +536,8 @@ TEST(SnmpBrowser, GetAllEndsWhenTheAgentDoesNotMoveOn) {
         rig.panel.oid = QStringLiteral("1.3.6.1.9.1.");
         rig.start(&SnmpBrowser::GetAll);
         ASSERT_TRUE(spinUntil([&] { return rig.done; }, 20s));
-        EXPECT_EQ(agent.requests, c.requests);
+        // The quiet get that finds the branch no object, then the walk.
+        EXPECT_EQ(agent.requests, 1 + c.requests);
         EXPECT_EQ(rig.browser->values().size(), c.requests + 1);
         EXPECT_FALSE(rig.panel.busy);
     }
@@ -500,6 +585,41 @@ TEST(SnmpBrowser, RepliesThatCannotBeDecodedOrSentAndSocketErrors) {
         << rig.dialogs.shown[0].title.toStdString();
     rig.browser->Stop();
     ASSERT_TRUE(spinUntil([&] { return rig.done; }, 2s));
+}
+
+// A host name the resolver does not know ends each command at once, with the
+// row of a send that fails and the one message of the socket's error, however
+// many requests the command would have made.
+TEST(SnmpBrowser, AHostNameThatDoesNotResolveEndsTheCommandOnce) {
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const struct {
+        const char *what;
+        Command command;
+    } cases[] = {
+        {"Get Current", &SnmpBrowser::GetCurrent},
+        {"Get Next 10", &SnmpBrowser::GetNext10},
+        {"Get All", &SnmpBrowser::GetAll},
+        {"Get If Info", &SnmpBrowser::GetIFInfo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SnmpRig<SimClock> rig;
+        rig.panel.host = kUnresolvable;
+        rig.panel.oid = QStringLiteral("1.3.6.1.2.1.");
+        rig.panel.selected = kIfDescrColumn + QStringLiteral(".2");
+        const Millis start = rig.clock.monotonic();
+        rig.start(c.command);
+        // The simulated clock stands still: no reply wait can run out.
+        ASSERT_TRUE(spinUntil([&] { return rig.done; }, 15s));
+        EXPECT_EQ(rig.clock.monotonic(), start);
+        EXPECT_EQ(rig.values(), QStringList({kConnectionError, "***"}));
+        EXPECT_EQ(rig.requestsSent(), 1);
+        ASSERT_EQ(rig.dialogs.shown.size(), 1);
+        EXPECT_EQ(rig.dialogs.shown[0].text, QStringLiteral("Socket Error"));
+        EXPECT_TRUE(rig.log.isEmpty());
+        EXPECT_FALSE(rig.panel.busy);
+        EXPECT_FALSE(rig.browser->running());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/SystemClock.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/HostsFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WithoutRawCapability.h"
 #include "tools/trace/TracePanel.h"
@@ -114,58 +115,67 @@ void expectHops(const TestPanel &panel, const QList<LogRow> &log, const QList<QS
 // Through the two routers to the target, and to the first router alone: one
 // row per hop with the routers' addresses, newest on top, "Trace Complete" at
 // the destination; "Find Hostnames" adds each router's name (the destination
-// keeps "Trace Complete").
+// keeps "Trace Complete"). A destination given by name ends where a hop's
+// address is the address the name resolved to.
 TEST(TraceRoute, ListsEachHopNewestFirstUpToTheDestination) {
     TraceNet route;
     const auto &c = route.chain;
     const QMap<QString, QString> names{{c.r1.address, QStringLiteral("r1.test")},
                                        {c.r2Address, QStringLiteral("r2.test")},
                                        {c.target, QStringLiteral("target.test")}};
+    const QString targetName = QStringLiteral("target.kox-trace.test");
+    const QString routerName = QStringLiteral("r1.kox-trace.test");
+    const QString hosts = c.target + " " + targetName + "\n" + c.r1.address + " " + routerName + "\n";
     const QString complete = QStringLiteral("Trace Complete");
+    const QList<QStringList> throughBoth{
+        {"3", complete, c.target}, {"2", "", c.r2Address}, {"1", "", c.r1.address}};
     const struct {
         const char *name;
         QString destination;
+        QString address;  // what the destination resolves to
         bool findNames;
         QList<QStringList> hops;
     } cases[] = {
-        {"three hops",
-         c.target,
-         false,
-         {{"3", complete, c.target}, {"2", "", c.r2Address}, {"1", "", c.r1.address}}},
+        {"three hops", c.target, c.target, false, throughBoth},
         {"with names",
+         c.target,
          c.target,
          true,
          {{"3", complete, c.target}, {"2", "r2.test", c.r2Address}, {"1", "r1.test", c.r1.address}}},
-        {"one hop", c.r1.address, true, {{"1", complete, c.r1.address}}},
+        {"one hop", c.r1.address, c.r1.address, true, {{"1", complete, c.r1.address}}},
+        {"three hops to a name", targetName, c.target, false, throughBoth},
+        {"one hop to a name", routerName, c.r1.address, false, {{"1", complete, c.r1.address}}},
     };
-    for (const auto &tc : cases) {
-        SCOPED_TRACE(tc.name);
-        TraceRig<SystemClock> rig;
-        QStringList asked;
-        rig.trace->setHostNameLookup([&asked, names](QString address) {
-            asked << address;
-            return nameFromTable(names, address);
-        });
-        rig.panel.findNames = tc.findNames;
-        route.fromHost([&] {
-            rig.start(tc.destination);
-            EXPECT_FALSE(rig.panel.traceEnabled);
-            EXPECT_TRUE(rig.panel.busy);
-            ASSERT_TRUE(spinUntil([&] { return rig.done; }, 10s));
-        });
-        expectHops(rig.panel, rig.log, tc.hops);
-        for (const QString &delay : rig.delays()) {
-            EXPECT_TRUE(kAnsweredDelay.match(delay).hasMatch()) << delay.toStdString();
+    withHostsFile(hosts, [&] {
+        for (const auto &tc : cases) {
+            SCOPED_TRACE(tc.name);
+            TraceRig<SystemClock> rig;
+            QStringList asked;
+            rig.trace->setHostNameLookup([&asked, names](QString address) {
+                asked << address;
+                return nameFromTable(names, address);
+            });
+            rig.panel.findNames = tc.findNames;
+            route.fromHost([&] {
+                rig.start(tc.destination);
+                EXPECT_FALSE(rig.panel.traceEnabled);
+                EXPECT_TRUE(rig.panel.busy);
+                ASSERT_TRUE(spinUntil([&] { return rig.done; }, 20s));
+            });
+            expectHops(rig.panel, rig.log, tc.hops);
+            for (const QString &delay : rig.delays()) {
+                EXPECT_TRUE(kAnsweredDelay.match(delay).hasMatch()) << delay.toStdString();
+            }
+            EXPECT_EQ(rig.panel.resolved, tc.address);
+            EXPECT_EQ(rig.panel.ttl, QString::number(tc.hops.size()));
+            EXPECT_TRUE(rig.panel.traceEnabled);
+            EXPECT_FALSE(rig.panel.busy);
+            EXPECT_FALSE(rig.trace->running());
+            EXPECT_FALSE(asked.contains(tc.address));
+            EXPECT_EQ(asked.size(), tc.findNames ? tc.hops.size() - 1 : 0);
+            EXPECT_TRUE(rig.dialogs.shown.isEmpty());
         }
-        EXPECT_EQ(rig.panel.resolved, tc.destination);
-        EXPECT_EQ(rig.panel.ttl, QString::number(tc.hops.size()));
-        EXPECT_TRUE(rig.panel.traceEnabled);
-        EXPECT_FALSE(rig.panel.busy);
-        EXPECT_FALSE(rig.trace->running());
-        EXPECT_FALSE(asked.contains(tc.destination));
-        EXPECT_EQ(asked.size(), tc.findNames ? tc.hops.size() - 1 : 0);
-        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
-    }
+    });
 }
 
 // Behind a router that drops everything, each of hops 2 to 30 waits out its

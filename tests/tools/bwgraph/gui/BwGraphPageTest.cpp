@@ -1,11 +1,11 @@
 #include "tools/bwgraph/gui/BwGraphPage.h"
 
 #include "common/SimClock.h"
-#include "eventlog/gui/PdfText.h"
 #include "snmp/SnmpSession.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
+#include "support/PdfText.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SnmpAgent.h"
@@ -168,6 +168,31 @@ TEST_F(BwGraphPageTest, GetIFThenRunDrawsTheAgentsValuesAndStopGivesTheTabsBack)
     EXPECT_TRUE(host->isEnabled());
     EXPECT_EQ(series().at(2)->count(), 2) << "the chart keeps its points";
     EXPECT_FALSE(page->running());
+}
+
+// Each interval option sets the timer of the graph it runs, from Run to its
+// first tick and on.
+TEST_F(BwGraphPageTest, EachIntervalOptionSpacesTheTicks) {
+    const struct {
+        const char *option;
+        Millis interval;
+    } cases[] = {{"Op2", 2s}, {"Op10", 10s}, {"Op30", 30s}, {"Op60", 60s}};
+    find<QComboBox>("CboGraph")->setEditText(agent->address());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.option);
+        find<QRadioButton>(c.option)->click();
+        find<QComboBox>("cboIF")->setEditText(QStringLiteral("%1) link").arg(SnmpAgent::LinkIfIndex));
+        const Millis start = clock.monotonic();
+        click("cmdGrun");
+        ASSERT_TRUE(until([&] { return page->graph().timerActive(); }, 10s));
+        EXPECT_EQ(page->graph().timerInterval(), c.interval);
+        ASSERT_TRUE(until([&] { return page->graph().outSamples().Sample1.complete(); }, 2 * c.interval));
+        const Millis firstTick = clock.monotonic() - start;
+        EXPECT_GE(firstTick, c.interval);
+        EXPECT_LT(firstTick, c.interval + 1s);
+        EXPECT_EQ(page->graph().timerInterval(), c.interval);
+        click("cmdGStop");
+    }
 }
 
 TEST_F(BwGraphPageTest, ClearLeavesOneRowOfZeros) {

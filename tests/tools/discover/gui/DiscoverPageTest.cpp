@@ -4,12 +4,14 @@
 #include "common/SimClock.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/gui/OpenedUrls.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/discover/DiscoverScan.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -191,9 +195,12 @@ TEST(DiscoverPage, ScanListsTheHostsAndGivesTheFieldsBack) {
 }
 
 // Reset in the middle of a TCP scan: the scan ends, and every field is back
-// as the tab opened, except the mode, which stays.
+// as the tab opened, except the mode, which stays; the keyboard focus goes to
+// the start address, whichever field had it.
 TEST(DiscoverPage, ResetStopsTheScanAndPutsTheFieldsBack) {
     PageRig rig;
+    rig.page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.page.get()));
     rig.find<QRadioButton>("Option1_1")->click();
     rig.type("txtPort", closedPort());
     rig.type("txtStart", "127.0.0.1");
@@ -205,8 +212,11 @@ TEST(DiscoverPage, ResetStopsTheScanAndPutsTheFieldsBack) {
     ASSERT_TRUE(runSimUntil(
         rig.clock, [&] { return rig.text("lbChost") == "127.0.0.2"; }, 20s, 10ms));
 
-    rig.find<QPushButton>("CMDResetD")->click();
+    rig.find<QLineEdit>("txtPort")->setFocus();
+    ASSERT_TRUE(rig.find<QLineEdit>("txtPort")->hasFocus());
+    QTest::mouseClick(rig.find<QPushButton>("CMDResetD"), Qt::LeftButton);
     EXPECT_FALSE(rig.page->running());
+    EXPECT_TRUE(rig.find<QLineEdit>("txtStart")->hasFocus());
     EXPECT_EQ(rig.text("txtStart"), "");
     EXPECT_EQ(rig.text("txtEnd"), "");
     EXPECT_EQ(rig.text("txtWait"), "500");
@@ -288,6 +298,25 @@ TEST(DiscoverPage, TheCopyPopUpCopiesTheListWhenItCloses) {
         spinUntil([] { return false; }, 20ms);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), c.clipboard);
     }
+}
+
+// "&Help" opens the ports summary of the program's directory, the same
+// document as the port scanner's Help.
+TEST(DiscoverPage, HelpOpensThePortsSummary) {
+    PageRig rig;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rig.settings.AppPath = dir.path();
+    for (const char *name : {"Help.txt", "Help2.txt"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name);
+    }
+    OpenedUrls desktop;
+    rig.find<QPushButton>("Help2")->click();
+    ASSERT_TRUE(spinUntil([&] { return !desktop.urls.isEmpty(); }, 2s));
+    EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(dir.filePath(QStringLiteral("Help2.txt")))});
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
 TEST(DiscoverPage, TheLogFontSetsTheListsSize) {

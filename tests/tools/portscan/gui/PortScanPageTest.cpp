@@ -5,13 +5,13 @@
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/gui/OpenedUrls.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,17 +27,6 @@ using namespace std::chrono_literals;
 
 namespace kox::test {
 namespace {
-
-// Stands in for the desktop's default application.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
-    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-    QList<QUrl> urls;
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 struct LogRow {
     QString code;
@@ -241,5 +230,3 @@ TEST_F(PortScanPageTest, ReloadListsTheHostsAndKeepsTheBoxText) {
 
 }  // namespace
 }  // namespace kox::test
-
-#include "PortScanPageTest.moc"

@@ -1,9 +1,10 @@
-#include "SmtpTestServer.h"
+#include "support/SmtpTestServer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -56,7 +57,7 @@ void SmtpTestServer::startWithRetries() {
 void SmtpTestServer::start() {
     m_port = freeSettingsPort();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/alerts"));
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(KOX_SOURCE_DIR "/tests/support"));
     env.insert(QStringLiteral("KOX_SMTP_OUT"), m_dir.path());
     if (m_options) {
         using Mode = Options::Mode;
@@ -75,7 +76,7 @@ void SmtpTestServer::start() {
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("ready")));
-        QStringList args{QStringLiteral(KOX_SOURCE_DIR "/tests/alerts/kox_smtp_server.py"),
+        QStringList args{QStringLiteral(KOX_SOURCE_DIR "/tests/support/kox_smtp_server.py"),
                          QString::number(m_port), mode};
         if (m_options->mode != Mode::Plain) {
             args << m_options->certificateFile << m_options->keyFile;
@@ -148,6 +149,34 @@ QList<QJsonObject> SmtpTestServer::messages() const {
         out << QJsonDocument::fromJson(file.readAll()).object();
     }
     return out;
+}
+
+namespace {
+QStringList texts(const QJsonValue &list) {
+    QStringList out;
+    for (const QJsonValue &v : list.toArray()) {
+        out << v.toString();
+    }
+    return out;
+}
+}  // namespace
+
+MailIds mailIds(const QJsonObject &message) {
+    const QJsonObject headers = message.value(QStringLiteral("headers")).toObject();
+    MailIds ids;
+    ids.dates = texts(headers.value(QStringLiteral("Date")));
+    ids.messageIds = texts(headers.value(QStringLiteral("Message-ID")));
+    ids.dateUtc = QDateTime::fromString(headers.value(QStringLiteral("date_utc")).toString(), Qt::ISODate);
+    ids.idDefects = texts(headers.value(QStringLiteral("message_id_defects")));
+    return ids;
+}
+
+QString MailIds::leadingLines() const {
+    if (dates.size() != 1 || messageIds.size() != 1) {
+        return {};
+    }
+    return QStringLiteral("Date: ") + dates.first() + QStringLiteral("\r\nMessage-ID: ") +
+           messageIds.first() + QStringLiteral("\r\n");
 }
 
 QStringList SmtpTestServer::commandLines() const {

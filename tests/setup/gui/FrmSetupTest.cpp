@@ -1,6 +1,6 @@
 #include "setup/gui/FrmSetup.h"
 
-#include "SetupFixture.h"
+#include "../SetupFixture.h"
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
 #include "desktop/KeychainSecretStore.h"
@@ -13,6 +13,7 @@
 #include "support/PrivateSessionBus.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
@@ -386,6 +387,37 @@ TEST_F(FrmSetupTest, NotificationChoicesComeFromAndGoToTheFile) {
     EXPECT_TRUE(password->isEnabled());
     edit("txtSMTPuser")->clear();
     EXPECT_FALSE(password->isEnabled());
+}
+
+// "Keep monitoring while Tools is open" reaches the file only once the user
+// ticks it: a Save of the untouched dialog leaves the file without the key.
+TEST_F(FrmSetupTest, KeepMonitoringWhileToolsIsOpenIsWrittenOnlyOnceTicked) {
+    QCheckBox *keep = check("ChkToolsKeep");
+    EXPECT_FALSE(keep->isChecked());
+    EXPECT_FALSE(keep->toolTip().trimmed().isEmpty());
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(keep);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Keep monitoring while Tools is open"));
+
+    click("CMDSave");
+    EXPECT_FALSE(readBytes(iniPath()).toLower().contains("toolskeepsmonitor"))
+        << readBytes(iniPath()).constData();
+    EXPECT_EQ(settings.ToolsKeepsMonitor, 0);
+
+    click("ChkToolsKeep");
+    click("cmdApply");
+    EXPECT_EQ(settings.ToolsKeepsMonitor, 1);
+    EXPECT_FALSE(readBytes(iniPath()).toLower().contains("toolskeepsmonitor"));
+    click("CMDSave");
+    EXPECT_TRUE(readBytes(iniPath()).contains("ToolsKeepsMonitor=1\r\n")) << readBytes(iniPath()).constData();
+
+    click("ChkToolsKeep");
+    click("cmdRefresh");
+    EXPECT_TRUE(keep->isChecked());
+    click("ChkToolsKeep");
+    click("CMDSave");
+    EXPECT_TRUE(readBytes(iniPath()).contains("ToolsKeepsMonitor=0\r\n")) << readBytes(iniPath()).constData();
+    EXPECT_EQ(settings.ToolsKeepsMonitor, 0);
 }
 
 TEST_F(FrmSetupTest, TheKeyboardWalksTheNotificationTabInReadingOrder) {

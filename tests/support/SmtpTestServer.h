@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -52,6 +53,20 @@ private:
     bool m_ready = false;
     QString m_error;
 };
+
+// The "Date" and "Message-ID" headers of a stored message as the server's mail
+// parser read them.
+struct MailIds {
+    QStringList dates;       // every Date value, as sent
+    QStringList messageIds;  // every Message-ID value, as sent
+    QDateTime dateUtc;       // the first Date as parsed; invalid when it did not parse
+    QStringList idDefects;   // what the parser found wrong in the first Message-ID
+
+    // The "Date:" and "Message-ID:" lines the client sends ahead of the other
+    // headers, with their values as sent; empty unless there is one of each.
+    QString leadingLines() const;
+};
+MailIds mailIds(const QJsonObject &message);
 
 // A loopback port with nothing listening on it.
 int closedLoopbackPort();
