@@ -28,8 +28,17 @@ QString timeOfDayFormat() {
 
 }  // namespace
 
-BandwidthGraph::BandwidthGraph(BwGraphPanel &panel, Services services, SnmpExchange exchange)
-    : m_panel(panel), m_services(services), m_exchange(std::move(exchange)), Timer5(services.clock) {}
+BandwidthGraph::BandwidthGraph(BwGraphPanel &panel, ToolContext context)
+    : m_panel(panel),
+      m_services(context.services),
+      m_ownSession(context.snmp ? nullptr : std::make_unique<SnmpSession>(context.services.clock)),
+      m_session(context.snmp ? context.snmp : m_ownSession.get()),
+      Timer5(context.services.clock) {
+    SnmpSession *session = m_session;
+    m_exchange = [session](SnmpRequest request, RunToken token) {
+        return session->request(std::move(request), std::move(token));
+    };
+}
 
 BandwidthGraph::~BandwidthGraph() = default;
 

@@ -40,6 +40,9 @@ ToolsLogPage::ToolsLogPage(Dialogs &dialogs, ToolsLog &log, QWidget *parent)
             [this](const QPoint &pos) { openHostMenu(m_list->viewport()->mapToGlobal(pos)); });
     // The legend shows over the rows too, where the cells would show their text.
     m_list->viewport()->installEventFilter(this);
+    addResultList(m_list);
+    // The list fills the frame.
+    followFrame(m_list, QSize(0, 0));
     buildHostMenu();
 }
 
@@ -66,12 +69,6 @@ void ToolsLogPage::buildHostMenu() {
     }
 }
 
-void ToolsLogPage::setListFontSize(int points) {
-    QFont font = m_list->font();
-    font.setPointSize(points);
-    m_list->setFont(font);
-}
-
 bool ToolsLogPage::openHostMenu(const QPoint &globalPos) {
     const QModelIndexList rows = m_list->selectionModel()->selectedRows(ToolsLog::HostColumn);
     if (rows.isEmpty()) {
@@ -87,12 +84,6 @@ void ToolsLogPage::onHeaderClicked(int section) {
     QHeaderView *header = m_list->header();
     header->setSortIndicator(m_columnSort.sortColumn(), m_columnSort.sortOrder());
     header->setSortIndicatorShown(true);
-}
-
-void ToolsLogPage::resizeEvent(QResizeEvent *event) {
-    ToolPage::resizeEvent(event);
-    // The list fills the frame.
-    m_list->setGeometry(rect());
 }
 
 void ToolsLogPage::shareColumns() {

@@ -21,8 +21,6 @@ public:
     ToolsLogPage(Dialogs &dialogs, ToolsLog &log, QWidget *parent = nullptr);
     ~ToolsLogPage() override;
 
-    void setListFontSize(int points) override;
-
     // A right-click over the list: with a selected row, takes its Host cell as
     // the host of the commands and opens the menu at `globalPos`; false, and
     // nothing happens, without one.
@@ -35,7 +33,6 @@ public:
     const LogColumnSort &columnSort() const { return m_columnSort; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace kox {
 
 // The buttons of the script terminal's tab whose enabled state the terminal
@@ -46,6 +48,9 @@ public:
     // `ListView3`: its number of rows and whether a row (from 0) is ticked.
     virtual int hostRowCount() const = 0;
     virtual bool hostRowTicked(int row) const = 0;
+
+    // Parent of the tool's message boxes and file choosers; may be null.
+    virtual QWidget *dialogParent() = 0;
 };
 
 }  // namespace kox

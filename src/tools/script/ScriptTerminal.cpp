@@ -59,9 +59,8 @@ QCoro::Task<> pause(Clock &clock, Millis delay, RunToken run) {
 
 }  // namespace
 
-ScriptTerminal::ScriptTerminal(ScriptPanel &panel, ToolContext context, QObject *parent)
-    : QObject(parent),
-      m_panel(panel),
+ScriptTerminal::ScriptTerminal(ScriptPanel &panel, ToolContext context)
+    : m_panel(panel),
       m_context(std::move(context)),
       m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {
     m_winsock->setObjectName(QStringLiteral("Winsock4"));
@@ -79,7 +78,7 @@ QCoro::Task<> ScriptTerminal::Connect() {
     const RunToken run = m_runs.token();
     const QString host = m_panel.hostText();
     if (host.isEmpty()) {
-        co_await m_context.services.dialogs.message(m_dialogParent, kNoHostMessage);
+        co_await m_context.services.dialogs.message(m_panel.dialogParent(), kNoHostMessage);
         co_return;
     }
     m_panel.clearStatus();
@@ -195,7 +194,7 @@ QCoro::Task<QString> ScriptTerminal::chooseScript(RunToken run) {
     m_scriptFile.clear();
     const QString title = QStringLiteral("Open");
     const QString path = co_await m_context.services.dialogs.openFileName(
-        m_dialogParent, title, m_context.settings.AppPath, kScriptFilter);
+        m_panel.dialogParent(), title, m_context.settings.AppPath, kScriptFilter);
     co_return run ? path : QString();
 }
 
@@ -234,7 +233,7 @@ QCoro::Task<> ScriptTerminal::ScriptHost() {
     }
     m_scriptHostBusy = false;
     if (!played) {
-        co_await m_context.services.dialogs.message(m_dialogParent, kNoScriptMessage);
+        co_await m_context.services.dialogs.message(m_panel.dialogParent(), kNoScriptMessage);
     }
 }
 
@@ -246,8 +245,9 @@ QCoro::Task<> ScriptTerminal::RunScript() {
     }
     const RunToken run = m_runs.token();
     Dialogs &dialogs = m_context.services.dialogs;
-    const Dialogs::Answer answer = co_await dialogs.message(
-        m_dialogParent, kRunAllQuestion, QString(), Dialogs::Icon::Question, Dialogs::Buttons::OkCancel);
+    const Dialogs::Answer answer =
+        co_await dialogs.message(m_panel.dialogParent(), kRunAllQuestion, QString(), Dialogs::Icon::Question,
+                                 Dialogs::Buttons::OkCancel);
     // A run that began while the question was open keeps the tab.
     if (!run || answer != Dialogs::Answer::Ok || m_scriptAllRunning) {
         co_return;
@@ -258,7 +258,7 @@ QCoro::Task<> ScriptTerminal::RunScript() {
     }
     if (path.isEmpty()) {
         m_panel.setScriptAllCaption(kScriptAllCaption);
-        co_await dialogs.message(m_dialogParent, kNoScriptMessage);
+        co_await dialogs.message(m_panel.dialogParent(), kNoScriptMessage);
         co_return;
     }
     m_scriptFile = path;

@@ -2,6 +2,7 @@
 
 #include "common/RunSource.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 #include "tools/script/TerminalScreen.h"
 
 #include <QObject>
@@ -29,7 +30,7 @@ class SocketControl;
 // context's services outlive the terminal; the terminal may be destroyed in
 // the middle of a command, which then ends at its next wait without touching
 // anything.
-class ScriptTerminal : public QObject {
+class ScriptTerminal : public QObject, public ToolWork {
     Q_OBJECT
 public:
     static inline const QString kToolCode = QStringLiteral("ST");
@@ -37,11 +38,10 @@ public:
     static inline const QString kScriptAllCaption = QStringLiteral("Script &All");
     static inline const QString kStopAllCaption = QStringLiteral("Stop &All");
 
-    ScriptTerminal(ScriptPanel &panel, ToolContext context, QObject *parent = nullptr);
+    ScriptTerminal(ScriptPanel &panel, ToolContext context);
     ~ScriptTerminal() override;
 
     // Parent of the terminal's message boxes and choosers (the tab); may stay null.
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
 
     // "&Connect": starts a connection to the host and port of the tab; it
     // completes later, through the socket's events.
@@ -73,7 +73,13 @@ public:
 
     bool scriptAllRunning() const { return m_scriptAllRunning; }
     // A script is being played or a Script All run is on.
-    bool running() const { return m_playing > 0 || m_scriptAllRunning; }
+    bool running() const override { return m_playing > 0 || m_scriptAllRunning; }
+
+    // ToolWork: run is Connect; stop asks a Script All run to stop; reset is
+    // the Tools window's reset of the terminal (endAll).
+    void run() override { Connect(); }
+    void stop() override { setScriptAllStop(); }
+    void reset() override { endAll(); }
 
     const QString &ScriptFile() const { return m_scriptFile; }
     // The display's text (CR LF line ends), newest part only.
@@ -93,7 +99,6 @@ private:
 
     ScriptPanel &m_panel;
     ToolContext m_context;
-    QWidget *m_dialogParent = nullptr;
     SocketControl *m_winsock;
     TerminalScreen m_screen;
     QString m_scriptFile;

@@ -70,8 +70,8 @@ bool namesAnObject(const SnmpReply &reply) {
 
 }  // namespace
 
-SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context, QObject *parent)
-    : QObject(parent), m_panel(panel), m_context(std::move(context)), m_session(m_context.snmp) {
+SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
+    : m_panel(panel), m_context(std::move(context)), m_session(m_context.snmp) {
     if (!m_session) {
         m_ownSession = std::make_unique<SnmpSession>(m_context.services.clock);
         m_session = m_ownSession.get();

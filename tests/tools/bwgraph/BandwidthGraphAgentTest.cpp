@@ -31,9 +31,8 @@ struct AgentRig {
     ScriptedDialogs dialogs;
     FakeGraphPanel panel;
     SnmpSession session{clock};
-    BandwidthGraph graph{panel, Services{clock, dialogs}, [this](SnmpRequest request, RunToken token) {
-                             return session.request(std::move(request), std::move(token));
-                         }};
+    MonitorSettings settings;
+    BandwidthGraph graph{panel, ToolContext{Services{clock, dialogs}, settings, {}, &session}};
 };
 
 void expectPlausible(const QList<BandwidthPoint> &points) {
@@ -154,9 +153,8 @@ TEST(BandwidthGraphUnresolved, AHostNameThatDoesNotResolveEndsTheCommandOnce) {
         int socketErrors = 0;
         QObject::connect(&session, &SnmpSession::sendFailed, [&](const QString &text) { rows << text; });
         QObject::connect(&session, &SnmpSession::socketError, [&] { ++socketErrors; });
-        BandwidthGraph graph{panel, Services{clock, dialogs}, [&](SnmpRequest request, RunToken token) {
-                                 return session.request(std::move(request), std::move(token));
-                             }};
+        MonitorSettings settings;
+        BandwidthGraph graph{panel, ToolContext{Services{clock, dialogs}, settings, {}, &session}};
         (graph.*c.command)();
         // The simulated clock stands still: no reply wait can run out.
         ASSERT_TRUE(spinUntil([&] { return session.nextRequestId() == 2 && !graph.running(); }, 15s));

@@ -22,9 +22,11 @@ struct GraphRig {
     ScriptedDialogs dialogs;
     FakeGraphPanel panel;
     ScriptedAgent agent{clock};
-    BandwidthGraph graph{panel, Services{clock, dialogs}, agent.exchange()};
+    MonitorSettings settings;
+    BandwidthGraph graph{panel, ToolContext{Services{clock, dialogs}, settings, {}}};
 
     GraphRig() {
+        graph.setExchange(agent.exchange());
         agent.steady[kSpeed] = QStringLiteral("100000000");
         agent.steady[kCpu] = QStringLiteral("37");
     }

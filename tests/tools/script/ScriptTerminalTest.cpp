@@ -32,6 +32,7 @@ const QString kRunAllQuestion =
 // The tab as plain fields.
 class TestPanel final : public ScriptPanel {
 public:
+    QWidget *dialogParent() override { return nullptr; }
     QString host = kLoopback;
     QString port = QStringLiteral("23");
     QMap<ScriptButton, bool> enabled{

@@ -5,8 +5,6 @@
 #include "common/gui/Printing.h"
 #include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
-#include "snmp/SnmpSession.h"
-#include "store/HostFile.h"
 #include "tools/bwgraph/BandwidthGraph.h"
 #include "tools/gui/ToolTabs.h"
 
@@ -66,14 +64,8 @@ QComboBox *setupCombo(QWidget *parent, const QString &name, const QString &toolT
 BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     : ToolPage(ToolTabs::bwGraph(), parent),
       m_context(context),
-      m_session(context.snmp ? context.snmp : new SnmpSession(context.services.clock, this)) {
+      m_graph(own(std::make_unique<BandwidthGraph>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_5"));
-    SnmpSession *session = m_session;
-    BandwidthGraph::SnmpExchange exchange = [session](SnmpRequest request, RunToken token) {
-        return session->request(std::move(request), std::move(token));
-    };
-    BwGraphPanel &panel = *this;
-    m_graph = std::make_unique<BandwidthGraph>(panel, context.services, std::move(exchange));
 
     auto *controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("GraphControls"));
@@ -83,6 +75,7 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 
     CboGraph = setupCombo(controls, QStringLiteral("CboGraph"), QStringLiteral(" Select a Host device "));
     CboGraph->setEditText(QStringLiteral("Host"));
+    addHostPicker(CboGraph);
     txtCoGraph = setupLineEdit(controls, QStringLiteral("txtCoGraph"), BandwidthGraph::DefaultCommunity);
     txtCoGraph->setToolTip(QStringLiteral(" Enter the SNMP Community String "));
     cboIF = setupCombo(controls, QStringLiteral("cboIF"), QStringLiteral(" Select an interface to view "));
@@ -155,17 +148,20 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 
     auto *body = new QVBoxLayout(this);
     const int side = twipsToPixels(kSideMarginTwips, *this);
-    body->setContentsMargins(side, 4, side, 4);
+    // The chart reaches down to the tab's edge.
+    body->setContentsMargins(side, 4, side, 0);
     body->setSpacing(4);
     body->addWidget(controls);
-    body->addWidget(MSChart1, 1);
+    // The chart is 250 twips narrower and 1400 lower than the tab.
+    body->addWidget(MSChart1, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(MSChart1, QSize(250, 1400));
 
     setStatus(GraphStatus::Stopped);
 
-    connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph->GetIF(); });
-    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph->Run(); });
-    connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph->Stop(); });
-    connect(cmdClearG, &QPushButton::clicked, this, [this] { m_graph->Clear(); });
+    connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph.GetIF(); });
+    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph.run(); });
+    connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph.Stop(); });
+    connect(cmdClearG, &QPushButton::clicked, this, [this] { m_graph.Clear(); });
     connect(cmdGPrint, &QPushButton::clicked, this, [this] { Print(); });
 }
 
@@ -270,39 +266,9 @@ void BwGraphPage::updateTimeLabels() {
     }
 }
 
-void BwGraphPage::reset() {
-    m_graph->Stop();
-    m_graph->Clear();
-}
-
-void BwGraphPage::stop() {
-    m_graph->Stop();
-}
-
-bool BwGraphPage::running() const {
-    return m_graph->running();
-}
-
-void BwGraphPage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboGraph->currentText();
-    CboGraph->clear();
-    CboGraph->setEditText(typed);
-}
-
-void BwGraphPage::addHost(const HostEntry &entry) {
-    const QString typed = CboGraph->currentText();
-    CboGraph->addItem(entry.Host);
-    if (CboGraph->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboGraph->setCurrentIndex(-1);
-        CboGraph->setEditText(typed);
-    }
-}
-
 QCoro::Task<> BwGraphPage::Print() {
     Dialogs &dialogs = m_context.services.dialogs;
-    const RunToken token = m_life.token();
+    const RunToken token = lifeToken();
     QPrinter printer(QPrinter::HighResolution);
     const bool ready = co_await setUpPrinter(dialogs, this, token, printer);
     if (!token) {
@@ -403,11 +369,7 @@ void BwGraphPage::setStatus(GraphStatus status) {
 }
 
 void BwGraphPage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 void BwGraphPage::setInputsEnabled(bool enabled) {

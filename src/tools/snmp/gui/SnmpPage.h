@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include <memory>
-
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -31,15 +29,8 @@ class SnmpBrowser;
 class SnmpPage : public ToolPage, public SnmpPanel {
     Q_OBJECT
 public:
-    explicit SnmpPage(ToolContext context, QWidget *parent = nullptr);
+    explicit SnmpPage(const ToolContext &context, QWidget *parent = nullptr);
     ~SnmpPage() override;
-
-    // ToolPage: the window's reset is Clear, then Stop.
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
 
     // SnmpPanel
     QString hostText() const override;
@@ -52,13 +43,15 @@ public:
     void setBusy(bool busy) override;
     QWidget *dialogParent() override { return this; }
 
-    SnmpBrowser &browser() const { return *m_browser; }
+    SnmpBrowser &browser() const { return m_browser; }
     // The value list's pop-up `SNMenu` (for tests).
     QMenu *snmpMenu() const { return SNMenu; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+private:
+    SnmpBrowser &m_browser;
     QComboBox *CboSNMP;
     QLineEdit *txtCoName;
     QPlainTextEdit *TxtOID;
@@ -71,9 +64,7 @@ protected:
     QTreeView *ListView2;
     QMenu *SNMenu;
     QAction *GetIFInfo;
-    std::unique_ptr<SnmpBrowser> m_browser;
 
-private:
     void showOid();
 
     // The current OID as the browser last set it or the user typed it. While
