@@ -504,6 +504,8 @@ void SocketControl::takeDatagrams() {
             d.senderAddress().isEqual(m_udpSentTo, QHostAddress::ConvertV4MappedToIPv4) &&
             d.senderPort() == m_udpSentToPort) {
             m_udpArrived << d.data();
+        } else {
+            ++m_udpForeign;
         }
     }
 }

@@ -109,10 +109,12 @@ public:
 
     // Takes all data received so far (TCP) or the oldest waiting datagram (UDP),
     // one byte per character (Latin-1). UDP hears only datagrams from the address
-    // and port the last datagram was sent to; others are dropped unreported.
+    // and port the last datagram was sent to; others are dropped and counted.
     QString GetData();
     QByteArray GetBytes();
     qint64 BytesReceived() const;
+    // UDP: the datagrams dropped so far because they came from elsewhere.
+    quint64 ForeignDatagrams() const { return m_udpForeign; }
 
 Q_SIGNALS:
     void connected();                     // the Connect event
@@ -165,6 +167,7 @@ private:
     bool m_udpWriting = false;  // inside writeDatagram
     QHostAddress m_udpSentTo;   // where the last datagram went: the only sender heard
     int m_udpSentToPort = 0;
+    quint64 m_udpForeign = 0;
     quint64 m_generation = 0;  // events of a closed socket are dropped
 };
 

@@ -134,7 +134,7 @@ QCoro::Task<> TransferRate::findFiles() {
         }
         return names;
     };
-    const std::optional<Found> found = co_await runDetachedStoppable<Found>(walk, m_stopSearch);
+    const std::optional<Found> found = co_await runDetachedStoppable<Found>(walk, &m_stopSearch);
     if (!alive || search != m_searchGeneration) {
         co_return;
     }

@@ -6,6 +6,7 @@
 #include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
 #include "tools/bwgraph/BandwidthGraph.h"
+#include "tools/bwgraph/OctetSamples.h"
 #include "tools/gui/ToolTabs.h"
 
 #include <QButtonGroup>
@@ -220,19 +221,28 @@ void BwGraphPage::showChart(const QString &title, const QList<BandwidthPoint> &p
     QList<QPointF> out;
     QList<QPointF> in;
     QList<QPointF> cpu;
+    // Whatever a point holds, the chart draws it within 0 to 400 percent, so
+    // that the axis and its ticks stay few.
+    const auto plotted = [](double value) {
+        return std::isfinite(value) ? std::clamp(value, 0.0, OctetSamples::PointCeiling) : 0.0;
+    };
     double top = 0.0;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const BandwidthPoint &p = points.at(i);
         const auto x = static_cast<qreal>(i + 1);
-        out << QPointF(x, p.Out);
-        in << QPointF(x, p.In);
-        cpu << QPointF(x, p.Cpu);
-        top = std::max({top, p.Out, p.In, p.Cpu});
+        const double pOut = plotted(p.Out);
+        const double pIn = plotted(p.In);
+        const double pCpu = plotted(p.Cpu);
+        out << QPointF(x, pOut);
+        in << QPointF(x, pIn);
+        cpu << QPointF(x, pCpu);
+        top = std::max({top, pOut, pIn, pCpu});
     }
     m_outSeries->replace(out);
     m_inSeries->replace(in);
     m_cpuSeries->replace(cpu);
-    // Percent: at least 0 to 100, in steps of 50 above that (points stop at 400).
+    // Percent: at least 0 to 100, in steps of 50 above that, at most 400: no
+    // more than nine ticks.
     const double ceiling = top <= 100.0 ? 100.0 : std::ceil(top / 50.0) * 50.0;
     m_valueAxis->setRange(0.0, ceiling);
     m_valueAxis->setTickCount(static_cast<int>(ceiling / (ceiling <= 100.0 ? 20.0 : 50.0)) + 1);
