@@ -159,6 +159,13 @@ void SocketControl::watch(QAbstractSocket *socket) {
             });
         });
     }
+    if (m_protocol == ProtocolKind::Tcp) {
+        connect(socket, &QIODevice::bytesWritten, this, [this, socket](qint64) {
+            if (socket->bytesToWrite() == 0) {
+                post([this] { Q_EMIT sendComplete(); });
+            }
+        });
+    }
     connect(socket, &QIODevice::readyRead, this, [this] {
         // A datagram socket must be read while it signals, or it stays silent
         // about later datagrams; what it read is handed on from the event loop.
@@ -604,6 +611,10 @@ QByteArray SocketControl::GetBytes() {
 
 QString SocketControl::GetData() {
     return QString::fromLatin1(GetBytes());
+}
+
+qint64 SocketControl::BytesToSend() const {
+    return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
 qint64 SocketControl::BytesReceived() const {

@@ -113,6 +113,8 @@ public:
     QString GetData();
     QByteArray GetBytes();
     qint64 BytesReceived() const;
+    // TCP: bytes given to SendData that have not yet left for the network.
+    qint64 BytesToSend() const;
     // UDP: the datagrams dropped so far because they came from elsewhere.
     quint64 ForeignDatagrams() const { return m_udpForeign; }
 
@@ -123,6 +125,7 @@ Q_SIGNALS:
     void peerClosed();             // the Close event
     void stateChanged(int state);  // every change of State()
     void encrypted();              // the TLS handshake has succeeded
+    void sendComplete();           // TCP: everything sent so far has left
 
 private:
     void setState(int state);
