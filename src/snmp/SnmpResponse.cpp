@@ -19,6 +19,9 @@ constexpr quint8 kGauge = 0x42;
 constexpr quint8 kTimeTicks = 0x43;
 constexpr quint8 kOpaque = 0x44;
 constexpr quint8 kCounter64 = 0x46;
+constexpr quint8 kNoSuchObject = 0x80;
+constexpr quint8 kNoSuchInstance = 0x81;
+constexpr quint8 kEndOfMibView = 0x82;
 
 // The bytes of one datagram, read with bounds: every read that would pass the
 // last byte stops the decode with TooShort instead.
@@ -375,6 +378,15 @@ bool decodeValue(Reader &reader, qsizetype &pos, SnmpResponse &response) {
             finishValue(response, type, unsignedText(content), QStringLiteral("COUNTER64"));
             break;
         case kNull: finishValue(response, type, SnmpNullValue, SnmpNullTypeName); break;
+        case kNoSuchObject:
+            finishValue(response, type, QStringLiteral("noSuchObject"), SnmpExceptionTypeName);
+            break;
+        case kNoSuchInstance:
+            finishValue(response, type, QStringLiteral("noSuchInstance"), SnmpExceptionTypeName);
+            break;
+        case kEndOfMibView:
+            finishValue(response, type, QStringLiteral("endOfMibView"), SnmpExceptionTypeName);
+            break;
         default: finishValue(response, type, QString(), SnmpUnknownTypeName); break;
     }
     return true;

@@ -38,6 +38,10 @@ namespace kox {
 //   0x06 OBJECT IDENTIFIER  "OBJECT ID"   dotted name (1.3.6.1.4.1.8072.3.2.10)
 //   0x44 Opaque             "OPAQUE"      hex bytes (9F 78 04 3F 80 00 00)
 //   0x05 NULL               "NULL: "      "NULL "
+//   0x80, 0x81, 0x82        "EXCEPTION"   "noSuchObject", "noSuchInstance",
+//                                         "endOfMibView" (version 2c: no
+//                                         such object, instance, or nothing
+//                                         after it)
 //   any other tag           "UNKNOWN"     empty
 // Numbers are shown in decimal without separators. An agent's error reply
 // (noSuchName and the like) carries the request's NULL value, so it shows as
@@ -47,6 +51,7 @@ inline const QString SnmpNullValue = QStringLiteral("NULL ");
 inline const QString SnmpNullTypeName = QStringLiteral("NULL: ");
 inline const QString SnmpUnknownTypeName = QStringLiteral("UNKNOWN");
 inline const QString SnmpHexStringTypeName = QStringLiteral("HEX STRING");
+inline const QString SnmpExceptionTypeName = QStringLiteral("EXCEPTION");
 
 // The interface physical-address column, whose strings show as hex digits.
 inline const QString SnmpPhysAddressColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.6");
@@ -66,6 +71,12 @@ struct SnmpBinding {
     QString Shown;        // the value as its row and tools-log row show it
     QString Description;  // the preset description, else the type name
     quint8 Type = 0;      // the value's tag
+
+    // A version 2c agent's word that there is no value: no such object, no
+    // such instance, or nothing after the name (the end of its view).
+    bool isException() const { return Type >= 0x80 && Type <= 0x82; }
+    // No value to use: an exception, or the NULL of an error reply.
+    bool isMissing() const { return isException() || Value == SnmpNullValue; }
 };
 
 // What one datagram decodes to. A decode that stops with an error keeps what
@@ -83,6 +94,15 @@ struct SnmpResponse {
     QString Oid;
     // The value text of the last binding (the shared SnmpValueText), else empty.
     QString ValueText;
+    // Some binding holds an exception.
+    bool hasException() const {
+        for (const SnmpBinding &b : Bindings) {
+            if (b.isException()) {
+                return true;
+            }
+        }
+        return false;
+    }
     // The last binding's value as shown (Shown), else empty.
     QString shownText() const { return Bindings.isEmpty() ? QString() : Bindings.last().Shown; }
     QList<SnmpBinding> Bindings;
