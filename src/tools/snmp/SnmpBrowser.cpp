@@ -245,8 +245,8 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
     m_result.Host = m_panel.hostText();
     const bool bulk = request.Type == SnmpGetBulkRequest;
     // A bulk reply the agent found too big shows nothing: the request goes
-    // again for fewer objects.
-    if (bulk && response.ErrorStatus == SnmpTooBig) {
+    // again for fewer objects (for one, the refusal shows as any error does).
+    if (bulk && response.ErrorStatus == SnmpTooBig && request.MaxRepetitions > 1) {
         return;
     }
     // A bulk reply shows its objects up to the first exception (the end of the

@@ -205,6 +205,13 @@ TEST_F(SnmpBrowserAgent, Version2cShowsTheAgentsExceptionsByName) {
          {SnmpAgent::CpuOid, SnmpAgent::CpuOid, QString()},
          "EXCEPTION",
          2},
+        {"Get All at the end of the view",
+         &SnmpBrowser::GetAll,
+         QStringLiteral("1.3.6.1.4.1.9.2.1.57"),
+         {"endOfMibView", QString::number(SnmpAgent::CpuValue), "***"},
+         {SnmpAgent::CpuOid, SnmpAgent::CpuOid, QString()},
+         "EXCEPTION",
+         2},
         {"no such object",
          &SnmpBrowser::GetCurrent,
          "1.3.6.1.2.1.1.99.0",
@@ -948,6 +955,45 @@ TEST(SnmpBrowserFlood, EveryCommandShowsItsRepliesAndOneMessage) {
     EXPECT_GE(rig.session.droppedDatagrams(), 500u);
     // Some 70 000 datagrams in all: memory stays where it was (a generous bound).
     EXPECT_LT(residentKib() - before, 64 * 1024);
+}
+
+// Every command shows over version 2c what it shows over version 1, row for
+// row and log row for log row, where the agent holds no 64-bit counters.
+TEST_F(SnmpBrowserAgent, EveryCommandShowsOverVersion2cWhatItShowsOverVersion1) {
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const struct {
+        const char *what;
+        Command command;
+        QString oid;
+    } cases[] = {
+        {"Get Current", &SnmpBrowser::GetCurrent, kSysDescr},
+        {"Get Next 10", &SnmpBrowser::GetNext10, kSysDescr},
+        {"Get All of an object's branch", &SnmpBrowser::GetAll, kSysDescr},
+        {"Get All of the system group", &SnmpBrowser::GetAll, QStringLiteral("1.3.6.1.2.1.1.")},
+        {"Get All of the interface table", &SnmpBrowser::GetAll, QStringLiteral("1.3.6.1.2.1.2.2")},
+        {"Get If Info", &SnmpBrowser::GetIFInfo, kSysDescr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](SnmpRig<SystemClock> &rig, const QString &version, const QString &community) {
+            rig.panel.host = agent->address();
+            rig.panel.version = version;
+            rig.panel.community = community;
+            rig.panel.oid = c.oid;
+            rig.panel.selected = kIfDescrColumn + QLatin1Char('.') + QString::number(SnmpAgent::LinkIfIndex);
+            rig.start(c.command);
+            EXPECT_TRUE(spinUntil([&] { return rig.done && !rig.session.busy(); }, 60s));
+        };
+        SnmpRig<SystemClock> v1;
+        run(v1, QStringLiteral("1"), SnmpAgent::Community);
+        SnmpRig<SystemClock> v2c;
+        run(v2c, QStringLiteral("2c"), SnmpAgent::V2cCommunity);
+        ASSERT_GT(v1.browser->values().size(), 1);
+        EXPECT_EQ(shownRows(v2c), shownRows(v1));
+        EXPECT_EQ(loggedRows(v2c), loggedRows(v1));
+        EXPECT_LE(v2c.requestsSent(), v1.requestsSent());
+        EXPECT_TRUE(v2c.dialogs.shown.isEmpty());
+    }
 }
 
 }  // namespace
