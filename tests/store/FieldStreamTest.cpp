@@ -99,8 +99,8 @@ TEST(FieldStream, ReadsALargeFileAsItsFieldsAreTaken) {
     }
     EXPECT_LE(stream.bytesRead(), FieldStream::kBlockBytes);
 
-    for (const QString &refused : {dir.filePath(QStringLiteral("missing.txt")), dir.path(),
-                                   QStringLiteral("/dev/zero"), QString()}) {
+    for (const QString &refused :
+         {dir.filePath(QStringLiteral("missing.txt")), dir.path(), QStringLiteral("/dev/zero"), QString()}) {
         SCOPED_TRACE(refused.toStdString());
         FieldStream none(refused);
         EXPECT_FALSE(none.isOpen());

@@ -83,7 +83,8 @@ private:
                 }
                 const qint64 from = offset % m_pattern.size();
                 const qint64 size = std::min<qint64>(block.size() - from, m_total - m_sent);
-                const ssize_t n = ::send(connection, block.constData() + from, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+                const ssize_t n =
+                    ::send(connection, block.constData() + from, size, MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (n < 0 && errno != EAGAIN && errno != EINTR) {
                     break;
                 }

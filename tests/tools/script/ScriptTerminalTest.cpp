@@ -10,11 +10,15 @@
 #include "support/ScriptedDialogs.h"
 #include "tools/script/ScriptPanel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <memory>
 
@@ -131,6 +135,27 @@ struct Rig {
         return statuses;
     }
 };
+
+// The memory the process holds now, in bytes.
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// Whether the process holds the file at `path` open.
+bool holdsOpen(const QString &path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == file) {
+            return true;
+        }
+    }
+    return false;
+}
 
 quint16 closedPort() {
     QTcpServer probe;
@@ -406,6 +431,36 @@ TEST(ScriptTerminal, ReadsTheScriptFieldByField) {
         EXPECT_EQ(rig.dialogs.fileDialogFilters.last(), QStringLiteral("text Files (*.txt)"));
         EXPECT_EQ(rig.dialogs.fileDialogStartPaths.last(), rig.settings.AppPath);
     }
+}
+
+// A script of tens of megabytes of short lines plays its first lines at once,
+// holding no more than a small part of it, and Disconnect lets it go at once.
+TEST(ScriptTerminal, PlaysALargeScriptAsItIsRead) {
+    DeviceEmulator device;
+    ASSERT_TRUE(device.ready());
+    Rig rig;
+    ASSERT_TRUE(rig.connectTo(device.port()));
+    const QString path =
+        rig.writeFile(QStringLiteral("large.txt"), QByteArray("show ver\r\n").repeated(4 << 20));
+    const qint64 before = residentBytes();
+    rig.dialogs.fileNames.enqueue(path);
+
+    bool done = false;
+    markDone(rig.terminal->ScriptHost(), &done);
+    const QByteArray threeLines = QByteArray("show ver\n").repeated(3);
+    ASSERT_TRUE(pacedSimUntil(
+        rig.clock, [&] { return device.received(0).size() >= threeLines.size(); }, 5s));
+    EXPECT_EQ(device.received(0).first(threeLines.size()), threeLines);
+    EXPECT_TRUE(holdsOpen(path));
+    EXPECT_LT(residentBytes() - before, qint64(16) << 20) << "the script is not held whole";
+    EXPECT_TRUE(rig.terminal->running());
+
+    rig.terminal->Disconnect();
+    ASSERT_TRUE(spinUntil([&] { return done; }, 2s)) << "the play ends without waiting out its pause";
+    EXPECT_FALSE(rig.terminal->running());
+    EXPECT_FALSE(holdsOpen(path));
+    EXPECT_FALSE(rig.panel.status.contains(kScriptRun));
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
 // Script Host to a host that does not answer within 3 s sends nothing and

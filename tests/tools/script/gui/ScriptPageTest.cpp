@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace kox::test {
@@ -354,9 +356,8 @@ TEST_F(ScriptPageTest, AFloodingConsoleKeepsTheDisplayBounded) {
         qint64 longestGap = 0;
         QTimer ticker;
         ticker.setInterval(20);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            longestGap = std::max(longestGap, sinceTick.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         ASSERT_TRUE(connectTo(console.port()));
         sinceTick.start();
         ticker.start();
