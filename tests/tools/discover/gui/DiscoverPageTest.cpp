@@ -4,8 +4,8 @@
 #include "common/SimClock.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
-#include "support/gui/OpenedUrls.h"
 #include "support/ScriptedDialogs.h"
+#include "support/gui/OpenedUrls.h"
 #include "tools/discover/DiscoverScan.h"
 
 #include <QCheckBox>

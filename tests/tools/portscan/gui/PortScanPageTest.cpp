@@ -5,8 +5,8 @@
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
-#include "support/gui/OpenedUrls.h"
 #include "support/ScriptedDialogs.h"
+#include "support/gui/OpenedUrls.h"
 
 #include <QApplication>
 #include <QClipboard>
