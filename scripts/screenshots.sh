@@ -13,6 +13,11 @@
 # Run as root from anywhere: ./scripts/screenshots.sh
 # With --setup, only docs/screenshots/setup-notification.png is retaken (the
 # Setup dialog's Error Notification tab; no root needed).
+# With --tools-pages [DIR], only the nine Tools pages as they open are taken,
+# each at the window's first size and at 920 x 520 pixels:
+# docs/screenshots/tools-<n>-<page>.png and tools-<n>-<page>-wide.png, or into
+# DIR (no root needed). KOX_PROGRAM names another build of the program to
+# photograph, so that two builds' pictures can be compared pixel by pixel.
 # Installs what is missing (xvfb-run, xdotool, imagemagick, iproute2, unshare)
 # and builds the program first.
 #
@@ -34,9 +39,12 @@
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
-"$repo/scripts/install-deps.sh" --docs
-"$repo/scripts/build.sh"
-program=$repo/build/korvane-ox
+# A build named by KOX_PROGRAM is photographed as it is.
+if [[ -z ${KOX_PROGRAM:-} ]]; then
+    "$repo/scripts/install-deps.sh" --docs
+    "$repo/scripts/build.sh"
+fi
+program=${KOX_PROGRAM:-$repo/build/korvane-ox}
 docs=$repo/docs
 screen='-screen 0 1280x800x24'
 
@@ -382,8 +390,42 @@ drive_setup() {
     capture "$setup" "$docs/screenshots/setup-notification.png"
 }
 
+# Every Tools page as it opens, with nothing run: the same picture from one
+# build to the next unless a page's look has changed.
+drive_tools_pages() {
+    local work=$1 out=$2 monitor tools n name
+    pid=''
+    trap 'kill $pid 2>/dev/null || true' EXIT
+    "$program" --app-dir "$work/app" >"$work/program.log" 2>&1 &
+    pid=$!
+    monitor=$(window_named 'Korvane-OX Monitor')
+    sleep 1
+    xdotool mousemove --window "$monitor" 317 39 click 1 # the toolbar's Tools button
+    tools=$(window_named 'Korvane-OX Tools')
+    sleep 1
+    for size in first wide; do
+        if [[ $size == wide ]]; then
+            xdotool windowsize "$tools" 920 520
+            sleep 1
+        fi
+        n=1
+        for name in portscan discover ping trace snmp graph txrate script log; do
+            local file=$out/tools-$n-$name.png
+            [[ $size == wide ]] && file=$out/tools-$n-$name-wide.png
+            capture "$tools" "$file"
+            focus_keys "$tools" ctrl+Tab
+            sleep 0.5
+            n=$((n + 1))
+        done
+    done
+}
+
 if [[ ${1:-} == --drive ]]; then
     drive "$2" "$3"
+    exit 0
+fi
+if [[ ${1:-} == --drive-tools-pages ]]; then
+    drive_tools_pages "$2" "$3"
     exit 0
 fi
 if [[ ${1:-} == --drive-setup ]]; then
@@ -406,6 +448,20 @@ if [[ ${1:-} == --setup ]]; then
     # No session bus: the picture does not depend on a keyring of the machine's.
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus XDG_RUNTIME_DIR=$work/runtime timeout 120 \
         xvfb-run -a -s "$screen" bash "$0" --drive-setup "$work"
+    exit 0
+fi
+
+if [[ ${1:-} == --tools-pages ]]; then
+    out=${2:-$docs/screenshots}
+    mkdir -p "$out"
+    out=$(cd "$out" && pwd)
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -m 700 "$work/app" "$work/runtime"
+    printf '[Setup]\r\nPing=True\r\nLog=True\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\n' >"$work/app/Korvane.ini"
+    printf '"%s","%s"\r\n' 127.0.0.1 'Loopback' localhost 'This machine' >"$work/app/Host.dat"
+    DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus XDG_RUNTIME_DIR=$work/runtime timeout 180 \
+        xvfb-run -a -s "$screen" bash "$0" --drive-tools-pages "$work" "$out"
     exit 0
 fi
 

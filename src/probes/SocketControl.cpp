@@ -176,6 +176,13 @@ void SocketControl::watch(QAbstractSocket *socket) {
             });
         });
     }
+    if (m_protocol == ProtocolKind::Tcp) {
+        connect(socket, &QIODevice::bytesWritten, this, [this, socket](qint64) {
+            if (socket->bytesToWrite() == 0) {
+                post([this] { Q_EMIT sendComplete(); });
+            }
+        });
+    }
     connect(socket, &QIODevice::readyRead, this, [this] {
         // A datagram socket must be read while it signals, or it stays silent
         // about later datagrams; what it read is handed on from the event loop.
@@ -525,6 +532,8 @@ void SocketControl::takeDatagrams() {
             d.senderAddress().isEqual(m_udpSentTo, QHostAddress::ConvertV4MappedToIPv4) &&
             d.senderPort() == m_udpSentToPort) {
             m_udpArrived << d.data();
+        } else {
+            ++m_udpForeign;
         }
     }
 }
@@ -623,6 +632,10 @@ QByteArray SocketControl::GetBytes() {
 
 QString SocketControl::GetData() {
     return QString::fromLatin1(GetBytes());
+}
+
+qint64 SocketControl::BytesToSend() const {
+    return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
 qint64 SocketControl::BytesReceived() const {

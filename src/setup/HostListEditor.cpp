@@ -49,6 +49,19 @@ HostListEditor::AddOutcome HostListEditor::add(const QString &host, const QStrin
                                "break."),
                 korvane};
     }
+    // The host file's reader leaves out longer entries, so none is written.
+    if (host.size() > kMaxHostChars) {
+        return {
+            AddResult::HostNotStorable,
+            QStringLiteral("A Host Name or IP Address can have at most %1 characters.").arg(kMaxHostChars),
+            korvane};
+    }
+    if (description.size() > kMaxDescriptionChars) {
+        return {
+            AddResult::DescriptionNotStorable,
+            QStringLiteral("A Host Description can have at most %1 characters.").arg(kMaxDescriptionChars),
+            korvane};
+    }
     if (const auto entries = ReadHostFile(m_settings.HostFile)) {
         for (const HostEntry &entry : *entries) {
             if (entry.Host == host) {

@@ -46,6 +46,9 @@ TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
         QString title;
     };
     const QString korvane = QStringLiteral("Korvane");
+    // Longer entries would be written only to be left out by the reader.
+    const std::string longHost(254, 'h');
+    const std::string longDescription(257, 'd');
     const Case cases[] = {
         {"", "x", Add::NoHost, QStringLiteral("*** Please enter a Host Name or IP Address ***"), korvane},
         {"   ", "x", Add::NoHost, QStringLiteral("*** Please enter a Host Name or IP Address ***"), korvane},
@@ -55,6 +58,10 @@ TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
         {"ab\r", "", Add::HostNotStorable, {}, korvane},
         {"ab", "two\nlines", Add::DescriptionNotStorable, {}, korvane},
         {"ab", "say \"hi\"", Add::DescriptionNotStorable, {}, korvane},
+        {longHost.c_str(), "", Add::HostNotStorable,
+         QStringLiteral("A Host Name or IP Address can have at most 253 characters."), korvane},
+        {"ab", longDescription.c_str(), Add::DescriptionNotStorable,
+         QStringLiteral("A Host Description can have at most 256 characters."), korvane},
     };
     HostListEditor editor(settings);
     for (const Case &c : cases) {

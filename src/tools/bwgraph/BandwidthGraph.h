@@ -2,8 +2,9 @@
 
 #include "common/ClockTicker.h"
 #include "common/RunSource.h"
-#include "common/Services.h"
 #include "snmp/SnmpSession.h"
+#include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 #include "tools/bwgraph/BwGraphPanel.h"
 #include "tools/bwgraph/OctetSamples.h"
 
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -25,7 +27,8 @@ namespace kox {
 // itself after 300 points.
 //
 // Every request is quiet (no rows in the SNMP browser's list, no tools-log
-// rows) and goes through `exchange`, normally the Tools window's SNMP session.
+// rows) and goes through the Tools window's SNMP session (the context's), or
+// through a session of its own when the context has none.
 // A reading without reply records nothing: its tick draws no point, and no
 // value of an earlier reply stands in for it. A tick that comes while the
 // previous one still waits for its replies is let pass. A counter found reset
@@ -36,11 +39,13 @@ namespace kox {
 // The graph drives its tab only through BwGraphPanel. The panel and the
 // services outlive the graph; the graph may be destroyed while it waits for a
 // reply (the wait then ends without touching anything).
-class BandwidthGraph {
+class BandwidthGraph : public ToolWork {
 public:
     using SnmpExchange = std::function<QCoro::Task<SnmpReply>(SnmpRequest request, RunToken token)>;
 
     static constexpr int MaxPoints = 300;
+    // The CPU object reads a percentage.
+    static constexpr double CpuCeiling = 100.0;
 
     // The interface list: ifDescr, walked from its first entry.
     static inline const QString IfDescrStart = QStringLiteral("1.3.6.1.2.1.2.2.1.2.0");
@@ -63,10 +68,15 @@ public:
     static inline const QString MaxLengthMessage =
         QStringLiteral("You have reached the max length for the set Interval.");
 
-    BandwidthGraph(BwGraphPanel &panel, Services services, SnmpExchange exchange);
-    ~BandwidthGraph();
+    BandwidthGraph(BwGraphPanel &panel, ToolContext context);
+    ~BandwidthGraph() override;
     BandwidthGraph(const BandwidthGraph &) = delete;
     BandwidthGraph &operator=(const BandwidthGraph &) = delete;
+
+    // The session the requests go through.
+    SnmpSession &session() const { return *m_session; }
+    // Sends every request through `exchange` instead of the session.
+    void setExchange(SnmpExchange exchange) { m_exchange = std::move(exchange); }
 
     // "&Get IF": lists the device's interfaces in the interface box as
     // "index) description", then shows " Select below".
@@ -84,7 +94,16 @@ public:
     void Timer5Tick();
 
     // The graph or a Get IF is under way.
-    bool running() const;
+    bool running() const override;
+
+    // ToolWork: run is Run, stop is Stop; reset is the Tools window's reset of
+    // the graph, Stop and then Clear.
+    void run() override { Run(); }
+    void stop() override { Stop(); }
+    void reset() override {
+        Stop();
+        Clear();
+    }
 
     // What the graph holds, for its tab and for tests.
     bool graphStop() const { return m_graphStop; }
@@ -100,6 +119,10 @@ public:
 
     // A row's label: the time of day in the system's long time format.
     static QString timeOfDayText(const QDateTime &t);
+    // The CPU value drawn for the CPU object's value text: the percentage it
+    // reads, from 0 to 100. Anything else, a device without the object
+    // ("NULL ") included, is no CPU value, and drawn as 0.
+    static double cpuPoint(const QString &valueText);
     // The chart title for an interface speed text.
     static QString titleFor(const QString &speed) { return TitleStart + speed + QStringLiteral("bps"); }
 
@@ -123,6 +146,8 @@ private:
 
     BwGraphPanel &m_panel;
     Services m_services;
+    std::unique_ptr<SnmpSession> m_ownSession;
+    SnmpSession *m_session;
     SnmpExchange m_exchange;
     ClockTicker Timer5;
 

@@ -27,6 +27,13 @@ public:
     virtual QString endText() const = 0;    // txtEnd
     virtual QString waitText() const = 0;   // txtWait, milliseconds
     virtual void setWaitText(const QString &text) = 0;
+    // What "&Reset" puts back: the range, the port, the "Find Hostnames"
+    // tick, and the focus in the first address.
+    virtual void setStartText(const QString &text) = 0;
+    virtual void setEndText(const QString &text) = 0;
+    virtual void setPortText(const QString &text) = 0;
+    virtual void setFindHostnames(bool ticked) = 0;
+    virtual void focusStart() = 0;
     virtual bool tcpMode() const = 0;        // "Use TCP Port to Scan" is selected
     virtual QString portText() const = 0;    // txtPort
     virtual bool findHostnames() const = 0;  // ChkFindHost is ticked

@@ -36,13 +36,11 @@ std::optional<int> portNumber(const QString &text) {
 
 }  // namespace
 
-DiscoverScan::DiscoverScan(DiscoverPanel &panel, Clock &clock, Dialogs &dialogs, LogWriter WritelOg,
-                           QObject *parent)
-    : QObject(parent),
-      m_panel(panel),
-      m_clock(clock),
-      m_dialogs(dialogs),
-      m_writelog(std::move(WritelOg)),
+DiscoverScan::DiscoverScan(DiscoverPanel &panel, ToolContext context)
+    : m_panel(panel),
+      m_clock(context.services.clock),
+      m_dialogs(context.services.dialogs),
+      m_writelog(std::move(context.WritelOg)),
       m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {}
 
 DiscoverScan::~DiscoverScan() = default;
@@ -60,6 +58,22 @@ void DiscoverScan::stop() {
         m_running = false;
         m_panel.setScanning(false);
     }
+}
+
+void DiscoverScan::Reset() {
+    stop();
+    m_panel.setStartText(QString());
+    m_panel.setEndText(QString());
+    m_panel.setWaitText(kDefaultWait);
+    m_panel.clearList();
+    m_panel.setNowScanning(QString());
+    m_panel.setHostsFound(QString());
+    m_panel.setStatus(QString());
+    m_panel.focusStart();
+    // The busy pointer goes and the timeout box opens again, as after a scan.
+    m_panel.setScanning(false);
+    m_panel.setFindHostnames(false);
+    m_panel.setPortText(QString());
 }
 
 QCoro::Task<> DiscoverScan::Scan() {

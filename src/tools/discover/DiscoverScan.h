@@ -3,6 +3,8 @@
 #include "common/Clock.h"
 #include "common/RunSource.h"
 #include "common/ScanResult.h"
+#include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QObject>
 #include <QString>
@@ -27,7 +29,7 @@ class SocketControl;
 // The scan drives the tab only through DiscoverPanel. The panel, clock and
 // dialogs must outlive the scan; the scan may be destroyed in the middle of a
 // run (the run then ends at its next wait without touching anything).
-class DiscoverScan : public QObject {
+class DiscoverScan : public QObject, public ToolWork {
     Q_OBJECT
 public:
     using LogWriter = std::function<void(const QString &code, const ScanResult &result)>;
@@ -38,6 +40,7 @@ public:
     static inline const QString kAddressMessage = QStringLiteral("IP Error: this is not a valid address");
     static inline const QString kSocketsNotice = QStringLiteral("Windows Sockets not responding correctly.");
     static inline const QString kComplete = QStringLiteral("* Scan Complete *");
+    static inline const QString kDefaultWait = QStringLiteral("500");
     // The result list keeps the newest hosts found, as the tools log keeps
     // its newest rows: a list holding more than this many rows loses its
     // bottom row before the next host goes on top.
@@ -45,8 +48,7 @@ public:
     // The status line's count of the hosts the list has let go.
     static QString leftOutText(qint64 hosts);
 
-    DiscoverScan(DiscoverPanel &panel, Clock &clock, Dialogs &dialogs, LogWriter WritelOg,
-                 QObject *parent = nullptr);
+    DiscoverScan(DiscoverPanel &panel, ToolContext context);
     ~DiscoverScan() override;
 
     // The Scan click: checks the timeout and the two addresses, then probes
@@ -58,9 +60,16 @@ public:
     // connection wait ends at once). A host found at that address is still
     // listed and counted; nothing else of the tab is touched but the busy
     // pointer and the timeout box, which are given back at once.
-    void stop();
+    void stop() override;
 
-    bool running() const { return m_running; }
+    bool running() const override { return m_running; }
+
+    // "&Reset": the scan ends and the fields are put back (the mode stays).
+    void Reset();
+
+    // ToolWork: run is Scan, reset is Reset.
+    void run() override { Scan(); }
+    void reset() override { Reset(); }
     int HostsFound() const { return m_hostsFound; }
 
     // The TCP socket of the scan; exposed for tests.

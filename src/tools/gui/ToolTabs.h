@@ -2,10 +2,13 @@
 
 #include "common/gui/TabPage.h"
 
+#include <QStringList>
+
 namespace kox {
 
 // The tabs of the Tools window, in tab order: caption, key and tooltip. Each
-// tool's page shows its own; the window finds pages by key.
+// tool's page states its tab here and nowhere else; the window finds pages by
+// key, and "&Monitor" resets them in resetOrder().
 namespace ToolTabs {
 
 inline TabPage::Tab portScan() {
@@ -42,6 +45,12 @@ inline TabPage::Tab script() {
 }
 inline TabPage::Tab log() {
     return {QStringLiteral("Log-OX"), QStringLiteral("Log"), QStringLiteral(" Tools Event Log  ")};
+}
+
+// The tabs whose tools "&Monitor" resets, in its order.
+inline QStringList resetOrder() {
+    return {trace().key, ping().key,    discover().key, portScan().key,
+            snmp().key,  bwGraph().key, txRate().key,   script().key};
 }
 
 }  // namespace ToolTabs

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "eventlog/LogColumnSort.h"
 #include "tools/gui/ToolPage.h"
 
 class QMenu;
@@ -9,6 +8,8 @@ class QTreeView;
 namespace kox {
 
 class Dialogs;
+class LogColumnSort;
+class LogListView;
 class ToolsLog;
 
 // The Log tab of the Tools window: the tools log list `ListView1` filling the
@@ -21,8 +22,6 @@ public:
     ToolsLogPage(Dialogs &dialogs, ToolsLog &log, QWidget *parent = nullptr);
     ~ToolsLogPage() override;
 
-    void setListFontSize(int points) override;
-
     // A right-click over the list: with a selected row, takes its Host cell as
     // the host of the commands and opens the menu at `globalPos`; false, and
     // nothing happens, without one.
@@ -30,23 +29,19 @@ public:
     // The Host cell of the row the menu was last opened on; empty until then.
     const QString &LogMenuHost() const { return m_logMenuHost; }
 
-    QTreeView *list() const { return m_list; }
+    QTreeView *list() const;
     QMenu *hostMenu() const { return m_hostMenu; }
-    const LogColumnSort &columnSort() const { return m_columnSort; }
+    const LogColumnSort &columnSort() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHostMenu();
-    void onHeaderClicked(int section);
-    void shareColumns();
 
     Dialogs &m_dialogs;
     ToolsLog &m_log;
-    LogColumnSort m_columnSort;
-    QTreeView *m_list = nullptr;
+    LogListView *m_list = nullptr;
     QMenu *m_hostMenu = nullptr;
     QString m_logMenuHost;
 };

@@ -13,6 +13,7 @@
 #include "tools/ToolsFrameGeometry.h"
 #include "tools/ToolsLog.h"
 #include "tools/gui/ToolPage.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/gui/ToolsLogPage.h"
 
 #include <QCloseEvent>
@@ -36,6 +37,8 @@ constexpr int kTabFontPoints = 8;
 // Where the tab strip sits in the window, in twips.
 constexpr int kStripLeft = 120;
 constexpr int kStripTop = 120;
+// The window's size when it first shows, frame included, in twips.
+const QSize kFirstOuterSize(7980, 4440);
 // How long an unloaded window waits for its pages' work to end before it goes.
 constexpr Millis kUnloadWaitLimit{10000};
 
@@ -74,7 +77,7 @@ frmTools::frmTools(Services services, MonitorSettings &settings, ToolsLog &log, 
     buildMenus();
     setListFontSize(kSmall);
 
-    resize(twipsToPixels(QSize(7980, 4440), *this));
+    resize(twipsToPixels(kFirstOuterSize, *this));
     applyLayout();
 }
 
@@ -128,25 +131,27 @@ bool frmTools::isUnloaded() const {
 }
 
 QStringList frmTools::resetOrder() {
-    return {QStringLiteral("Trace"),    QStringLiteral("Ping"),  QStringLiteral("Discover"),
-            QStringLiteral("PortScan"), QStringLiteral("SNMP"),  QStringLiteral("BW Graph"),
-            QStringLiteral("TXRate"),   QStringLiteral("Script")};
+    return ToolTabs::resetOrder();
 }
 
 void frmTools::showTools() {
     if (!m_shown) {
         m_shown = true;
+        // Centred as the outer size it is to have; the frame, once the window
+        // system has drawn it, takes its room from the inside.
         if (const QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen()) {
             QRect frame = frameGeometry();
             frame.moveCenter(display->availableGeometry().center());
             move(frame.topLeft());
         }
+        m_fitOuterSize = true;
     }
     if (isMinimized()) {
         showNormal();
     } else {
         show();
     }
+    fitOuterSize();
     raise();
     activateWindow();
 }
@@ -201,12 +206,13 @@ QCoro::Task<> frmTools::saveLog() {
     const QString start =
         appPath.isEmpty() ? QStringLiteral("Korvane.log") : appPath + QStringLiteral("/Korvane.log");
     const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
-                                                                  start, QStringLiteral("Log Files (*.log)"),
-                                                                  /*confirmReplace=*/false);
+                                                                  start, QStringLiteral("Log Files (*.log)"));
     if (!token || path.isEmpty()) {
         co_return;
     }
-    // A file that cannot be written ends the command without a message.
+    // The chooser asked before an existing file was chosen (the saved event
+    // log has the same default name): the file is then overwritten. A file
+    // that cannot be written ends the command without a message.
     m_log.saveToFile(path);
 }
 
@@ -276,6 +282,35 @@ QCoro::Task<> frmTools::deleteWhenPagesIdle() {
         return true;
     };
     co_await wait.until(idle, kUnloadWaitLimit, Millis(10));
+}
+
+void frmTools::fitOuterSize() {
+    if (!m_fitOuterSize) {
+        return;
+    }
+    const QSize decorations = frameGeometry().size() - size();
+    if (decorations.isNull()) {
+        // No frame known yet: a window manager tells it once it has framed
+        // the window, before the window is first activated.
+        return;
+    }
+    m_fitOuterSize = false;
+    resize(twipsToPixels(kFirstOuterSize, *this) - decorations);
+}
+
+bool frmTools::event(QEvent *event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Show: fitOuterSize(); break;
+        case QEvent::WindowActivate:
+            fitOuterSize();
+            // Without a frame by now, there is none: the inside is the outer size.
+            m_fitOuterSize = false;
+            break;
+        default: break;
+    }
+    return handled;
 }
 
 void frmTools::resizeEvent(QResizeEvent *event) {

@@ -72,12 +72,15 @@ Q_SIGNALS:
     void printJobDone(int copy);
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
     void applyLayout();
+    // The window's first size, frame included, once the frame is known.
+    void fitOuterSize();
     void stopPages();
     void unload();
     QCoro::Task<> deleteWhenPagesIdle();
@@ -96,6 +99,7 @@ private:
     RunSource m_unloadWait;
     quint64 m_reloadGeneration = 0;
     bool m_shown = false;
+    bool m_fitOuterSize = false;
     bool m_ending = false;
 };
 

@@ -18,8 +18,11 @@ constexpr int kTimeToLive = 255;
 
 }  // namespace
 
-PingTool::PingTool(PingPanel &panel, Clock &clock, Dialogs &dialogs, LogWriter WritelOg, QObject *parent)
-    : QObject(parent), m_panel(panel), m_clock(clock), m_dialogs(dialogs), m_writelog(std::move(WritelOg)) {}
+PingTool::PingTool(PingPanel &panel, ToolContext context)
+    : m_panel(panel),
+      m_clock(context.services.clock),
+      m_dialogs(context.services.dialogs),
+      m_writelog(std::move(context.WritelOg)) {}
 
 PingTool::~PingTool() = default;
 

@@ -2,6 +2,8 @@
 
 #include "common/RunSource.h"
 #include "common/ScanResult.h"
+#include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QObject>
 #include <QString>
@@ -14,8 +16,6 @@
 
 namespace kox {
 
-class Clock;
-class Dialogs;
 class PingPanel;
 
 // The ping tool: one ICMP echo to the host of the tab, with the other form of
@@ -26,7 +26,7 @@ class PingPanel;
 // The tool drives the tab only through PingPanel. The panel, clock and dialogs
 // must outlive the tool; the tool may be destroyed while a ping is under way
 // (the ping then ends at its next wait without touching anything).
-class PingTool : public QObject {
+class PingTool : public QObject, public ToolWork {
     Q_OBJECT
 public:
     using LogWriter = std::function<void(const QString &code, const ScanResult &result)>;
@@ -42,7 +42,7 @@ public:
     static inline const QString kTimeout = QStringLiteral("Timeout");
     static inline const QString kNoMac = QStringLiteral("SendARP call failed");
 
-    PingTool(PingPanel &panel, Clock &clock, Dialogs &dialogs, LogWriter WritelOg, QObject *parent = nullptr);
+    PingTool(PingPanel &panel, ToolContext context);
     ~PingTool() override;
 
     // The echo timeout of a timeout box's text: a whole number from 10 to 5000
@@ -60,9 +60,13 @@ public:
     void Reset();
     // Every ping under way ends at once and adds nothing; the list and the
     // fields stay.
-    void stop();
+    void stop() override;
 
-    bool running() const { return m_underWay > 0; }
+    bool running() const override { return m_underWay > 0; }
+
+    // ToolWork: run is Ping, reset is Reset.
+    void run() override { Ping(); }
+    void reset() override { Reset(); }
 
 private:
     void pingDone();

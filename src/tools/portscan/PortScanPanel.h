@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace kox {
 
 // The fields of the port scanner's tab that the scan reads and changes.
@@ -38,6 +40,9 @@ public:
     virtual void insertPort(const QString &port, const QString &status, const QString &delay) = 0;
     // The busy mouse pointer over the tab while a scan runs.
     virtual void setBusy(bool busy) = 0;
+
+    // Parent of the tool's message boxes and file choosers; may be null.
+    virtual QWidget *dialogParent() = 0;
 };
 
 }  // namespace kox

@@ -37,9 +37,8 @@ qint64 portNumber(double value) {
 
 }  // namespace
 
-PortScanner::PortScanner(PortScanPanel &panel, ToolContext context, QObject *parent)
-    : QObject(parent),
-      m_panel(panel),
+PortScanner::PortScanner(PortScanPanel &panel, ToolContext context)
+    : m_panel(panel),
       m_context(std::move(context)),
       m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {}
 
@@ -51,7 +50,7 @@ QCoro::Task<> PortScanner::Scan() {
 
     const double timeout = leadingNumber(m_panel.text(PortScanField::Waittime)) / 1000.0;
     if (timeout > 5.0 || timeout < 0.01) {
-        co_await dialogs.message(m_dialogParent, kTimeoutMessage);
+        co_await dialogs.message(m_panel.dialogParent(), kTimeoutMessage);
         if (alive) {
             m_panel.setText(PortScanField::Waittime, kDefaultWaittime);
         }
@@ -60,7 +59,7 @@ QCoro::Task<> PortScanner::Scan() {
 
     m_panel.setConnectCount(QString(), ConnectColour::ButtonFace);
     if (m_panel.text(PortScanField::Host).isEmpty()) {
-        co_await dialogs.message(m_dialogParent, kNoHostMessage);
+        co_await dialogs.message(m_panel.dialogParent(), kNoHostMessage);
         co_return;
     }
 
@@ -86,7 +85,7 @@ QCoro::Task<> PortScanner::PortRun(double timeoutSeconds) {
     const double start = leadingNumber(m_panel.text(PortScanField::StartPort));
     const double end = leadingNumber(m_panel.text(PortScanField::EndPort));
     if (end < start) {
-        co_await m_context.services.dialogs.message(m_dialogParent, kPortOrderMessage);
+        co_await m_context.services.dialogs.message(m_panel.dialogParent(), kPortOrderMessage);
         co_return;
     }
 

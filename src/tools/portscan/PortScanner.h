@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/RunSource.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QObject>
 
@@ -25,14 +26,13 @@ class SocketControl;
 // The scanner drives its tab only through PortScanPanel. The panel and the
 // context's services outlive the scanner; the scanner may be destroyed in the
 // middle of a scan, which then ends at its next wait without touching anything.
-class PortScanner : public QObject {
+class PortScanner : public QObject, public ToolWork {
     Q_OBJECT
 public:
-    PortScanner(PortScanPanel &panel, ToolContext context, QObject *parent = nullptr);
+    PortScanner(PortScanPanel &panel, ToolContext context);
     ~PortScanner() override;
 
     // Parent of the scanner's message boxes (the tab); may stay null.
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
 
     // The "&Scan" click: checks the timeout and the host, then scans.
     QCoro::Task<> Scan();
@@ -46,7 +46,12 @@ public:
     // Stops a running scan and gives the fields back; the results stay.
     void Stop();
 
-    bool running() const { return m_scanning; }
+    bool running() const override { return m_scanning; }
+
+    // ToolWork: run is Scan, stop is Stop, reset is Reset.
+    void run() override { Scan(); }
+    void stop() override { Stop(); }
+    void reset() override { Reset(); }
     // Set by Reset and Stop, cleared at the start of every scan.
     bool PortScanStop() const { return m_stopRequested; }
 
@@ -61,7 +66,6 @@ private:
 
     PortScanPanel &m_panel;
     ToolContext m_context;
-    QWidget *m_dialogParent = nullptr;
     SocketControl *m_winsock;
     bool m_scanning = false;
     bool m_stopRequested = false;

@@ -57,11 +57,22 @@ QCoro::Task<> pause(Clock &clock, Millis delay, RunToken run) {
     co_await wait.next(delay);
 }
 
+// Until everything given to the socket has left it, the connection has
+// ended or the run has ended. A host that stops reading holds the script
+// here, as it would hold a terminal, until Disconnect or Reset.
+QCoro::Task<> sent(Clock &clock, SocketControl &socket, RunToken run) {
+    EventWait wait(clock, run);
+    wait.wakeOn(&socket, &SocketControl::sendComplete);
+    wait.wakeOn(&socket, &SocketControl::stateChanged);
+    while (run && socket.State() == SocketControl::StateConnected && socket.BytesToSend() > 0) {
+        co_await wait.next(kFieldPause);
+    }
+}
+
 }  // namespace
 
-ScriptTerminal::ScriptTerminal(ScriptPanel &panel, ToolContext context, QObject *parent)
-    : QObject(parent),
-      m_panel(panel),
+ScriptTerminal::ScriptTerminal(ScriptPanel &panel, ToolContext context)
+    : m_panel(panel),
       m_context(std::move(context)),
       m_winsock(new SocketControl(SocketControl::ProtocolKind::Tcp, this)) {
     m_winsock->setObjectName(QStringLiteral("Winsock4"));
@@ -79,7 +90,7 @@ QCoro::Task<> ScriptTerminal::Connect() {
     const RunToken run = m_runs.token();
     const QString host = m_panel.hostText();
     if (host.isEmpty()) {
-        co_await m_context.services.dialogs.message(m_dialogParent, kNoHostMessage);
+        co_await m_context.services.dialogs.message(m_panel.dialogParent(), kNoHostMessage);
         co_return;
     }
     m_panel.clearStatus();
@@ -114,9 +125,14 @@ void ScriptTerminal::onDataArrival() {
     if (received.isEmpty()) {
         return;
     }
-    const bool redraw = m_screen.append(received);
-    const QString drawn = redraw ? m_screen.shown() : m_screen.takeNew();
-    m_panel.writeScreen(drawn, redraw);
+    m_screen.append(received);
+    if (const std::optional<TerminalScreen::Change> change = m_screen.takeChange()) {
+        m_panel.writeScreen(change->fromLine, change->text);
+    }
+    // A burst of BELs rings once.
+    if (m_screen.takeBells() > 0) {
+        m_panel.bell();
+    }
     m_panel.setBusy(false);
 }
 
@@ -148,7 +164,7 @@ void ScriptTerminal::Reset() {
 
 void ScriptTerminal::clearScreen() {
     m_screen.clear();
-    m_panel.writeScreen(QString(), true);
+    m_panel.writeScreen(0, QString());
 }
 
 void ScriptTerminal::KeyTyped(const QString &characters) {
@@ -180,6 +196,11 @@ QCoro::Task<bool> ScriptTerminal::runSt() {
             co_return true;
         }
         m_winsock->SendData(field + QLatin1Char('\n'));
+        // The next field follows 100 ms after this one has left the socket.
+        co_await sent(m_context.services.clock, *m_winsock, run);
+        if (!run) {
+            co_return true;
+        }
         co_await pause(m_context.services.clock, kFieldPause, run);
         if (!run) {
             co_return true;
@@ -195,7 +216,7 @@ QCoro::Task<QString> ScriptTerminal::chooseScript(RunToken run) {
     m_scriptFile.clear();
     const QString title = QStringLiteral("Open");
     const QString path = co_await m_context.services.dialogs.openFileName(
-        m_dialogParent, title, m_context.settings.AppPath, kScriptFilter);
+        m_panel.dialogParent(), title, m_context.settings.AppPath, kScriptFilter);
     co_return run ? path : QString();
 }
 
@@ -234,7 +255,7 @@ QCoro::Task<> ScriptTerminal::ScriptHost() {
     }
     m_scriptHostBusy = false;
     if (!played) {
-        co_await m_context.services.dialogs.message(m_dialogParent, kNoScriptMessage);
+        co_await m_context.services.dialogs.message(m_panel.dialogParent(), kNoScriptMessage);
     }
 }
 
@@ -246,8 +267,9 @@ QCoro::Task<> ScriptTerminal::RunScript() {
     }
     const RunToken run = m_runs.token();
     Dialogs &dialogs = m_context.services.dialogs;
-    const Dialogs::Answer answer = co_await dialogs.message(
-        m_dialogParent, kRunAllQuestion, QString(), Dialogs::Icon::Question, Dialogs::Buttons::OkCancel);
+    const Dialogs::Answer answer =
+        co_await dialogs.message(m_panel.dialogParent(), kRunAllQuestion, QString(), Dialogs::Icon::Question,
+                                 Dialogs::Buttons::OkCancel);
     // A run that began while the question was open keeps the tab.
     if (!run || answer != Dialogs::Answer::Ok || m_scriptAllRunning) {
         co_return;
@@ -258,7 +280,7 @@ QCoro::Task<> ScriptTerminal::RunScript() {
     }
     if (path.isEmpty()) {
         m_panel.setScriptAllCaption(kScriptAllCaption);
-        co_await dialogs.message(m_dialogParent, kNoScriptMessage);
+        co_await dialogs.message(m_panel.dialogParent(), kNoScriptMessage);
         co_return;
     }
     m_scriptFile = path;

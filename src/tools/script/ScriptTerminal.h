@@ -2,6 +2,7 @@
 
 #include "common/RunSource.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 #include "tools/script/TerminalScreen.h"
 
 #include <QObject>
@@ -16,20 +17,21 @@ namespace kox {
 class ScriptPanel;
 class SocketControl;
 
-// The script terminal: a raw TCP terminal on the socket `Winsock4` (no option
-// negotiation, no control sequences) that shows what the host sends, sends
+// The script terminal: a TCP terminal on the socket `Winsock4` (no option
+// negotiation) that shows what the host sends as a terminal does, sends
 // every key typed, and plays script files over the connection: to the host
 // of the host box (Script Host) or to every ticked host of the host file, one
 // after the other (Script All), which logs one "ST" row per host.
 //
 // A script file is a sequence of fields by the host file's reading rule; each
-// field goes out followed by LF, 100 ms apart on the program's clock.
+// field goes out followed by LF, the next one 100 ms on the program's clock
+// after the previous has left the socket.
 //
 // The terminal drives its tab only through ScriptPanel. The panel and the
 // context's services outlive the terminal; the terminal may be destroyed in
 // the middle of a command, which then ends at its next wait without touching
 // anything.
-class ScriptTerminal : public QObject {
+class ScriptTerminal : public QObject, public ToolWork {
     Q_OBJECT
 public:
     static inline const QString kToolCode = QStringLiteral("ST");
@@ -37,11 +39,10 @@ public:
     static inline const QString kScriptAllCaption = QStringLiteral("Script &All");
     static inline const QString kStopAllCaption = QStringLiteral("Stop &All");
 
-    ScriptTerminal(ScriptPanel &panel, ToolContext context, QObject *parent = nullptr);
+    ScriptTerminal(ScriptPanel &panel, ToolContext context);
     ~ScriptTerminal() override;
 
     // Parent of the terminal's message boxes and choosers (the tab); may stay null.
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
 
     // "&Connect": starts a connection to the host and port of the tab; it
     // completes later, through the socket's events.
@@ -73,11 +74,18 @@ public:
 
     bool scriptAllRunning() const { return m_scriptAllRunning; }
     // A script is being played or a Script All run is on.
-    bool running() const { return m_playing > 0 || m_scriptAllRunning; }
+    bool running() const override { return m_playing > 0 || m_scriptAllRunning; }
+
+    // ToolWork: run is Connect; stop asks a Script All run to stop; reset is
+    // the Tools window's reset of the terminal (endAll).
+    void run() override { Connect(); }
+    void stop() override { setScriptAllStop(); }
+    void reset() override { endAll(); }
 
     const QString &ScriptFile() const { return m_scriptFile; }
-    // The display's text (CR LF line ends), newest part only.
-    const QString &screenText() const { return m_screen.text(); }
+    // The display's text (lines joined by LF), newest part only.
+    QString screenText() const { return m_screen.text(); }
+    const TerminalScreen &screen() const { return m_screen; }
 
     SocketControl &Winsock4() { return *m_winsock; }
 
@@ -93,7 +101,6 @@ private:
 
     ScriptPanel &m_panel;
     ToolContext m_context;
-    QWidget *m_dialogParent = nullptr;
     SocketControl *m_winsock;
     TerminalScreen m_screen;
     QString m_scriptFile;

@@ -5,6 +5,7 @@
 #include "snmp/SnmpSession.h"
 #include "snmp/SnmpValueList.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QObject>
 #include <QString>
@@ -42,12 +43,14 @@ class SnmpPanel;
 // Every reply of the session, whichever tool asked, is shown here: its name
 // goes into the current-OID box, its rows (unless quiet) onto the list and,
 // as "SN" rows, into the tools log. Requests that cannot be sent show their
-// row, and the socket's errors a message.
+// row, and the socket's errors a message. A reply that cannot be decoded shows
+// "Error connecting to remote device", once a command however many come, and
+// leaves the list and the boxes as they were.
 //
 // The panel and the context's services outlive the browser; the browser may
 // be destroyed in the middle of a command, which then ends at its next wait
 // without touching anything.
-class SnmpBrowser : public QObject {
+class SnmpBrowser : public QObject, public ToolWork {
     Q_OBJECT
 public:
     // Walks and searches are bounded in requests.
@@ -56,7 +59,7 @@ public:
     // How long every request waits for its reply.
     static constexpr Millis kReplyWait{4000};
 
-    SnmpBrowser(SnmpPanel &panel, ToolContext context, QObject *parent = nullptr);
+    SnmpBrowser(SnmpPanel &panel, ToolContext context);
     ~SnmpBrowser() override;
 
     // `ListView2`: the value list.
@@ -81,7 +84,16 @@ public:
     // `cmdSNClear`: no rows, no host, no OID, the community "public".
     void Clear();
     // Get Next 10, Get All or Get If Info is under way.
-    bool running() const { return m_runs.inFlight() > 0; }
+    bool running() const override { return m_runs.inFlight() > 0; }
+
+    // ToolWork: run is Get Current, stop is Stop; reset is the Tools window's
+    // reset of the browser, Clear and then Stop.
+    void run() override { GetCurrent(); }
+    void stop() override { Stop(); }
+    void reset() override {
+        Clear();
+        Stop();
+    }
 
 private:
     // The reply handler: what every reply of the session shows.

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace kox {
 
 // The trace route's tab as the trace sees it. The page implements it; tests
@@ -28,6 +30,9 @@ public:
     virtual void setTraceEnabled(bool enabled) = 0;
     // The busy mouse pointer over the tab while a trace runs.
     virtual void setBusy(bool busy) = 0;
+
+    // Parent of the tool's message boxes and file choosers; may be null.
+    virtual QWidget *dialogParent() = 0;
 };
 
 }  // namespace kox

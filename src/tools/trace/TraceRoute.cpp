@@ -79,7 +79,7 @@ QCoro::Task<> TraceRoute::TraceRT() {
 
     const QString host = m_panel.hostText();
     if (host.isEmpty()) {
-        co_await dialogs.message(m_dialogParent, kNoHostMessage);
+        co_await dialogs.message(m_panel.dialogParent(), kNoHostMessage);
         if (run) {
             m_panel.focusHost();
         }
@@ -90,7 +90,7 @@ QCoro::Task<> TraceRoute::TraceRT() {
 
     const QString title = messageTitle();
     if (!SocketsInitialize()) {
-        co_await dialogs.message(m_dialogParent, kNoSocketsMessage, title);
+        co_await dialogs.message(m_panel.dialogParent(), kNoSocketsMessage, title);
         co_return;
     }
     const QString destination = co_await ResolveHostAddress(host);
@@ -110,7 +110,7 @@ QCoro::Task<> TraceRoute::TraceRT() {
         co_return;
     }
     if (!haveHandle) {
-        co_await dialogs.message(m_dialogParent, kNoHandleMessage, title);
+        co_await dialogs.message(m_panel.dialogParent(), kNoHandleMessage, title);
         SocketsCleanup();
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "common/RunSource.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ class TracePanel;
 // The trace drives its tab only through TracePanel. The panel and the
 // context's services outlive the trace; the trace may be destroyed in the
 // middle of a run, which then ends at its next wait without touching anything.
-class TraceRoute {
+class TraceRoute : public ToolWork {
 public:
     // Reverse lookup of a hop's dotted address; "" when it has no name.
     using HostNameLookup = std::function<QCoro::Task<QString>(QString address)>;
@@ -33,12 +34,11 @@ public:
     static constexpr int kHopTimeoutMs = 400;
 
     TraceRoute(TracePanel &panel, ToolContext context);
-    ~TraceRoute();
+    ~TraceRoute() override;
     TraceRoute(const TraceRoute &) = delete;
     TraceRoute &operator=(const TraceRoute &) = delete;
 
     // Parent of the trace's message boxes (the tab); may stay null.
-    void setDialogParent(QWidget *parent) { m_dialogParent = parent; }
     // The lookup behind "Find Hostnames" (the system's reverse lookup unless
     // replaced).
     void setHostNameLookup(HostNameLookup lookup) { m_hostNameOf = std::move(lookup); }
@@ -56,7 +56,12 @@ public:
     void Stop();
     // A trace (or its message) is under way, or has not yet returned after
     // being stopped.
-    bool running() const { return m_runs.inFlight() > 0; }
+    bool running() const override { return m_runs.inFlight() > 0; }
+
+    // ToolWork: run is Trace, stop is Stop, reset is Reset.
+    void run() override { Trace(); }
+    void stop() override { Stop(); }
+    void reset() override { Reset(); }
 
     // The delay column of a hop that answered after `roundTripMs`.
     static QString hopDelayText(quint32 roundTripMs);
@@ -71,7 +76,6 @@ private:
 
     TracePanel &m_panel;
     ToolContext m_context;
-    QWidget *m_dialogParent = nullptr;
     HostNameLookup m_hostNameOf;
     // The trace under way, and with it the trace's stop flag: Reset, Stop and
     // the destruction of this object end it.

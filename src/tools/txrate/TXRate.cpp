@@ -32,7 +32,8 @@ QString TrimAtNull(const QString &text) {
 }
 
 std::optional<int> FindFilesBySize(const QString &directory, const QString &pattern, int mask, double minKb,
-                                   double maxKb, const std::function<void(const QString &name)> &list) {
+                                   double maxKb, const std::function<void(const QString &name)> &list,
+                                   const std::function<bool()> &stopped) {
     if (directory.isEmpty()) {
         return std::nullopt;
     }
@@ -46,7 +47,8 @@ std::optional<int> FindFilesBySize(const QString &directory, const QString &patt
     const QRegularExpression match = QRegularExpression::fromWildcard(pattern, Qt::CaseSensitive);
 
     QStringList names;
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    for (; !error && entries != fs::directory_iterator() && !(stopped && stopped());
+         entries.increment(error)) {
         const fs::directory_entry &entry = *entries;
         const QString name = TrimAtNull(QFile::decodeName(entry.path().filename().c_str()));
         if (name.startsWith(QLatin1Char('.'))) {

@@ -30,8 +30,11 @@ QString TrimAtNull(const QString &text);
 // Directories and other entries that are not files (pipes, sockets, devices)
 // are not listed. Returns the number listed, or nothing when the directory
 // cannot be searched (missing, unreadable, not a directory, empty text).
+// `stopped`, when given, is asked before each entry: true ends the search
+// early with what was found so far (it runs on a worker thread for a share).
 std::optional<int> FindFilesBySize(const QString &directory, const QString &pattern, int mask, double minKb,
-                                   double maxKb, const std::function<void(const QString &name)> &list);
+                                   double maxKb, const std::function<void(const QString &name)> &list,
+                                   const std::function<bool()> &stopped = {});
 
 // The size label of a file of `bytes`: kilobytes of 1000 bytes to one
 // decimal, halves to even, without trailing zeros (12300 is "12.3", 12000 is

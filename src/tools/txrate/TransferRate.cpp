@@ -9,10 +9,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThreadPool>
 
+#include <atomic>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace kox {
@@ -54,11 +55,13 @@ bool tidyScrap(const QString &path) {
 
 // A test cut off by the end of its window leaves no scrap behind: both copies
 // go once the copy under way has returned.
+// On a thread of its own, like the copies: a stalled share holds it, not the
+// program's end.
 void discardScraps(const QString &remoteScrap, const QString &localScrap) {
-    QThreadPool::globalInstance()->start([remoteScrap, localScrap] {
+    std::thread([remoteScrap, localScrap] {
         tidyScrap(remoteScrap);
         tidyScrap(localScrap);
-    });
+    }).detach();
 }
 
 double seconds(std::chrono::nanoseconds time) {
@@ -67,10 +70,13 @@ double seconds(std::chrono::nanoseconds time) {
 
 }  // namespace
 
-TransferRate::TransferRate(TransferRatePanel &panel, ToolContext context, QObject *parent)
-    : QObject(parent), m_panel(panel), m_context(std::move(context)), m_copier(&TXRate::timedCopy) {}
+TransferRate::TransferRate(TransferRatePanel &panel, ToolContext context)
+    : m_panel(panel), m_context(std::move(context)), m_copier(&TXRate::timedCopy) {}
 
-TransferRate::~TransferRate() = default;
+TransferRate::~TransferRate() {
+    // A search held by a stalled share must not keep its command suspended.
+    stopSearch();
+}
 
 QString TransferRate::homeDirectory() {
     QString home = QDir::homePath();
@@ -100,24 +106,55 @@ QCoro::Task<> TransferRate::findFiles() {
         }
     }
 
+    // A search under way gives way to this one.
+    stopSearch();
+    const quint64 search = ++m_searchGeneration;
     m_panel.setBusy(true);
+    m_panel.setSearching(true);
     m_panel.setText(TxRateField::RateOut, QString());
     m_panel.setText(TxRateField::RateIn, QString());
     m_txLocalDir = m_panel.text(TxRateField::Local);
     m_panel.clearFiles();
     m_panel.setFilesHidden(true);
 
+    // The directory is read on a thread of its own: a share that stalls
+    // holds that thread, not the window, and Stop ends the wait at once.
     const double minKb = leadingNumber(m_panel.text(TxRateField::Less));
     const double maxKb = leadingNumber(m_panel.text(TxRateField::Great));
-    TransferRatePanel &panel = m_panel;
-    const auto list = [&panel](const QString &name) { panel.addFile(name); };
-    const std::optional<int> listed =
-        TXRate::FindFilesBySize(m_txLocalDir, QStringLiteral("*.*"), 0, minKb, maxKb, list);
-    if (!listed) {
+    const QString directory = m_txLocalDir;
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    m_searchStopped = stopped;
+    using Found = std::optional<QStringList>;
+    const auto walk = [directory, minKb, maxKb, stopped]() -> Found {
+        QStringList names;
+        const auto list = [&names](const QString &name) { names.append(name); };
+        const auto isStopped = [&stopped] { return stopped->load(); };
+        if (!TXRate::FindFilesBySize(directory, QStringLiteral("*.*"), 0, minKb, maxKb, list, isStopped)) {
+            return std::nullopt;
+        }
+        return names;
+    };
+    const std::optional<Found> found = co_await runDetachedStoppable<Found>(walk, &m_stopSearch);
+    if (!alive || search != m_searchGeneration) {
+        co_return;
+    }
+    m_stopSearch = nullptr;
+    m_searchStopped.reset();
+    m_panel.setSearching(false);
+    if (!found) {
+        // Stopped: the list is shown as it is, with nothing claimed of the
+        // directory.
+        m_panel.setFilesHidden(false);
+        m_panel.setBusy(false);
+        co_return;
+    }
+    if (!*found) {
         co_await dialogs.message(m_panel.dialogParent(), kNotValidLink);
-        if (!alive) {
+        if (!alive || search != m_searchGeneration) {
             co_return;
         }
+    } else {
+        m_panel.addFiles(**found);
     }
 
     m_panel.setFilesHidden(false);
@@ -125,6 +162,16 @@ QCoro::Task<> TransferRate::findFiles() {
         m_panel.addFile(kNoFiles);
     }
     m_panel.setBusy(false);
+}
+
+void TransferRate::stopSearch() {
+    if (m_searchStopped) {
+        m_searchStopped->store(true);
+        m_searchStopped.reset();
+    }
+    if (m_stopSearch) {
+        std::exchange(m_stopSearch, nullptr)();
+    }
 }
 
 QCoro::Task<> TransferRate::browseLocal() {
@@ -163,6 +210,7 @@ void TransferRate::selectFile(const QString &entry) {
 }
 
 void TransferRate::clear() {
+    stopSearch();
     for (TxRateField field : {TxRateField::Local, TxRateField::Remote, TxRateField::File, TxRateField::Size,
                               TxRateField::RateOut, TxRateField::RateIn}) {
         m_panel.setText(field, QString());
@@ -233,7 +281,7 @@ QCoro::Task<TransferRate::Outcome> TransferRate::runCopies(RunToken alive) {
     const auto clearScraps = [remoteScrap, localScrap] {
         return removeFileAt(remoteScrap) && removeFileAt(localScrap);
     };
-    const bool cleared = co_await runOffThread<bool>(clearScraps);
+    const bool cleared = co_await runDetached<bool>(clearScraps);
     if (!alive) {
         co_return Outcome::Gone;
     }
@@ -243,7 +291,7 @@ QCoro::Task<TransferRate::Outcome> TransferRate::runCopies(RunToken alive) {
 
     using Timed = std::optional<std::chrono::nanoseconds>;
     const auto copyOut = [copier, source, remoteScrap] { return copier(source, remoteScrap); };
-    const Timed out = co_await runOffThread<Timed>(copyOut);
+    const Timed out = co_await runDetached<Timed>(copyOut);
     if (!alive) {
         discardScraps(remoteScrap, localScrap);
         co_return Outcome::Gone;
@@ -261,7 +309,7 @@ QCoro::Task<TransferRate::Outcome> TransferRate::runCopies(RunToken alive) {
     }
 
     const auto copyIn = [copier, remoteScrap, localScrap] { return copier(remoteScrap, localScrap); };
-    const Timed in = co_await runOffThread<Timed>(copyIn);
+    const Timed in = co_await runDetached<Timed>(copyIn);
     if (!alive) {
         discardScraps(remoteScrap, localScrap);
         co_return Outcome::Gone;
@@ -283,7 +331,7 @@ QCoro::Task<TransferRate::Outcome> TransferRate::runCopies(RunToken alive) {
         const bool local = tidyScrap(localScrap);
         return remote && local;
     };
-    const bool removed = co_await runOffThread<bool>(removeScraps);
+    const bool removed = co_await runDetached<bool>(removeScraps);
     if (!alive) {
         co_return Outcome::Gone;
     }

@@ -2,12 +2,15 @@
 
 #include "common/RunSource.h"
 #include "tools/ToolContext.h"
+#include "tools/ToolWork.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -28,7 +31,7 @@ enum class TxRateField;
 // which outlives the object; the object may be destroyed while a command
 // waits on a dialog or a copy: the command then returns without touching
 // anything, and the scrap files of a test cut off this way are removed.
-class TransferRate : public QObject {
+class TransferRate : public QObject, public ToolWork {
     Q_OBJECT
 public:
     static inline const QString kToolCode = QStringLiteral("TX");
@@ -52,7 +55,7 @@ public:
     using Copier =
         std::function<std::optional<std::chrono::nanoseconds>(const QString &from, const QString &to)>;
 
-    TransferRate(TransferRatePanel &panel, ToolContext context, QObject *parent = nullptr);
+    TransferRate(TransferRatePanel &panel, ToolContext context);
     ~TransferRate() override;
 
     // The user's home directory with a closing separator: the local
@@ -72,11 +75,21 @@ public:
     void selectFile(const QString &entry);
     // "&Get TX Rate": asks first, then runs the test to its end.
     QCoro::Task<> getTxRate();
+    // Ends a Find Files search under way (the Stop its button turns into
+    // while it searches): the list shows, without entries.
+    void stopSearch();
+    bool searching() const { return bool(m_stopSearch); }
     // "&Clear": empties the directories, the list, the file, its size and the
-    // rates; the size range stays. A test under way goes on.
+    // rates; the size range stays. A search under way ends; a test goes on.
     void clear();
 
-    bool running() const { return m_running; }
+    bool running() const override { return m_running; }
+
+    // ToolWork: run is Get TX Rate, stop ends a search, reset is Clear. A
+    // test under way cannot be stopped: it goes on to its end.
+    void run() override { getTxRate(); }
+    void stop() override { stopSearch(); }
+    void reset() override { clear(); }
     // The directories as the last Find Files (local only) or test start took them.
     const QString &TxLocalDir() const { return m_txLocalDir; }
     const QString &TxRemoteDir() const { return m_txRemoteDir; }
@@ -94,6 +107,11 @@ private:
     QString m_txLocalDir;
     QString m_txRemoteDir;
     bool m_running = false;
+    // The search under way: what ends its wait, the flag its worker reads,
+    // and its number, so that an ended search leaves the tab to a newer one.
+    std::function<void()> m_stopSearch;
+    std::shared_ptr<std::atomic<bool>> m_searchStopped;
+    quint64 m_searchGeneration = 0;
     // The object's own life: only its end ends it.
     RunSource m_life;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -30,12 +31,20 @@ public:
     // `LstFiles`: emptied; one entry added at the end; its entries.
     virtual void clearFiles() = 0;
     virtual void addFile(const QString &name) = 0;
+    // Many entries at the end, in their order, in one step where the list can.
+    virtual void addFiles(const QStringList &names) {
+        for (const QString &name : names) {
+            addFile(name);
+        }
+    }
     virtual int fileCount() const = 0;
     // The list is hidden while Find Files fills it.
     virtual void setFilesHidden(bool hidden) = 0;
 
     // The busy pointer over the tab.
     virtual void setBusy(bool busy) = 0;
+    // While Find Files searches, its button stops the search instead.
+    virtual void setSearching(bool searching) = 0;
     // While the test runs, the tab's commands and fields take no input: the
     // test cannot be stopped and reads its fields at its start and its end.
     virtual void setTesting(bool testing) = 0;

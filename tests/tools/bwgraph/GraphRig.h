@@ -3,6 +3,7 @@
 #include "common/EventWait.h"
 #include "common/SimClock.h"
 #include "snmp/SnmpResponse.h"
+#include "store/MonitorSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/bwgraph/BandwidthGraph.h"
 #include "tools/bwgraph/BwGraphPanel.h"

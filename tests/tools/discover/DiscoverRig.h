@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/ScanResult.h"
+#include "store/MonitorSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/discover/DiscoverPanel.h"
 #include "tools/discover/DiscoverScan.h"
@@ -46,6 +47,23 @@ public:
     bool tcpMode() const override { return tcp; }
     QString portText() const override { return port; }
     bool findHostnames() const override { return findHosts; }
+    void setStartText(const QString &text) override {
+        ++calls;
+        start = text;
+    }
+    void setEndText(const QString &text) override {
+        ++calls;
+        end = text;
+    }
+    void setPortText(const QString &text) override {
+        ++calls;
+        port = text;
+    }
+    void setFindHostnames(bool ticked) override {
+        ++calls;
+        findHosts = ticked;
+    }
+    void focusStart() override { ++calls; }
     void setScanning(bool on) override {
         ++calls;
         scanning = on;
@@ -91,10 +109,11 @@ struct LogRow {
 // `done` turns true when it has returned.
 struct DiscoverRig {
     explicit DiscoverRig(Clock &clock)
-        : scan(std::make_unique<DiscoverScan>(panel, clock, dialogs,
-                                              [this](const QString &code, const ScanResult &r) {
-                                                  log.prepend(LogRow{code, r});
-                                              })) {}
+        : scan(std::make_unique<DiscoverScan>(panel,
+                                              ToolContext{Services{clock, dialogs}, settings,
+                                                          [this](const QString &code, const ScanResult &r) {
+                                                              log.prepend(LogRow{code, r});
+                                                          }})) {}
 
     void start() {
         done = false;
@@ -109,6 +128,7 @@ struct DiscoverRig {
     TestDiscoverPanel panel;
     ScriptedDialogs dialogs;
     QList<LogRow> log;  // newest first, as the tools log shows them
+    MonitorSettings settings;
     std::unique_ptr<DiscoverScan> scan;
     bool done = false;
 };

@@ -1,6 +1,7 @@
 #include "PingNet.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
+#include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/ping/PingPanel.h"
@@ -58,9 +59,11 @@ struct Rig {
     test::ScriptedDialogs dialogs;
     FakePanel panel;
     QList<LogRow> log;
-    PingTool tool{panel, clock, dialogs, [this](const QString &code, const ScanResult &r) {
-                      log.append({code, r});
-                  }};
+    MonitorSettings settings;
+    PingTool tool{panel, ToolContext{Services{clock, dialogs}, settings,
+                                     [this](const QString &code, const ScanResult &r) {
+                                         log.append({code, r});
+                                     }}};
 
     QCoro::Task<> start(const QString &host, const QString &wait) {
         panel.host = host;
@@ -272,8 +275,10 @@ TEST(PingTool, DestroyedDuringAPing) {
     test::ScriptedDialogs dialogs;
     FakePanel panel;
     int logged = 0;
-    auto tool = std::make_unique<PingTool>(panel, clock, dialogs,
-                                           [&](const QString &, const ScanResult &) { ++logged; });
+    MonitorSettings settings;
+    auto tool = std::make_unique<PingTool>(
+        panel, ToolContext{Services{clock, dialogs}, settings,
+                           [&](const QString &, const ScanResult &) { ++logged; }});
     panel.host = silent.address;
     net.run([&] {
         const auto ping = tool->Ping();

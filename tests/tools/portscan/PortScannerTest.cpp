@@ -43,6 +43,7 @@ QString fieldName(PortScanField field) {
 // The tab as plain fields, with the texts a user has typed.
 class TestPanel final : public PortScanPanel {
 public:
+    QWidget *dialogParent() override { return nullptr; }
     // Every change of the tab (and every tools log row), in order.
     QStringList journal;
     QMap<PortScanField, QString> texts{{PortScanField::Waittime, QStringLiteral("500")},

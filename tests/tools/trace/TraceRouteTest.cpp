@@ -26,6 +26,7 @@ namespace {
 // The tab as plain fields.
 class TestPanel final : public TracePanel {
 public:
+    QWidget *dialogParent() override { return nullptr; }
     QString host;
     bool findNames = false;
     QString resolved = QStringLiteral("old");

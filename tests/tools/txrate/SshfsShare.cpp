@@ -3,11 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
+
+#include <signal.h>
 
 namespace kox::test {
 
@@ -45,6 +50,35 @@ bool mounted(const QString &mountPoint) {
     }
     const QByteArray entry = ' ' + QFile::encodeName(QDir::cleanPath(mountPoint)) + " fuse.sshfs ";
     return mounts.readAll().contains(entry);
+}
+
+// Every descendant of `root`, by the parent ids in /proc.
+QList<qint64> descendantsOf(qint64 root) {
+    QMap<qint64, QList<qint64>> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1) {
+            children[after[1].toLongLong()].append(pid);
+        }
+    }
+    QList<qint64> found;
+    QList<qint64> next{root};
+    while (!next.isEmpty() && found.size() < 1000) {
+        for (qint64 child : children.value(next.takeFirst())) {
+            found.append(child);
+            next.append(child);
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -124,6 +158,9 @@ SshfsShare::SshfsShare() {
 }
 
 SshfsShare::~SshfsShare() {
+    if (m_stalled) {
+        resumeServer();
+    }
     if (m_mounted) {
         try {
             run(QStringLiteral("fusermount3"), {"-u", path("mnt")});
@@ -139,6 +176,32 @@ SshfsShare::~SshfsShare() {
             m_server->waitForFinished(2000);
         }
     }
+}
+
+void SshfsShare::stallServer() {
+    const QList<qint64> sessions = descendantsOf(m_server->processId());
+    if (sessions.isEmpty()) {
+        throw std::runtime_error("the SSH server has no session to stall");
+    }
+    for (qint64 pid : sessions) {
+        ::kill(static_cast<pid_t>(pid), SIGSTOP);
+    }
+    m_stalled = true;
+    // A test that hangs and is killed never runs the teardown: the server
+    // goes on by itself after a while, so no process stays stopped for good.
+    std::thread([sessions] {
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        for (qint64 pid : sessions) {
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+        }
+    }).detach();
+}
+
+void SshfsShare::resumeServer() {
+    for (qint64 pid : descendantsOf(m_server->processId())) {
+        ::kill(static_cast<pid_t>(pid), SIGCONT);
+    }
+    m_stalled = false;
 }
 
 QString SshfsShare::mount() const {

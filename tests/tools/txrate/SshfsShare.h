@@ -31,12 +31,20 @@ public:
     // what is really on the share, past the client's caches.
     QString exported() const;
 
+    // Stops (SIGSTOP) and continues (SIGCONT) the server's session processes,
+    // the children of the server this share started: the share then stalls
+    // as one whose server hangs, every request on it waiting. The teardown
+    // continues a stalled server first.
+    void stallServer();
+    void resumeServer();
+
 private:
     QString path(const QString &name) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server;
     bool m_mounted = false;
+    bool m_stalled = false;
 };
 
 }  // namespace kox::test

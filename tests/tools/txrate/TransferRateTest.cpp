@@ -9,6 +9,7 @@
 #include "tools/txrate/TXRate.h"
 #include "tools/txrate/TransferRatePanel.h"
 
+#include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <QThreadPool>
@@ -33,6 +34,7 @@ public:
     QStringList files;
     bool filesHidden = false;
     bool busy = false;
+    bool searching = false;
     bool testing = false;
     int changes = 0;  // every call that changes the tab
 
@@ -56,6 +58,10 @@ public:
     }
     void setBusy(bool on) override {
         busy = on;
+        ++changes;
+    }
+    void setSearching(bool on) override {
+        searching = on;
         ++changes;
     }
     void setTesting(bool on) override {
@@ -310,6 +316,56 @@ TEST_F(TransferRateTest, TestRunsAgainstANetworkMount) {
     EXPECT_EQ(log[1].result.Host, mount.mount());
     EXPECT_FALSE(QFile::exists(mount.exported() + "ScrapTX"));
     EXPECT_FALSE(QFile::exists(local() + "ScrapTX"));
+}
+
+// A share whose server hangs once froze the whole window in Find Files (the
+// directory walk ran on the window's thread) and kept the program alive after
+// Exit during a copy (the pool it ran on is waited for at the end).
+TEST_F(TransferRateTest, AStalledShareHoldsNeitherTheWindowNorTheProgramsEnd) {
+    SshfsShare mount;
+    ASSERT_TRUE(QDir().mkpath(mount.exported() + "files"));
+    TxRateFiles::write(mount.exported() + "files/sample.bin", 2000);
+    mount.stallServer();
+
+    panel.texts[TxRateField::Local] = mount.mount() + "files";
+    panel.texts[TxRateField::Great] = "5000";
+    rate->findFiles();
+    EXPECT_TRUE(rate->searching());
+    EXPECT_TRUE(panel.searching);
+    EXPECT_TRUE(panel.busy);
+    // The window's events run while the search waits on the share.
+    bool answered = false;
+    QTimer::singleShot(50, [&answered] { answered = true; });
+    ASSERT_TRUE(spinUntil([&] { return answered; }, 2s));
+    EXPECT_TRUE(rate->searching());
+    rate->stopSearch();
+    ASSERT_TRUE(spinUntil([&] { return !panel.busy; }, 2s));
+    EXPECT_FALSE(panel.searching);
+    EXPECT_FALSE(panel.filesHidden);
+    EXPECT_TRUE(panel.files.isEmpty());
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    // A test started on the stalled share: its copy waits, on no thread that
+    // the program's end waits for; the window goes meanwhile (Exit).
+    TxRateFiles::write(local() + "out.bin", 4000);
+    panel.texts[TxRateField::Local] = local();
+    panel.texts[TxRateField::Remote] = mount.mount();
+    panel.texts[TxRateField::File] = "out.bin";
+    panel.texts[TxRateField::Size] = "4";
+    rate->getTxRate();
+    ASSERT_TRUE(spinUntil([&] { return panel.testing; }, 2s));
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(500));
+    rate.reset();
+    EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(500));
+
+    // Once the server answers again, the abandoned work ends without a trace.
+    mount.resumeServer();
+    ASSERT_TRUE(spinUntil([&] { return !QFile::exists(mount.exported() + "ScrapTX"); }, 5s));
+    TransferRate next(panel, ToolContext{Services{clock, dialogs}, settings, {}});
+    panel.texts[TxRateField::Local] = mount.mount() + "files/";
+    next.findFiles();
+    ASSERT_TRUE(spinUntil([&] { return !panel.busy; }, 5s));
+    EXPECT_EQ(panel.files, QStringList{"sample.bin"});
 }
 
 TEST_F(TransferRateTest, RateIsTheSizeLabelOverTheTimeOfEachCopy) {

@@ -4,23 +4,21 @@
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Printing.h"
 #include "common/gui/Twips.h"
-#include "snmp/SnmpSession.h"
-#include "store/HostFile.h"
+#include "eventlog/AxisLabelSpacing.h"
+#include "eventlog/gui/GraphChartView.h"
 #include "tools/bwgraph/BandwidthGraph.h"
+#include "tools/bwgraph/OctetSamples.h"
 #include "tools/gui/ToolTabs.h"
 
 #include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
-#include <QChartView>
 #include <QComboBox>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -65,14 +63,8 @@ QComboBox *setupCombo(QWidget *parent, const QString &name, const QString &toolT
 BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     : ToolPage(ToolTabs::bwGraph(), parent),
       m_context(context),
-      m_session(context.snmp ? context.snmp : new SnmpSession(context.services.clock, this)) {
+      m_graph(own(std::make_unique<BandwidthGraph>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_5"));
-    SnmpSession *session = m_session;
-    BandwidthGraph::SnmpExchange exchange = [session](SnmpRequest request, RunToken token) {
-        return session->request(std::move(request), std::move(token));
-    };
-    BwGraphPanel &panel = *this;
-    m_graph = std::make_unique<BandwidthGraph>(panel, context.services, std::move(exchange));
 
     auto *controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("GraphControls"));
@@ -82,6 +74,7 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 
     CboGraph = setupCombo(controls, QStringLiteral("CboGraph"), QStringLiteral(" Select a Host device "));
     CboGraph->setEditText(QStringLiteral("Host"));
+    addHostPicker(CboGraph);
     txtCoGraph = setupLineEdit(controls, QStringLiteral("txtCoGraph"), BandwidthGraph::DefaultCommunity);
     txtCoGraph->setToolTip(QStringLiteral(" Enter the SNMP Community String "));
     cboIF = setupCombo(controls, QStringLiteral("cboIF"), QStringLiteral(" Select an interface to view "));
@@ -154,17 +147,20 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 
     auto *body = new QVBoxLayout(this);
     const int side = twipsToPixels(kSideMarginTwips, *this);
-    body->setContentsMargins(side, 4, side, 4);
+    // The chart reaches down to the tab's edge.
+    body->setContentsMargins(side, 4, side, 0);
     body->setSpacing(4);
     body->addWidget(controls);
-    body->addWidget(MSChart1, 1);
+    // The chart is 250 twips narrower and 1400 lower than the tab.
+    body->addWidget(MSChart1, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(MSChart1, QSize(250, 1400));
 
     setStatus(GraphStatus::Stopped);
 
-    connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph->GetIF(); });
-    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph->Run(); });
-    connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph->Stop(); });
-    connect(cmdClearG, &QPushButton::clicked, this, [this] { m_graph->Clear(); });
+    connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph.GetIF(); });
+    connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph.run(); });
+    connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph.Stop(); });
+    connect(cmdClearG, &QPushButton::clicked, this, [this] { m_graph.Clear(); });
     connect(cmdGPrint, &QPushButton::clicked, this, [this] { Print(); });
 }
 
@@ -179,12 +175,9 @@ void BwGraphPage::buildChart() {
     titleFont.setBold(true);
     m_chart->setTitleFont(titleFont);
 
-    m_timeAxis = new QCategoryAxis;
-    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_timeAxis->setTruncateLabels(false);
+    m_timeAxis = GraphChartView::newTimeAxis();
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_valueAxis = new QValueAxis;
-    m_valueAxis->setLabelFormat(QStringLiteral("%g"));
+    m_valueAxis = GraphChartView::newValueAxis();
     m_valueAxis->setTitleText(QStringLiteral("%"));
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
 
@@ -209,10 +202,8 @@ void BwGraphPage::buildChart() {
         *column.series = series;
     }
 
-    MSChart1 = new QChartView(m_chart, this);
+    MSChart1 = new GraphChartView(m_chart, this);
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
-    MSChart1->setRenderHint(QPainter::Antialiasing);
-    MSChart1->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     connect(m_chart, &QChart::plotAreaChanged, this, &BwGraphPage::updateTimeLabels, Qt::QueuedConnection);
     showChart(QString(), {});
 }
@@ -223,19 +214,28 @@ void BwGraphPage::showChart(const QString &title, const QList<BandwidthPoint> &p
     QList<QPointF> out;
     QList<QPointF> in;
     QList<QPointF> cpu;
+    // Whatever a point holds, the chart draws it within 0 to 400 percent, so
+    // that the axis and its ticks stay few.
+    const auto plotted = [](double value) {
+        return std::isfinite(value) ? std::clamp(value, 0.0, OctetSamples::PointCeiling) : 0.0;
+    };
     double top = 0.0;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const BandwidthPoint &p = points.at(i);
         const auto x = static_cast<qreal>(i + 1);
-        out << QPointF(x, p.Out);
-        in << QPointF(x, p.In);
-        cpu << QPointF(x, p.Cpu);
-        top = std::max({top, p.Out, p.In, p.Cpu});
+        const double pOut = plotted(p.Out);
+        const double pIn = plotted(p.In);
+        const double pCpu = plotted(p.Cpu);
+        out << QPointF(x, pOut);
+        in << QPointF(x, pIn);
+        cpu << QPointF(x, pCpu);
+        top = std::max({top, pOut, pIn, pCpu});
     }
     m_outSeries->replace(out);
     m_inSeries->replace(in);
     m_cpuSeries->replace(cpu);
-    // Percent: at least 0 to 100, in steps of 50 above that (points stop at 400).
+    // Percent: at least 0 to 100, in steps of 50 above that, at most 400: no
+    // more than nine ticks.
     const double ceiling = top <= 100.0 ? 100.0 : std::ceil(top / 50.0) * 50.0;
     m_valueAxis->setRange(0.0, ceiling);
     m_valueAxis->setTickCount(static_cast<int>(ceiling / (ceiling <= 100.0 ? 20.0 : 50.0)) + 1);
@@ -255,10 +255,10 @@ void BwGraphPage::updateTimeLabels() {
         return;
     }
     const QFontMetrics metrics(m_timeAxis->labelsFont());
-    const int room = metrics.horizontalAdvance(m_shown.constLast().Label) + 4 * metrics.averageCharWidth();
-    const int capacity = std::max(1, static_cast<int>(m_chart->plotArea().width()) / std::max(1, room));
-    const int step = std::max(1, static_cast<int>(std::ceil(static_cast<double>(n) / capacity)));
-    for (int i = 0; i < n; i += step) {
+    const int capacity =
+        labelsThatFit(m_chart->plotArea().width(), metrics.horizontalAdvance(m_shown.constLast().Label),
+                      4 * metrics.averageCharWidth());
+    for (const int i : labelledPoints(n, capacity)) {
         // Category labels must differ; a label repeated (two rows in one
         // second) is told apart by a trailing blank the axis does not show.
         QString label = m_shown.at(i).Label;
@@ -269,39 +269,9 @@ void BwGraphPage::updateTimeLabels() {
     }
 }
 
-void BwGraphPage::reset() {
-    m_graph->Stop();
-    m_graph->Clear();
-}
-
-void BwGraphPage::stop() {
-    m_graph->Stop();
-}
-
-bool BwGraphPage::running() const {
-    return m_graph->running();
-}
-
-void BwGraphPage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboGraph->currentText();
-    CboGraph->clear();
-    CboGraph->setEditText(typed);
-}
-
-void BwGraphPage::addHost(const HostEntry &entry) {
-    const QString typed = CboGraph->currentText();
-    CboGraph->addItem(entry.Host);
-    if (CboGraph->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboGraph->setCurrentIndex(-1);
-        CboGraph->setEditText(typed);
-    }
-}
-
 QCoro::Task<> BwGraphPage::Print() {
     Dialogs &dialogs = m_context.services.dialogs;
-    const RunToken token = m_life.token();
+    const RunToken token = lifeToken();
     QPrinter printer(QPrinter::HighResolution);
     const bool ready = co_await setUpPrinter(dialogs, this, token, printer);
     if (!token) {
@@ -309,29 +279,11 @@ QCoro::Task<> BwGraphPage::Print() {
     }
     bool printedOk = false;
     if (ready) {
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            setPrintFontSize(painter, 10);
-            const QStringList blank{QStringLiteral(" ")};
-            printLines(printer, painter, blank, painter.viewport().height() / 15.0);
-            // The chart as the screen shows it, at the page's top-left corner
-            // (smaller only when it would not fit), drawn from the chart's
-            // scene so that lines and texts stay sharp.
-            // The chart lays itself out on the next pass of the event loop:
-            // a change just made must be in the picture too.
-            if (QGraphicsLayout *layout = m_chart->layout()) {
-                layout->activate();
-            }
-            updateTimeLabels();
-            const qreal scale = printer.logicalDpiX() / static_cast<qreal>(logicalDpiX());
-            const QRect page = painter.viewport();
-            const qreal fit = std::min({1.0, page.width() / (MSChart1->width() * scale),
-                                        page.height() / (MSChart1->height() * scale)});
-            const qreal s = scale * fit;
-            const QRectF area(0, 0, MSChart1->width() * s, MSChart1->height() * s);
-            MSChart1->render(&painter, area, MSChart1->viewport()->rect());
-            printedOk = painter.end();
-        }
+        // The labels follow the chart's layout, which a change just made has
+        // not had yet.
+        MSChart1->layOutChart();
+        updateTimeLabels();
+        printedOk = MSChart1->print(printer);
     }
     if (!printedOk) {
         co_await dialogs.message(this, kPrintError);
@@ -402,11 +354,7 @@ void BwGraphPage::setStatus(GraphStatus status) {
 }
 
 void BwGraphPage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 void BwGraphPage::setInputsEnabled(bool enabled) {

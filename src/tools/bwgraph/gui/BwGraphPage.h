@@ -1,18 +1,14 @@
 #pragma once
 
-#include "common/RunSource.h"
 #include "tools/ToolContext.h"
 #include "tools/bwgraph/BwGraphPanel.h"
 #include "tools/gui/ToolPage.h"
-
-#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 class QButtonGroup;
 class QCategoryAxis;
 class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,7 +20,7 @@ class QValueAxis;
 namespace kox {
 
 class BandwidthGraph;
-class SnmpSession;
+class GraphChartView;
 
 // The graph tab of the Tools window ("Graph-OX"): the host picker CboGraph,
 // the community box, the interface box cboIF with "&Get IF", the interval
@@ -37,29 +33,20 @@ class SnmpSession;
 // the SNMP browser's tab is to be disabled, and Get IF puts a separator on top
 // of the browser's value list: the page asks for both by its signals, which
 // the program connects to the browser's tab.
-class BwGraphPage : public ToolPage, private BwGraphPanel {
+class BwGraphPage : public ToolPage, public BwGraphPanel {
     Q_OBJECT
 public:
-    static inline const QString kKey = QStringLiteral("BW Graph");
     static inline const QString kPrintError = QStringLiteral("There was an error during printing");
 
     explicit BwGraphPage(const ToolContext &context, QWidget *parent = nullptr);
     ~BwGraphPage() override;
 
-    // ToolPage: "&Monitor" runs the graph's Stop, then its Clear.
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
-
     // "&Print": the chart on a landscape page; any failure, a cancelled
     // dialog included, shows kPrintError.
     QCoro::Task<> Print();
 
-    BandwidthGraph &graph() { return *m_graph; }
+    BandwidthGraph &graph() { return m_graph; }
     QChart *chart() const { return m_chart; }
-    SnmpSession &session() const { return *m_session; }
 
 Q_SIGNALS:
     // The SNMP browser's tab is to be usable (or not, while the graph runs).
@@ -69,7 +56,7 @@ Q_SIGNALS:
     // A print job has ended.
     void printed();
 
-private:
+public:
     // BwGraphPanel
     QString hostText() const override;
     void setHostText(const QString &text) override;
@@ -87,12 +74,12 @@ private:
     void insertBrowserRow(const QString &value) override;
     QWidget *dialogParent() override { return this; }
 
+private:
     void buildChart();
     void updateTimeLabels();
 
     ToolContext m_context;
-    SnmpSession *m_session;
-    std::unique_ptr<BandwidthGraph> m_graph;
+    BandwidthGraph &m_graph;
     QList<BandwidthPoint> m_shown;
 
     QComboBox *CboGraph;
@@ -109,16 +96,13 @@ private:
     QRadioButton *Op60;
     QButtonGroup *m_intervals;
     QLabel *txtBWStat;
-    QChartView *MSChart1;
+    GraphChartView *MSChart1;
     QChart *m_chart = nullptr;
     QLineSeries *m_outSeries = nullptr;
     QLineSeries *m_inSeries = nullptr;
     QLineSeries *m_cpuSeries = nullptr;
     QCategoryAxis *m_timeAxis = nullptr;
     QValueAxis *m_valueAxis = nullptr;
-
-    // The print command's dialog: the page's end ends it.
-    RunSource m_life;
 };
 
 }  // namespace kox

@@ -1,12 +1,11 @@
 #include "tools/discover/gui/DiscoverPage.h"
 
-#include "common/Services.h"
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
-#include "store/MonitorSettings.h"
 #include "tools/discover/DiscoverScan.h"
 #include "tools/gui/LvCopyToClipboard.h"
+#include "tools/gui/ToolTabs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,8 +23,6 @@ namespace kox {
 
 namespace {
 
-const QString kDefaultWait = QStringLiteral("500");
-
 QLabel *countLabel(QWidget *parent, const QString &name, const QString &toolTip) {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
@@ -42,11 +39,9 @@ QLabel *countLabel(QWidget *parent, const QString &name, const QString &toolTip)
 }  // namespace
 
 DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
-    : ToolPage({QStringLiteral("Discover-OX"), kKey, QStringLiteral(" Discover IP Host on a Subnet ")},
-               parent),
+    : ToolPage(ToolTabs::discover(), parent),
       m_context(context),
-      m_scan(
-          new DiscoverScan(*this, context.services.clock, context.services.dialogs, context.WritelOg, this)) {
+      m_scan(own(std::make_unique<DiscoverScan>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_1"));
 
     auto *heading = new QLabel(QStringLiteral("Scan IP Range"), this);
@@ -58,7 +53,7 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     txtStart->setToolTip(QStringLiteral(" Enter the first IP address to start Scanning "));
     txtEnd = setupLineEdit(this, QStringLiteral("txtEnd"), QString());
     txtEnd->setToolTip(QStringLiteral(" Enter the last IP address to Scan"));
-    txtWait = setupLineEdit(this, QStringLiteral("txtWait"), kDefaultWait, 4, Qt::AlignCenter);
+    txtWait = setupLineEdit(this, QStringLiteral("txtWait"), DiscoverScan::kDefaultWait, 4, Qt::AlignCenter);
     txtWait->setToolTip(QStringLiteral(" Enter the time to wait for a response from the Host "));
     setDigitsWidth(txtWait, 4);
 
@@ -104,6 +99,7 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     lstDIS->setColumnWidth(0, 90);
     lstDIS->setColumnWidth(1, 85);
     lstDIS->setColumnWidth(2, 45);
+    addResultList(lstDIS);
     // The copy is made whenever the menu closes, chosen or not, and with no
     // row selected too (the heading line alone).
     installCopyPopup(lstDIS, CopyWhen::Always);
@@ -144,11 +140,10 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     fields->setColumnStretch(3, 1);
     auto *left = new QWidget(this);
     left->setLayout(fields);
-    left->setFixedWidth(twipsToPixels(3900, *this));
 
     auto *body = new QHBoxLayout;
     body->addWidget(left);
-    body->addWidget(lstDIS, 1);
+    body->addWidget(lstDIS, 1, Qt::AlignLeft | Qt::AlignTop);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(6, 4, 6, 4);
     outer->setSpacing(3);
@@ -156,45 +151,19 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     outer->addLayout(body, 1);
     outer->addWidget(lblStatus);
     lblStatus->hide();
+    // The list is 4000 twips narrower and 800 lower than the tab; the fields
+    // take the room beside it.
+    left->setFixedWidth(widthBeside(4000, *body));
+    followFrame(lstDIS, QSize(4000, 800));
 
-    connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan->Scan(); });
-    connect(CMDResetD, &QPushButton::clicked, this, &DiscoverPage::reset);
-    connect(Help2, &QPushButton::clicked, this, &DiscoverPage::openHelp);
+    connect(CMDRunD, &QPushButton::clicked, this, [this] { m_scan.run(); });
+    connect(CMDResetD, &QPushButton::clicked, this, [this] { m_scan.Reset(); });
+    connect(Help2, &QPushButton::clicked, this, [this] { openHelp(m_context, kPortsDocument); });
     connect(Option1_0, &QRadioButton::toggled, this, &DiscoverPage::updatePortBox);
     updatePortBox();
 }
 
 DiscoverPage::~DiscoverPage() = default;
-
-void DiscoverPage::reset() {
-    m_scan->stop();
-    txtStart->clear();
-    txtEnd->clear();
-    txtWait->setEnabled(true);
-    txtWait->setText(kDefaultWait);
-    lstDIS->clear();
-    lbChost->clear();
-    lbNhost->clear();
-    setStatus(QString());
-    txtStart->setFocus();
-    unsetCursor();
-    ChkFindHost->setChecked(false);
-    txtPort->clear();
-}
-
-void DiscoverPage::stop() {
-    m_scan->stop();
-}
-
-bool DiscoverPage::running() const {
-    return m_scan->running();
-}
-
-void DiscoverPage::setListFontSize(int points) {
-    QFont font = lstDIS->font();
-    font.setPointSize(points);
-    lstDIS->setFont(font);
-}
 
 QString DiscoverPage::startText() const {
     return txtStart->text();
@@ -212,6 +181,26 @@ void DiscoverPage::setWaitText(const QString &text) {
     txtWait->setText(text);
 }
 
+void DiscoverPage::setStartText(const QString &text) {
+    txtStart->setText(text);
+}
+
+void DiscoverPage::setEndText(const QString &text) {
+    txtEnd->setText(text);
+}
+
+void DiscoverPage::setPortText(const QString &text) {
+    txtPort->setText(text);
+}
+
+void DiscoverPage::setFindHostnames(bool ticked) {
+    ChkFindHost->setChecked(ticked);
+}
+
+void DiscoverPage::focusStart() {
+    txtStart->setFocus();
+}
+
 bool DiscoverPage::tcpMode() const {
     return Option1_1->isChecked();
 }
@@ -225,11 +214,7 @@ bool DiscoverPage::findHostnames() const {
 }
 
 void DiscoverPage::setScanning(bool scanning) {
-    if (scanning) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(scanning);
     txtWait->setEnabled(!scanning);
 }
 
@@ -265,11 +250,6 @@ void DiscoverPage::setStatus(const QString &text) {
 
 void DiscoverPage::updatePortBox() {
     txtPort->setEnabled(Option1_1->isChecked());
-}
-
-void DiscoverPage::openHelp() {
-    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_life.token(),
-                     m_context.settings.AppPath, kPortsDocument);
 }
 
 }  // namespace kox

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/RunSource.h"
 #include "tools/ToolContext.h"
 #include "tools/discover/DiscoverPanel.h"
 #include "tools/gui/ToolPage.h"
@@ -21,30 +20,24 @@ class DiscoverScan;
 // mode and port fields, the Scan, Reset and Help commands, the two counters
 // and the result list lstDIS. The scan itself is DiscoverScan; the page only
 // shows what it is told and hands it the fields.
-class DiscoverPage : public ToolPage, private DiscoverPanel {
+class DiscoverPage : public ToolPage, public DiscoverPanel {
     Q_OBJECT
 public:
-    static inline const QString kKey = QStringLiteral("Discover");
-
     explicit DiscoverPage(const ToolContext &context, QWidget *parent = nullptr);
     ~DiscoverPage() override;
 
-    // "&Reset": stops the scan and puts the fields back (the mode stays).
-    void reset() override;
-    // DiscoverStop alone: the scan ends after its current address; the
-    // results and fields stay.
-    void stop() override;
-    bool running() const override;
-    void setListFontSize(int points) override;
+    DiscoverScan &scan() { return m_scan; }
 
-    DiscoverScan &scan() { return *m_scan; }
-
-private:
     // DiscoverPanel
     QString startText() const override;
     QString endText() const override;
     QString waitText() const override;
     void setWaitText(const QString &text) override;
+    void setStartText(const QString &text) override;
+    void setEndText(const QString &text) override;
+    void setPortText(const QString &text) override;
+    void setFindHostnames(bool ticked) override;
+    void focusStart() override;
     bool tcpMode() const override;
     QString portText() const override;
     bool findHostnames() const override;
@@ -58,14 +51,11 @@ private:
     void setStatus(const QString &text) override;
     QWidget *dialogParent() override { return this; }
 
+private:
     void updatePortBox();
-    void openHelp();
 
     ToolContext m_context;
-    // The page's own life: a help document still opening when the page goes
-    // shows nothing more.
-    RunSource m_life;
-    DiscoverScan *m_scan;
+    DiscoverScan &m_scan;
 
     QLineEdit *txtStart;
     QLineEdit *txtEnd;

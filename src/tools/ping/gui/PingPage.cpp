@@ -2,8 +2,8 @@
 
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
-#include "store/HostFile.h"
 #include "tools/gui/LvCopyToClipboard.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/ping/PingTool.h"
 
 #include <QComboBox>
@@ -19,8 +19,9 @@ namespace kox {
 
 namespace {
 
-// The controls' column; the list takes the rest of the tab.
-constexpr int kControlsWidthTwips = 4000;
+// The list is this much narrower and lower than the tab; the controls' column
+// takes the room beside it.
+const QSize kListLessTwips(4000, 400);
 
 // Each column starts wide enough for the longest text it usually shows.
 void fitColumns(QTreeWidget &list) {
@@ -46,8 +47,7 @@ const QString &PingPage::waitNoticeText() {
 }
 
 PingPage::PingPage(const ToolContext &context, QWidget *parent)
-    : ToolPage({QStringLiteral("Ping-OX"), kKey, QStringLiteral(" Ping a Host on the Network ")}, parent),
-      m_tool(new PingTool(*this, context.services.clock, context.services.dialogs, context.WritelOg, this)) {
+    : ToolPage(ToolTabs::ping(), parent), m_tool(own(std::make_unique<PingTool>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_2"));
 
     CboHosts = new QComboBox(this);
@@ -55,6 +55,7 @@ PingPage::PingPage(const ToolContext &context, QWidget *parent)
     CboHosts->setEditable(true);
     CboHosts->setInsertPolicy(QComboBox::NoInsert);
     CboHosts->setToolTip(QStringLiteral(" Select the Host to Ping "));
+    addHostPicker(CboHosts);
 
     txtWaitt = setupLineEdit(this, QStringLiteral("txtWaitt"), PingTool::kDefaultWait, 4, Qt::AlignCenter);
     setDigitsWidth(txtWaitt, 4);
@@ -85,6 +86,7 @@ PingPage::PingPage(const ToolContext &context, QWidget *parent)
     lstPING->setAllColumnsShowFocus(true);
     lstPING->setSelectionMode(QAbstractItemView::ExtendedSelection);
     fitColumns(*lstPING);
+    addResultList(lstPING, [this] { fitColumns(*lstPING); });
     // The copy is made whenever the menu closes, chosen or not, and with no
     // row selected too (the heading line alone).
     installCopyPopup(lstPING, CopyWhen::Always);
@@ -106,53 +108,18 @@ PingPage::PingPage(const ToolContext &context, QWidget *parent)
 
     auto *left = new QWidget(this);
     left->setLayout(fields);
-    left->setFixedWidth(twipsToPixels(kControlsWidthTwips, *this));
 
     auto *body = new QHBoxLayout(this);
     body->addWidget(left);
-    body->addWidget(lstPING, 1);
+    body->addWidget(lstPING, 1, Qt::AlignLeft | Qt::AlignTop);
+    left->setFixedWidth(widthBeside(kListLessTwips.width(), *body));
+    followFrame(lstPING, kListLessTwips);
 
-    connect(cmdRunPG, &QPushButton::clicked, this, [this] { m_tool->Ping(); });
-    connect(cmdClear, &QPushButton::clicked, this, &PingPage::reset);
+    connect(cmdRunPG, &QPushButton::clicked, this, [this] { m_tool.run(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { m_tool.Reset(); });
 }
 
 PingPage::~PingPage() = default;
-
-void PingPage::reset() {
-    m_tool->Reset();
-}
-
-void PingPage::stop() {
-    m_tool->stop();
-}
-
-bool PingPage::running() const {
-    return m_tool->running();
-}
-
-void PingPage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboHosts->currentText();
-    CboHosts->clear();
-    CboHosts->setEditText(typed);
-}
-
-void PingPage::addHost(const HostEntry &entry) {
-    const QString typed = CboHosts->currentText();
-    CboHosts->addItem(entry.Host);
-    if (CboHosts->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboHosts->setCurrentIndex(-1);
-        CboHosts->setEditText(typed);
-    }
-}
-
-void PingPage::setListFontSize(int points) {
-    QFont font = lstPING->font();
-    font.setPointSize(points);
-    lstPING->setFont(font);
-    fitColumns(*lstPING);
-}
 
 QString PingPage::hostText() const {
     return CboHosts->currentText();
@@ -176,11 +143,7 @@ void PingPage::setWaitText(const QString &text) {
 }
 
 void PingPage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 void PingPage::setWaitNotice(bool shown) {

@@ -18,27 +18,17 @@ class PingTool;
 // box, "&Ping" and "&Reset", the wait notice and the result list lstPING,
 // newest on top. The ping itself is PingTool's; the page shows what it is
 // told and hands it the fields.
-class PingPage : public ToolPage, private PingPanel {
+class PingPage : public ToolPage, public PingPanel {
     Q_OBJECT
 public:
-    static inline const QString kKey = QStringLiteral("Ping");
     // The wait notice, one line each.
     static const QString &waitNoticeText();
 
     explicit PingPage(const ToolContext &context, QWidget *parent = nullptr);
     ~PingPage() override;
 
-    // ToolPage
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
-    void setListFontSize(int points) override;
+    PingTool &tool() { return m_tool; }
 
-    PingTool &tool() { return *m_tool; }
-
-private:
     // PingPanel
     QString hostText() const override;
     void setHostText(const QString &text) override;
@@ -51,7 +41,8 @@ private:
     void insertRow(const PingRow &row) override;
     QWidget *dialogParent() override { return this; }
 
-    PingTool *m_tool;
+private:
+    PingTool &m_tool;
 
     QComboBox *CboHosts;
     QLineEdit *txtWaitt;

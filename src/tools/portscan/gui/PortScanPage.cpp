@@ -4,9 +4,8 @@
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
-#include "store/HostFile.h"
-#include "store/MonitorSettings.h"
 #include "tools/gui/LvCopyToClipboard.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/portscan/PortScanner.h"
 
 #include <QAbstractItemView>
@@ -57,11 +56,10 @@ void setBackground(QWidget *widget, const QColor &colour) {
 
 }  // namespace
 
-PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
-    : ToolPage({QStringLiteral("PortScan-OX"), QStringLiteral("PortScan"),
-                QStringLiteral(" Scan TCP Ports on a Host ")},
-               parent),
-      m_context(std::move(context)) {
+PortScanPage::PortScanPage(const ToolContext &context, QWidget *parent)
+    : ToolPage(ToolTabs::portScan(), parent),
+      m_context(context),
+      m_scanner(own(std::make_unique<PortScanner>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_0"));
 
     auto *controls = new QWidget(this);
@@ -74,6 +72,7 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
     CboPHost->setEditable(true);
     CboPHost->setInsertPolicy(QComboBox::NoInsert);
     CboPHost->setToolTip(QStringLiteral(" Select the Host to Scan "));
+    addHostPicker(CboPHost);
     grid->addWidget(new QLabel(QStringLiteral("Host"), controls), 0, 0);
     grid->addWidget(CboPHost, 0, 1, 1, 3);
 
@@ -118,7 +117,6 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
     grid->setRowStretch(6, 1);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(3, 1);
-    controls->setFixedWidth(twipsToPixels(3900, *this));
 
     m_ports = new QStandardItemModel(0, 3, this);
     m_ports->setHorizontalHeaderLabels(
@@ -137,62 +135,30 @@ PortScanPage::PortScanPage(ToolContext context, QWidget *parent)
     lstPS->header()->setStretchLastSection(false);
     lstPS->setContextMenuPolicy(Qt::CustomContextMenu);
     lstPS->viewport()->installEventFilter(this);
+    addResultList(lstPS);
 
+    // The port list is 4000 twips narrower and 900 lower than the tab; the
+    // controls take the room beside it.
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 6, 6, 6);
     row->addWidget(controls);
-    row->addWidget(lstPS, 1);
+    row->addWidget(lstPS, 1, Qt::AlignLeft | Qt::AlignTop);
+    controls->setFixedWidth(widthBeside(4000, *row));
+    followFrame(lstPS, QSize(4000, 900));
 
     // The copy follows the menu's closing, chosen or not; with no row
     // selected the clipboard keeps what it holds.
     m_copyMenu = installCopyPopup(lstPS, CopyWhen::RowIsSelected);
     m_copyMenu->setObjectName(QStringLiteral("mnuCopy"));
 
-    m_scanner = new PortScanner(*this, m_context, this);
-    m_scanner->setDialogParent(this);
-    connect(CMDRunP, &QPushButton::clicked, this, [this] { m_scanner->Scan(); });
-    connect(CMDResetP, &QPushButton::clicked, this, [this] { m_scanner->Reset(); });
-    connect(Help, &QPushButton::clicked, this, &PortScanPage::openHelp);
+    connect(CMDRunP, &QPushButton::clicked, this, [this] { m_scanner.run(); });
+    connect(CMDResetP, &QPushButton::clicked, this, [this] { m_scanner.Reset(); });
+    connect(Help, &QPushButton::clicked, this, [this] { openHelp(m_context, kPortsDocument); });
 
     setConnectCount(QString(), ConnectColour::ButtonFace);
 }
 
 PortScanPage::~PortScanPage() = default;
-
-void PortScanPage::reset() {
-    m_scanner->Reset();
-}
-
-void PortScanPage::stop() {
-    m_scanner->Stop();
-}
-
-bool PortScanPage::running() const {
-    return m_scanner->running();
-}
-
-void PortScanPage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboPHost->currentText();
-    CboPHost->clear();
-    CboPHost->setEditText(typed);
-}
-
-void PortScanPage::addHost(const HostEntry &entry) {
-    const QString typed = CboPHost->currentText();
-    CboPHost->addItem(entry.Host);
-    if (CboPHost->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboPHost->setCurrentIndex(-1);
-        CboPHost->setEditText(typed);
-    }
-}
-
-void PortScanPage::setListFontSize(int points) {
-    QFont font = lstPS->font();
-    font.setPointSize(points);
-    lstPS->setFont(font);
-}
 
 QWidget *PortScanPage::control(PortScanField field) const {
     switch (field) {
@@ -259,11 +225,7 @@ void PortScanPage::insertPort(const QString &port, const QString &status, const 
 }
 
 void PortScanPage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 bool PortScanPage::eventFilter(QObject *watched, QEvent *event) {
@@ -276,11 +238,6 @@ bool PortScanPage::eventFilter(QObject *watched, QEvent *event) {
         lstPS->setColumnWidth(2, width - width * 30 / 100 - width * 40 / 100);
     }
     return ToolPage::eventFilter(watched, event);
-}
-
-void PortScanPage::openHelp() {
-    openHelpDocument(m_context.services.clock, m_context.services.dialogs, this, m_life.token(),
-                     m_context.settings.AppPath, kPortsDocument);
 }
 
 }  // namespace kox

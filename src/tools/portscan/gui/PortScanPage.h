@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/RunSource.h"
 #include "tools/ToolContext.h"
 #include "tools/gui/ToolPage.h"
 #include "tools/portscan/PortScanPanel.h"
@@ -24,16 +23,8 @@ class PortScanner;
 class PortScanPage : public ToolPage, public PortScanPanel {
     Q_OBJECT
 public:
-    explicit PortScanPage(ToolContext context, QWidget *parent = nullptr);
+    explicit PortScanPage(const ToolContext &context, QWidget *parent = nullptr);
     ~PortScanPage() override;
-
-    // ToolPage
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
-    void setListFontSize(int points) override;
 
     // PortScanPanel
     using ToolPage::setEnabled;
@@ -45,17 +36,18 @@ public:
     void clearPorts() override;
     void insertPort(const QString &port, const QString &status, const QString &delay) override;
     void setBusy(bool busy) override;
+    QWidget *dialogParent() override { return this; }
 
-    PortScanner &scanner() const { return *m_scanner; }
+    PortScanner &scanner() const { return m_scanner; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *control(PortScanField field) const;
-    void openHelp();
 
     ToolContext m_context;
+    PortScanner &m_scanner;
     QLineEdit *txtWaittime;
     QComboBox *CboPHost;
     QLineEdit *txtSTP;
@@ -68,10 +60,6 @@ private:
     QTreeView *lstPS;
     QStandardItemModel *m_ports;
     QMenu *m_copyMenu;
-    PortScanner *m_scanner;
-    // The page's own life, for what it opens beside the scan (the help
-    // document): only its end ends it.
-    RunSource m_life;
 };
 
 }  // namespace kox

@@ -2,11 +2,11 @@
 
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
-#include "store/HostFile.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/script/ScriptTerminal.h"
 #include "tools/script/TypedKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -19,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,11 +57,9 @@ QPlainTextEdit *setupTextBox(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
-    : ToolPage({QStringLiteral("Script-OX"), QStringLiteral("Script"),
-                QStringLiteral("Run Scripts to network Devises")},
-               parent),
-      m_context(std::move(context)) {
+ScriptPage::ScriptPage(const ToolContext &context, QWidget *parent)
+    : ToolPage(ToolTabs::script(), parent),
+      m_terminal(own(std::make_unique<ScriptTerminal>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_7"));
 
     auto *controls = new QWidget(this);
@@ -73,6 +73,7 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     CboScript->setEditable(true);
     CboScript->setInsertPolicy(QComboBox::NoInsert);
     CboScript->setToolTip(QStringLiteral(" Select Host to connect to "));
+    addHostPicker(CboScript);
     CboScript->setEditText(QStringLiteral("Host"));
     CboScript->setMinimumContentsLength(10);
     CboScript->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -118,7 +119,7 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     Picture1 = new QFrame(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setFocusPolicy(Qt::StrongFocus);
-    Picture1->setFrameShape(QFrame::StyledPanel);
+    Picture1->setFrameShape(QFrame::NoFrame);
     rtfTerminalScreen = setupTextBox(Picture1, QStringLiteral("rtfTerminalScreen"));
     rtfTerminalScreen->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     rtfTerminalScreen->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -126,8 +127,10 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPointSize(kScreenPoints);
     rtfTerminalScreen->setFont(fixed);
+    // The terminal display follows the log font as the result lists do.
+    addResultList(rtfTerminalScreen);
     auto *screenLayout = new QVBoxLayout(Picture1);
-    screenLayout->setContentsMargins(1, 1, 1, 1);
+    screenLayout->setContentsMargins(0, 0, 0, 0);
     screenLayout->addWidget(rtfTerminalScreen);
     Picture1->installEventFilter(this);
     rtfTerminalScreen->installEventFilter(this);
@@ -136,7 +139,10 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(4);
     page->addWidget(controls);
-    page->addWidget(Picture1, 1);
+    // The display's frame is 249 twips narrower and 1799 lower than the tab,
+    // and the display fills it.
+    page->addWidget(Picture1, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(Picture1, QSize(249, 1799));
 
     // The Script All panel floats over the left part of the tab.
     Frame2 = new QFrame(this);
@@ -154,6 +160,7 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     // take the rest of the row.
     ListView3->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ListView3->header()->setStretchLastSection(true);
+    addHostChecklist(ListView3);
     cmdCHK = setupButton(Frame2, QStringLiteral("cmdCHK"), QStringLiteral("&Chk ALL"),
                          QStringLiteral(" Select all Host "));
     cmdUnchk = setupButton(Frame2, QStringLiteral("cmdUnchk"), QStringLiteral("&UnChk ALL"),
@@ -173,12 +180,10 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     panel->addLayout(panelButtons);
     Frame2->hide();
 
-    m_terminal = new ScriptTerminal(*this, m_context, this);
-    m_terminal->setDialogParent(this);
-    connect(cmdConnect, &QPushButton::clicked, this, [this] { m_terminal->Connect(); });
-    connect(cmdDisconnect, &QPushButton::clicked, this, [this] { m_terminal->Disconnect(); });
-    connect(cmdSTClear, &QPushButton::clicked, this, [this] { m_terminal->Reset(); });
-    connect(cmdScriptHost, &QPushButton::clicked, this, [this] { m_terminal->ScriptHost(); });
+    connect(cmdConnect, &QPushButton::clicked, this, [this] { m_terminal.run(); });
+    connect(cmdDisconnect, &QPushButton::clicked, this, [this] { m_terminal.Disconnect(); });
+    connect(cmdSTClear, &QPushButton::clicked, this, [this] { m_terminal.Reset(); });
+    connect(cmdScriptHost, &QPushButton::clicked, this, [this] { m_terminal.ScriptHost(); });
     connect(cmdGetHost, &QPushButton::clicked, this, [this] {
         placeFrame2();
         Frame2->show();
@@ -187,49 +192,10 @@ ScriptPage::ScriptPage(ToolContext context, QWidget *parent)
     connect(cmdOK, &QPushButton::clicked, Frame2, &QWidget::hide);
     connect(cmdCHK, &QPushButton::clicked, this, [this] { CheckAllHosts(1); });
     connect(cmdUnchk, &QPushButton::clicked, this, [this] { CheckAllHosts(0); });
-    connect(cmdScriptAll, &QPushButton::clicked, this, [this] { m_terminal->RunScript(); });
+    connect(cmdScriptAll, &QPushButton::clicked, this, [this] { m_terminal.RunScript(); });
 }
 
 ScriptPage::~ScriptPage() = default;
-
-void ScriptPage::reset() {
-    m_terminal->endAll();
-}
-
-void ScriptPage::stop() {
-    m_terminal->setScriptAllStop();
-}
-
-bool ScriptPage::running() const {
-    return m_terminal->running();
-}
-
-void ScriptPage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboScript->currentText();
-    CboScript->clear();
-    CboScript->setEditText(typed);
-    ListView3->clear();
-}
-
-void ScriptPage::addHost(const HostEntry &entry) {
-    const QString typed = CboScript->currentText();
-    CboScript->addItem(entry.Host);
-    if (CboScript->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboScript->setCurrentIndex(-1);
-        CboScript->setEditText(typed);
-    }
-    auto *row = new QTreeWidgetItem(ListView3, {entry.Host, entry.Description});
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    row->setCheckState(0, Qt::Unchecked);
-}
-
-void ScriptPage::setListFontSize(int points) {
-    QFont font = rtfTerminalScreen->font();
-    font.setPointSize(points);
-    rtfTerminalScreen->setFont(font);
-}
 
 QString ScriptPage::hostText() const {
     return CboScript->currentText();
@@ -268,21 +234,24 @@ void ScriptPage::clearStatus() {
     txtMessages->clear();
 }
 
-void ScriptPage::writeScreen(const QString &text, bool redraw) {
-    if (redraw) {
-        rtfTerminalScreen->setPlainText(QString());
-    }
-    if (!text.isEmpty() || redraw) {
-        appendAtEnd(rtfTerminalScreen, text);
-    }
+void ScriptPage::writeScreen(qsizetype fromLine, const QString &text) {
+    QTextDocument *document = rtfTerminalScreen->document();
+    QTextCursor change(document);
+    const QTextBlock first = document->findBlockByNumber(static_cast<int>(fromLine));
+    change.setPosition(first.isValid() ? first.position() : 0);
+    change.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    change.insertText(text);
+    rtfTerminalScreen->setTextCursor(change);
+    rtfTerminalScreen->ensureCursorVisible();
+    rtfTerminalScreen->verticalScrollBar()->setValue(rtfTerminalScreen->verticalScrollBar()->maximum());
+}
+
+void ScriptPage::bell() {
+    QApplication::beep();
 }
 
 void ScriptPage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 void ScriptPage::focusTerminal() {
@@ -317,7 +286,7 @@ bool ScriptPage::eventFilter(QObject *watched, QEvent *event) {
                     event->accept();
                     return true;
                 }
-                m_terminal->KeyTyped(typed);
+                m_terminal.KeyTyped(typed);
                 return true;
             }
         }

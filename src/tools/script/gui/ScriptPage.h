@@ -25,17 +25,8 @@ class ScriptTerminal;
 class ScriptPage : public ToolPage, public ScriptPanel {
     Q_OBJECT
 public:
-    explicit ScriptPage(ToolContext context, QWidget *parent = nullptr);
+    explicit ScriptPage(const ToolContext &context, QWidget *parent = nullptr);
     ~ScriptPage() override;
-
-    // ToolPage. reset() is the Tools window's reset of this tool: it asks a
-    // Script All run to stop, ends every command under way and runs Reset.
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
-    void setListFontSize(int points) override;
 
     // ScriptPanel
     QString hostText() const override;
@@ -45,16 +36,18 @@ public:
     void setScriptAllCaption(const QString &caption) override;
     void Write2StatusBox(const QString &text) override;
     void clearStatus() override;
-    void writeScreen(const QString &text, bool redraw) override;
+    void writeScreen(qsizetype fromLine, const QString &text) override;
+    void bell() override;
     void setBusy(bool busy) override;
     void focusTerminal() override;
     int hostRowCount() const override;
     bool hostRowTicked(int row) const override;
+    QWidget *dialogParent() override { return this; }
 
     // "&Chk ALL" (1) and "&UnChk ALL" (0): ticks or unticks every host.
     void CheckAllHosts(int tick);
 
-    ScriptTerminal &terminal() const { return *m_terminal; }
+    ScriptTerminal &terminal() const { return m_terminal; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,7 +56,7 @@ protected:
 private:
     void placeFrame2();
 
-    ToolContext m_context;
+    ScriptTerminal &m_terminal;
     QComboBox *CboScript;
     QLineEdit *txtScriptPort;
     QPushButton *cmdSTClear;
@@ -80,7 +73,6 @@ private:
     QPushButton *cmdUnchk;
     QPushButton *cmdScriptAll;
     QPushButton *cmdOK;
-    ScriptTerminal *m_terminal;
 };
 
 }  // namespace kox

@@ -3,7 +3,6 @@
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
-#include "store/HostFile.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/snmp/SnmpBrowser.h"
 
@@ -33,9 +32,9 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy) {
 
 }  // namespace
 
-SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::snmp(), parent) {
+SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
+    : ToolPage(ToolTabs::snmp(), parent), m_browser(own(std::make_unique<SnmpBrowser>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_4"));
-    m_browser = std::make_unique<SnmpBrowser>(*this, std::move(context));
 
     auto *controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("SnmpControls"));
@@ -48,6 +47,7 @@ SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::sn
     CboSNMP->setEditable(true);
     CboSNMP->setInsertPolicy(QComboBox::NoInsert);
     CboSNMP->setToolTip(QStringLiteral(" Enter Host name or address "));
+    addHostPicker(CboSNMP);
     grid->addWidget(caption(controls, QStringLiteral("Host Address"), CboSNMP), 0, 0);
     grid->addWidget(CboSNMP, 0, 1);
 
@@ -98,7 +98,7 @@ SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::sn
     ListView2 = list;
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setToolTip(QStringLiteral("View SNMP values"));
-    ListView2->setModel(&m_browser->values());
+    ListView2->setModel(&m_browser.values());
     ListView2->setRootIsDecorated(false);
     ListView2->setUniformRowHeights(true);
     ListView2->setAllColumnsShowFocus(true);
@@ -118,52 +118,23 @@ SnmpPage::SnmpPage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::sn
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->addWidget(controls);
-    column->addWidget(ListView2, 1);
+    // The value list is 300 twips narrower and 1800 lower than the tab.
+    column->addWidget(ListView2, 1, Qt::AlignHCenter | Qt::AlignTop);
+    followFrame(ListView2, QSize(300, 1800));
 
-    SnmpBrowser &browser = *m_browser;
     connect(CboMIB, &QComboBox::activated, this,
-            [this, &browser](int item) { browser.chooseMib(CboMIB->itemText(item)); });
-    connect(CmdSNMP, &QPushButton::clicked, this, [&browser] { browser.GetCurrent(); });
-    connect(CmdNSNMP, &QPushButton::clicked, this, [&browser] { browser.GetNext10(); });
-    connect(cmdGetALL, &QPushButton::clicked, this, [&browser] { browser.GetAll(); });
-    connect(cmdSNClear, &QPushButton::clicked, this, [&browser] { browser.Clear(); });
-    connect(cmdSNStop, &QPushButton::clicked, this, [&browser] { browser.Stop(); });
+            [this](int item) { m_browser.chooseMib(CboMIB->itemText(item)); });
+    connect(CmdSNMP, &QPushButton::clicked, this, [this] { m_browser.run(); });
+    connect(CmdNSNMP, &QPushButton::clicked, this, [this] { m_browser.GetNext10(); });
+    connect(cmdGetALL, &QPushButton::clicked, this, [this] { m_browser.GetAll(); });
+    connect(cmdSNClear, &QPushButton::clicked, this, [this] { m_browser.Clear(); });
+    connect(cmdSNStop, &QPushButton::clicked, this, [this] { m_browser.Stop(); });
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
-    connect(GetIFInfo, &QAction::triggered, this, [&browser] { browser.GetIFInfo(); });
+    connect(GetIFInfo, &QAction::triggered, this, [this] { m_browser.GetIFInfo(); });
 }
 
 SnmpPage::~SnmpPage() = default;
-
-void SnmpPage::reset() {
-    m_browser->Clear();
-    m_browser->Stop();
-}
-
-void SnmpPage::stop() {
-    m_browser->Stop();
-}
-
-bool SnmpPage::running() const {
-    return m_browser->running();
-}
-
-void SnmpPage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboSNMP->currentText();
-    CboSNMP->clear();
-    CboSNMP->setEditText(typed);
-}
-
-void SnmpPage::addHost(const HostEntry &entry) {
-    const QString typed = CboSNMP->currentText();
-    CboSNMP->addItem(entry.Host);
-    if (CboSNMP->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboSNMP->setCurrentIndex(-1);
-        CboSNMP->setEditText(typed);
-    }
-}
 
 QString SnmpPage::hostText() const {
     return CboSNMP->currentText();
@@ -199,11 +170,7 @@ std::optional<QString> SnmpPage::selectedOid() const {
 }
 
 void SnmpPage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 void SnmpPage::resizeEvent(QResizeEvent *event) {

@@ -4,8 +4,6 @@
 #include "tools/gui/ToolPage.h"
 #include "tools/snmp/SnmpPanel.h"
 
-#include <memory>
-
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -27,15 +25,8 @@ class SnmpBrowser;
 class SnmpPage : public ToolPage, public SnmpPanel {
     Q_OBJECT
 public:
-    explicit SnmpPage(ToolContext context, QWidget *parent = nullptr);
+    explicit SnmpPage(const ToolContext &context, QWidget *parent = nullptr);
     ~SnmpPage() override;
-
-    // ToolPage: the window's reset is Clear, then Stop.
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
 
     // SnmpPanel
     QString hostText() const override;
@@ -48,13 +39,15 @@ public:
     void setBusy(bool busy) override;
     QWidget *dialogParent() override { return this; }
 
-    SnmpBrowser &browser() const { return *m_browser; }
+    SnmpBrowser &browser() const { return m_browser; }
     // The value list's pop-up `SNMenu` (for tests).
     QMenu *snmpMenu() const { return SNMenu; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+private:
+    SnmpBrowser &m_browser;
     QComboBox *CboSNMP;
     QLineEdit *txtCoName;
     QPlainTextEdit *TxtOID;
@@ -67,7 +60,6 @@ protected:
     QTreeView *ListView2;
     QMenu *SNMenu;
     QAction *GetIFInfo;
-    std::unique_ptr<SnmpBrowser> m_browser;
 };
 
 }  // namespace kox

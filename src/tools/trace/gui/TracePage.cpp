@@ -3,7 +3,6 @@
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
-#include "store/HostFile.h"
 #include "tools/gui/LvCopyToClipboard.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/trace/TraceRoute.h"
@@ -34,7 +33,8 @@ QLabel *setupDisplay(QWidget *parent, const QString &name) {
 
 }  // namespace
 
-TracePage::TracePage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::trace(), parent) {
+TracePage::TracePage(const ToolContext &context, QWidget *parent)
+    : ToolPage(ToolTabs::trace(), parent), m_trace(own(std::make_unique<TraceRoute>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_3"));
 
     auto *controls = new QWidget(this);
@@ -47,6 +47,7 @@ TracePage::TracePage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::
     CboTHost->setEditable(true);
     CboTHost->setInsertPolicy(QComboBox::NoInsert);
     CboTHost->setToolTip(QStringLiteral(" Select the Host to Trace "));
+    addHostPicker(CboTHost);
     grid->addWidget(new QLabel(QStringLiteral("Host"), controls), 0, 0);
     grid->addWidget(CboTHost, 0, 1, 1, 2);
 
@@ -81,7 +82,6 @@ TracePage::TracePage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::
     grid->setRowStretch(5, 1);
     grid->setVerticalSpacing(4);
     grid->setColumnStretch(2, 1);
-    controls->setFixedWidth(twipsToPixels(3900, *this));
 
     m_hops = new QStandardItemModel(0, 4, this);
     m_hops->setHorizontalHeaderLabels(
@@ -99,58 +99,26 @@ TracePage::TracePage(ToolContext context, QWidget *parent) : ToolPage(ToolTabs::
     lstHopList->header()->setSectionsMovable(false);
     lstHopList->header()->setStretchLastSection(false);
     lstHopList->viewport()->installEventFilter(this);
+    addResultList(lstHopList);
 
+    // The hop list is 4000 twips narrower and 400 lower than the tab; the
+    // controls take the room beside it.
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 6, 6, 6);
     row->addWidget(controls);
-    row->addWidget(lstHopList, 1);
+    row->addWidget(lstHopList, 1, Qt::AlignLeft | Qt::AlignTop);
+    controls->setFixedWidth(widthBeside(4000, *row));
+    followFrame(lstHopList, QSize(4000, 400));
 
     // The copy is made whenever the menu closes, chosen or not, and with no
     // row selected too (the heading line alone).
     m_copyMenu = installCopyPopup(lstHopList, CopyWhen::Always);
 
-    m_trace = std::make_unique<TraceRoute>(*this, std::move(context));
-    m_trace->setDialogParent(this);
-    connect(CmdTRun, &QPushButton::clicked, this, [this] { m_trace->Trace(); });
-    connect(CmdTClear, &QPushButton::clicked, this, [this] { m_trace->Reset(); });
+    connect(CmdTRun, &QPushButton::clicked, this, [this] { m_trace.run(); });
+    connect(CmdTClear, &QPushButton::clicked, this, [this] { m_trace.Reset(); });
 }
 
 TracePage::~TracePage() = default;
-
-void TracePage::reset() {
-    m_trace->Reset();
-}
-
-void TracePage::stop() {
-    m_trace->Stop();
-}
-
-bool TracePage::running() const {
-    return m_trace->running();
-}
-
-void TracePage::clearHosts() {
-    // The list goes; what is typed in the box stays.
-    const QString typed = CboTHost->currentText();
-    CboTHost->clear();
-    CboTHost->setEditText(typed);
-}
-
-void TracePage::addHost(const HostEntry &entry) {
-    const QString typed = CboTHost->currentText();
-    CboTHost->addItem(entry.Host);
-    if (CboTHost->currentText() != typed) {
-        // The first item would become the box's text: adding only fills the list.
-        CboTHost->setCurrentIndex(-1);
-        CboTHost->setEditText(typed);
-    }
-}
-
-void TracePage::setListFontSize(int points) {
-    QFont font = lstHopList->font();
-    font.setPointSize(points);
-    lstHopList->setFont(font);
-}
 
 QString TracePage::hostText() const {
     return CboTHost->currentText();
@@ -196,11 +164,7 @@ void TracePage::setTraceEnabled(bool enabled) {
 }
 
 void TracePage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 bool TracePage::eventFilter(QObject *watched, QEvent *event) {

@@ -4,8 +4,6 @@
 #include "tools/gui/ToolPage.h"
 #include "tools/trace/TracePanel.h"
 
-#include <memory>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -25,16 +23,8 @@ class TraceRoute;
 class TracePage : public ToolPage, public TracePanel {
     Q_OBJECT
 public:
-    explicit TracePage(ToolContext context, QWidget *parent = nullptr);
+    explicit TracePage(const ToolContext &context, QWidget *parent = nullptr);
     ~TracePage() override;
-
-    // ToolPage
-    void reset() override;
-    void stop() override;
-    bool running() const override;
-    void clearHosts() override;
-    void addHost(const HostEntry &entry) override;
-    void setListFontSize(int points) override;
 
     // TracePanel
     QString hostText() const override;
@@ -47,8 +37,9 @@ public:
     void insertHop(const QString &hop, const QString &host, const QString &ip, const QString &delay) override;
     void setTraceEnabled(bool enabled) override;
     void setBusy(bool busy) override;
+    QWidget *dialogParent() override { return this; }
 
-    TraceRoute &trace() const { return *m_trace; }
+    TraceRoute &trace() const { return m_trace; }
     // The copy pop-up of the hop list (for tests).
     QMenu *copyMenu() const { return m_copyMenu; }
 
@@ -56,6 +47,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TraceRoute &m_trace;
     QComboBox *CboTHost;
     QCheckBox *chkSHostname;
     QPushButton *CmdTRun;
@@ -65,7 +57,6 @@ private:
     QTreeView *lstHopList;
     QStandardItemModel *m_hops;
     QMenu *m_copyMenu;
-    std::unique_ptr<TraceRoute> m_trace;
 };
 
 }  // namespace kox

@@ -1,6 +1,7 @@
 #include "tools/txrate/gui/TransferRatePage.h"
 
 #include "common/gui/ControlBuilders.h"
+#include "tools/gui/ToolTabs.h"
 #include "tools/txrate/TransferRate.h"
 
 #include <QGridLayout>
@@ -53,7 +54,7 @@ QScrollBar *sizeScrollBar(QWidget *parent, const QString &name, int minimum, int
 }  // namespace
 
 TransferRatePage::TransferRatePage(const ToolContext &context, QWidget *parent)
-    : ToolPage({QStringLiteral("TX Rate-OX"), kKey, QStringLiteral(" File Transmission Rate")}, parent) {
+    : ToolPage(ToolTabs::txRate(), parent), m_rate(own(std::make_unique<TransferRate>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_6"));
 
     txtLocal = setupLineEdit(this, QStringLiteral("txtLocal"), TransferRate::homeDirectory());
@@ -158,40 +159,36 @@ TransferRatePage::TransferRatePage(const ToolContext &context, QWidget *parent)
     outer->addLayout(paths);
     outer->addLayout(body, 1);
 
-    m_rate = new TransferRate(*this, context, this);
-
     // The scroll bars write into their boxes; typed values do not move them.
     connect(VScroll1, &QScrollBar::valueChanged, this,
             [this](int value) { txtGreat->setText(QString::number(value)); });
     connect(VScroll2, &QScrollBar::valueChanged, this,
             [this](int value) { txtLess->setText(QString::number(value)); });
-    connect(cmdGetF, &QPushButton::clicked, this, [this] { m_rate->findFiles(); });
-    connect(cmdFndLFile, &QPushButton::clicked, this, [this] { m_rate->browseLocal(); });
-    connect(cmdFndRFile, &QPushButton::clicked, this, [this] { m_rate->browseShare(); });
+    connect(cmdGetF, &QPushButton::clicked, this, [this] {
+        if (m_rate.searching()) {
+            m_rate.stopSearch();
+        } else {
+            m_rate.findFiles();
+        }
+    });
+    connect(cmdFndLFile, &QPushButton::clicked, this, [this] { m_rate.browseLocal(); });
+    connect(cmdFndRFile, &QPushButton::clicked, this, [this] { m_rate.browseShare(); });
     connect(LstFiles, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { m_rate->selectFile(item->text()); });
+            [this](QListWidgetItem *item) { m_rate.selectFile(item->text()); });
     // The keyboard picks a file as a click does: the arrow keys or Space
     // select an entry. Taking the focus marks the first entry without
     // selecting it, so tabbing into the list picks nothing.
     connect(LstFiles, &QListWidget::itemSelectionChanged, this, [this] {
         const QList<QListWidgetItem *> picked = LstFiles->selectedItems();
         if (!picked.isEmpty()) {
-            m_rate->selectFile(picked.first()->text());
+            m_rate.selectFile(picked.first()->text());
         }
     });
-    connect(cmdTXRate, &QPushButton::clicked, this, [this] { m_rate->getTxRate(); });
-    connect(CmdTXClear, &QPushButton::clicked, this, [this] { m_rate->clear(); });
+    connect(cmdTXRate, &QPushButton::clicked, this, [this] { m_rate.run(); });
+    connect(CmdTXClear, &QPushButton::clicked, this, [this] { m_rate.clear(); });
 }
 
 TransferRatePage::~TransferRatePage() = default;
-
-void TransferRatePage::reset() {
-    m_rate->clear();
-}
-
-bool TransferRatePage::running() const {
-    return m_rate->running();
-}
 
 QString TransferRatePage::text(TxRateField field) const {
     switch (field) {
@@ -228,6 +225,10 @@ void TransferRatePage::addFile(const QString &name) {
     LstFiles->addItem(name);
 }
 
+void TransferRatePage::addFiles(const QStringList &names) {
+    LstFiles->addItems(names);
+}
+
 int TransferRatePage::fileCount() const {
     return LstFiles->count();
 }
@@ -236,12 +237,15 @@ void TransferRatePage::setFilesHidden(bool hidden) {
     LstFiles->setHidden(hidden);
 }
 
+void TransferRatePage::setSearching(bool searching) {
+    // A search of a slow share can take long: meanwhile the button stops it.
+    cmdGetF->setText(searching ? QStringLiteral("&Stop") : QStringLiteral("&Find Files"));
+    cmdGetF->setToolTip(searching ? QStringLiteral(" Stop the search for files ")
+                                  : QStringLiteral(" Find files by size in 'Local Directory' "));
+}
+
 void TransferRatePage::setBusy(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-    } else {
-        unsetCursor();
-    }
+    setBusyCursor(busy);
 }
 
 void TransferRatePage::setTesting(bool testing) {

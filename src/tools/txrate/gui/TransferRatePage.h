@@ -21,33 +21,29 @@ class TransferRate;
 // two scroll bars, Find Files and the file list, the selected file and its
 // size, the two rates, Get TX Rate and Clear. The commands are TransferRate's;
 // the page shows what it is told and hands it the fields.
-class TransferRatePage : public ToolPage, private TransferRatePanel {
+class TransferRatePage : public ToolPage, public TransferRatePanel {
     Q_OBJECT
 public:
-    static inline const QString kKey = QStringLiteral("TXRate");
-
     explicit TransferRatePage(const ToolContext &context, QWidget *parent = nullptr);
     ~TransferRatePage() override;
 
-    // The "&Monitor" command's reset is the tab's Clear. A test under way
-    // cannot be stopped: it goes on to its end.
-    void reset() override;
-    bool running() const override;
+    TransferRate &rate() { return m_rate; }
 
-    TransferRate &rate() { return *m_rate; }
-
-private:
     // TransferRatePanel
     QString text(TxRateField field) const override;
     void setText(TxRateField field, const QString &text) override;
     void clearFiles() override;
     void addFile(const QString &name) override;
+    void addFiles(const QStringList &names) override;
     int fileCount() const override;
     void setFilesHidden(bool hidden) override;
     void setBusy(bool busy) override;
+    void setSearching(bool searching) override;
     void setTesting(bool testing) override;
     QWidget *dialogParent() override { return this; }
 
+private:
+    TransferRate &m_rate;
     QLineEdit *txtLocal;
     QPushButton *cmdFndLFile;
     QLineEdit *txtRemote;
@@ -64,7 +60,6 @@ private:
     QLabel *lblIN;
     QPushButton *cmdTXRate;
     QPushButton *CmdTXClear;
-    TransferRate *m_rate;
     // The page's control that had the focus when the running test disabled it.
     QPointer<QWidget> m_focusBeforeTest;
 };

@@ -1,0 +1,148 @@
+#include "common/SimClock.h"
+#include "common/gui/TabFrame.h"
+#include "common/gui/Twips.h"
+#include "eventlog/SortSettings.h"
+#include "store/HostFile.h"
+#include "store/MonitorSettings.h"
+#include "support/EventLoop.h"
+#include "support/ScriptedDialogs.h"
+#include "tools/ToolContext.h"
+#include "tools/ToolsLog.h"
+#include "tools/bwgraph/gui/BwGraphPage.h"
+#include "tools/discover/gui/DiscoverPage.h"
+#include "tools/gui/ToolsLogPage.h"
+#include "tools/gui/frmTools.h"
+#include "tools/ping/gui/PingPage.h"
+#include "tools/portscan/gui/PortScanPage.h"
+#include "tools/script/gui/ScriptPage.h"
+#include "tools/snmp/gui/SnmpPage.h"
+#include "tools/trace/gui/TracePage.h"
+#include "tools/txrate/gui/TransferRatePage.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace kox::test {
+namespace {
+
+// The Tools window with the program's own nine pages.
+class ToolPagesTest : public ::testing::Test {
+protected:
+    ToolPagesTest() {
+        settings.AppPath = dir.path();
+        settings.HostFile = dir.filePath(QStringLiteral("Host.dat"));
+        const ToolContext context{
+            services, settings, [this](const QString &code, const ScanResult &r) { log.WritelOg(code, r); }};
+        window = new frmTools(services, settings, log, ToolsLinks{},
+                              {new PortScanPage(context), new DiscoverPage(context), new PingPage(context),
+                               new TracePage(context), new SnmpPage(context), new BwGraphPage(context),
+                               new TransferRatePage(context), new ScriptPage(context)});
+    }
+    ~ToolPagesTest() override { delete window.data(); }
+
+    template <typename T>
+    T *find(const char *name) const {
+        T *child = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    int px(int twips) const { return twipsToPixels(twips, *window); }
+
+    QTemporaryDir dir;
+    SimClock clock;
+    ScriptedDialogs dialogs;
+    Services services{clock, dialogs};
+    MonitorSettings settings;
+    SortSettings sort;
+    ToolsLog log{clock, sort};
+    QPointer<frmTools> window;
+};
+
+// The window's first size is its outer size, the frame the window system
+// draws around it included.
+TEST_F(ToolPagesTest, TheFirstSizeIsTheOuterSize) {
+    window->showTools();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->frameGeometry().size(), twipsToPixels(QSize(7980, 4440), *window));
+}
+
+// Every page's result list is as much narrower and lower than the page's frame
+// as the layout table says, whatever the window's size, growing or shrinking.
+TEST_F(ToolPagesTest, ResultListsFollowTheFrame) {
+    const struct {
+        const char *page;
+        const char *list;
+        int lessWide;  // twips
+        int lessHigh;
+    } cases[] = {
+        {"PortScan", "lstPS", 4000, 900},
+        {"Discover", "lstDIS", 4000, 800},
+        {"Ping", "lstPING", 4000, 400},
+        {"Trace", "lstHopList", 4000, 400},
+        {"SNMP", "ListView2", 300, 1800},
+        {"BW Graph", "MSChart1", 250, 1400},
+        {"Script", "rtfTerminalScreen", 250, 1800},
+        {"Script", "Picture1", 249, 1799},
+        {"Log", "ListView1", 0, 0},
+    };
+    window->showTools();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const QSize outer : {QSize(12000, 7000), QSize(15000, 9000), QSize(9000, 5200)}) {
+        window->resize(twipsToPixels(outer, *window));
+        for (const auto &c : cases) {
+            window->tabStrip()->showPage(QString::fromLatin1(c.page));
+            QCoreApplication::processEvents();
+            const QWidget *frame = window->tabStrip()->currentWidget();
+            const QWidget *list = find<QWidget>(c.list);
+            ASSERT_NE(list, nullptr);
+            EXPECT_NEAR(list->width(), frame->width() - px(c.lessWide), 1) << c.list << " " << outer.width();
+            EXPECT_NEAR(list->height(), frame->height() - px(c.lessHigh), 1)
+                << c.list << " " << outer.width();
+            // Wholly inside the frame.
+            const QRect inFrame(list->mapTo(frame, QPoint(0, 0)), list->size());
+            EXPECT_TRUE(frame->rect().contains(inFrame)) << c.list;
+        }
+    }
+}
+
+// Reload fills every page's pickers, the Script All host list too, and keeps
+// what is typed; the log font reaches the result lists and the terminal
+// display, and leaves the SNMP list and the host list alone.
+TEST_F(ToolPagesTest, ThePagesPickersAndListsAreTheBasesToFill) {
+    ASSERT_TRUE(
+        RewriteHostFile(settings.HostFile, {HostEntry{QStringLiteral("alpha"), QStringLiteral("first")},
+                                            HostEntry{QStringLiteral("beta"), QStringLiteral("second")}}));
+    auto *typed = find<QComboBox>("CboHosts");
+    typed->setEditText(QStringLiteral("typed.example"));
+    QCoro::Task<> reload = window->reload();
+    ASSERT_TRUE(fastForwardUntil(
+        clock, [&] { return reload.isReady(); }, std::chrono::seconds(5)));
+    for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboSNMP", "CboGraph", "CboScript"}) {
+        const QComboBox *picker = find<QComboBox>(name);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->count(), 2) << name;
+        EXPECT_EQ(picker->itemText(0), QStringLiteral("alpha")) << name;
+        EXPECT_EQ(picker->itemText(1), QStringLiteral("beta")) << name;
+    }
+    EXPECT_EQ(typed->currentText(), QStringLiteral("typed.example"));
+    const QTreeWidget *hosts = find<QTreeWidget>("ListView3");
+    ASSERT_EQ(hosts->topLevelItemCount(), 2);
+    EXPECT_EQ(hosts->topLevelItem(1)->text(1), QStringLiteral("second"));
+    EXPECT_EQ(hosts->topLevelItem(1)->checkState(0), Qt::Unchecked);
+
+    const int snmpPoints = find<QWidget>("ListView2")->font().pointSize();
+    const int hostPoints = hosts->font().pointSize();
+    window->setListFontSize(11);
+    for (const char *name : {"lstPS", "lstDIS", "lstPING", "lstHopList", "rtfTerminalScreen", "ListView1"}) {
+        EXPECT_EQ(find<QWidget>(name)->font().pointSize(), 11) << name;
+    }
+    EXPECT_EQ(find<QWidget>("ListView2")->font().pointSize(), snmpPoints);
+    EXPECT_EQ(hosts->font().pointSize(), hostPoints);
+}
+
+}  // namespace
+}  // namespace kox::test
