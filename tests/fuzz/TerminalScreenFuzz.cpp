@@ -1,17 +1,21 @@
 // The terminal display: whatever bytes a console sends, in pieces of any
-// size, must be taken in without fault; the display never holds more than
-// its capacity, a clear leaves it empty, and how the stream was cut into
-// pieces changes nothing of what it shows (a sequence or a line end split
-// between two arrivals goes on with the next).
+// size, must be taken in without fault; the screen never holds more than its
+// capacity, its cursor stays on one of its lines, a clear leaves it empty; a
+// display that applies every change it is given shows exactly the screen's
+// lines; and how the stream was cut into pieces changes nothing of what it
+// shows (a sequence or a line end split between two arrivals goes on with
+// the next).
 //
 // Input: one byte choosing the capacity, then pieces, each a control byte
-// (low four bits all set: the display is cleared after the piece), a
-// two-byte little-endian length and that many bytes. The bytes reach the
-// display one character each, as the socket hands them over.
+// (low four bits all set: the screen is cleared after the piece; bit 4: the
+// display takes the change only after a later piece), a two-byte
+// little-endian length and that many bytes. The bytes reach the screen one
+// character each, as the socket hands them over.
 #include "tools/script/TerminalScreen.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdint>
@@ -42,11 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray input(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
     TerminalScreen bounded(capacity);
+    QStringList display{QString()};  // what the display shows of `bounded`
     TerminalScreen inPieces(kUnbounded);
     QByteArray compared;
     qsizetype at = 0;
     while (at < input.size()) {
-        const bool clearAfter = (static_cast<unsigned char>(input.at(at)) & 0x0f) == 0x0f;
+        const auto control = static_cast<unsigned char>(input.at(at));
+        const bool clearAfter = (control & 0x0f) == 0x0f;
+        const bool drawLater = (control & 0x10) != 0;
         ++at;
         qsizetype length = input.size() - at;
         if (length >= 2) {
@@ -60,9 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
         bounded.append(QString::fromLatin1(piece));
         check(bounded.text().size() <= capacity);
+        check(bounded.row() >= 0 && bounded.row() < bounded.lines().size() && bounded.column() >= 0);
+        if (!drawLater) {
+            if (const std::optional<TerminalScreen::Change> change = bounded.takeChange()) {
+                check(change->fromLine >= 0 && change->fromLine < display.size());
+                display = display.mid(0, change->fromLine) + change->text.split(QLatin1Char('\n'));
+            }
+            check(display == bounded.lines());
+        }
         if (clearAfter) {
             bounded.clear();
-            check(bounded.text().isEmpty());
+            check(bounded.text().isEmpty() && bounded.row() == 0 && bounded.column() == 0);
+            check(!bounded.takeChange());
+            display = QStringList{QString()};
         }
 
         const QByteArray part = piece.left(kCompared - compared.size());
@@ -74,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     TerminalScreen whole(kUnbounded);
     whole.append(QString::fromLatin1(compared));
-    check(whole.text() == inPieces.text());
+    check(whole.lines() == inPieces.lines());
+    check(whole.row() == inPieces.row() && whole.column() == inPieces.column());
     return 0;
 }
