@@ -1,6 +1,7 @@
 #include "tools/discover/gui/DiscoverPage.h"
 
 #include "common/gui/ControlBuilders.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "tools/discover/DiscoverScan.h"
@@ -24,7 +25,7 @@ namespace kox {
 namespace {
 
 QLabel *countLabel(QWidget *parent, const QString &name, const QString &toolTip) {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
