@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,13 @@ QCoro::Task<T> runOffThread(Fn &&fn) {
     co_return std::move(*shared->result);
 }
 
+// Detached calls (below) under way: nothing else waits for them, so a test
+// that hands one a fixture of its own waits for this to drop to 0.
+inline std::atomic<int> &detachedCallsInFlight() {
+    static std::atomic<int> count{0};
+    return count;
+}
+
 // As runOffThread, but the caller may end the wait before the call returns,
 // and the call runs on a thread of its own that nothing waits for: for calls
 // that may block as long as an outside peer likes (a file operation on a
@@ -65,6 +73,7 @@ QCoro::Task<std::optional<T>> runDetachedStoppable(Fn &&fn, std::function<void()
             QMetaObject::invokeMethod(QCoreApplication::instance(), trigger, Qt::QueuedConnection);
         };
     }
+    ++detachedCallsInFlight();
     std::thread([shared, trigger, fn = std::forward<Fn>(fn)]() mutable {
         T value = fn();
         if (QCoreApplication *app = QCoreApplication::instance()) {
@@ -76,6 +85,7 @@ QCoro::Task<std::optional<T>> runDetachedStoppable(Fn &&fn, std::function<void()
                 },
                 Qt::QueuedConnection);
         }
+        --detachedCallsInFlight();
     }).detach();
     co_await wake.wait();
     co_return std::move(shared->result);

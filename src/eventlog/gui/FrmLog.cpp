@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/Services.h"
 #include "common/gui/FontSizeMenu.h"
+#include "common/gui/FramePacer.h"
 #include "common/gui/Printing.h"
 #include "common/gui/Twips.h"
 #include "desktop/HostCommands.h"
@@ -36,6 +37,8 @@ FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString ap
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Rows come at every host of a pass: the window is drawn once a frame.
+    new FramePacer(this);
 
     auto *central = new QWidget;
     setCentralWidget(central);

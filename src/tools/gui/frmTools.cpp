@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
 #include "common/gui/FontSizeMenu.h"
+#include "common/gui/FramePacer.h"
 #include "common/gui/Printing.h"
 #include "common/gui/TabFrame.h"
 #include "common/gui/Twips.h"
@@ -59,6 +60,8 @@ frmTools::frmTools(Services services, MonitorSettings &settings, ToolsLog &log, 
     area->setPalette(pal);
     setCentralWidget(area);
 
+    // The tools change the window at every probe and reply: it is drawn once a frame.
+    new FramePacer(this);
     TabStrip1 = new TabFrame(area);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->move(twipsToPixels(kStripLeft, *this), twipsToPixels(kStripTop, *this));

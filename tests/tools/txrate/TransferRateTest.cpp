@@ -3,6 +3,7 @@
 #include "SshfsShare.h"
 #include "TxRateFiles.h"
 #include "common/SystemClock.h"
+#include "probes/OffThread.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
@@ -122,7 +123,10 @@ protected:
                                                               log.append({code, r});
                                                           }})) {}
 
-    ~TransferRateTest() override { QThreadPool::globalInstance()->waitForDone(10000); }
+    ~TransferRateTest() override {
+        QThreadPool::globalInstance()->waitForDone(10000);
+        waitForDetachedCalls();
+    }
 
     QString local() const { return files.local() + "/"; }
     QString share() const { return files.share() + "/"; }
@@ -531,8 +535,10 @@ TEST_F(TransferRateTest, ATestWhoseOwnerGoesReturnsQuietlyAndLeavesNoScrap) {
         held.release();
         held.release();
 
-        EXPECT_TRUE(spinUntil(
-            [&] { return !scrapLeft() && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        EXPECT_TRUE(spinUntil([&] {
+            return !scrapLeft() && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+                   detachedCallsInFlight() == 0;
+        }));
         QCoreApplication::processEvents();
         EXPECT_EQ(panel.changes, changes);
         EXPECT_TRUE(log.isEmpty());

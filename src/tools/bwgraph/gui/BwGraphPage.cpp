@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Printing.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
 #include "eventlog/AxisLabelSpacing.h"
 #include "eventlog/gui/GraphChartView.h"
@@ -105,7 +106,7 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     m_intervals->addButton(Op60, 60);
     Op10->setChecked(true);
 
-    txtBWStat = new QLabel(controls);
+    txtBWStat = new StatusLabel(controls);
     txtBWStat->setObjectName(QStringLiteral("txtBWStat"));
     txtBWStat->setAlignment(Qt::AlignCenter);
     txtBWStat->setFrameShape(QFrame::Panel);

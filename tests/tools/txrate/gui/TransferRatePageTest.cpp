@@ -2,6 +2,7 @@
 
 #include "../TxRateFiles.h"
 #include "common/SystemClock.h"
+#include "probes/OffThread.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
@@ -64,6 +65,7 @@ protected:
     ~TransferRatePageTest() override {
         page.reset();
         QThreadPool::globalInstance()->waitForDone(10000);
+        waitForDetachedCalls();
         QCoreApplication::processEvents();
     }
 
@@ -347,7 +349,7 @@ TEST_F(TransferRatePageTest, APageClosedDuringACopyIsNotTouchedAgain) {
     page.reset();
     go.release();
     EXPECT_TRUE(spinUntil([&] {
-        return QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && detachedCallsInFlight() == 0 &&
                !QFile::exists(files.share() + "/ScrapTX");
     }));
     QCoreApplication::processEvents();
