@@ -1,6 +1,7 @@
 #include "tools/script/ScriptTerminal.h"
 
 #include "DeviceEmulator.h"
+#include "HeapInUse.h"
 #include "common/SimClock.h"
 #include "probes/SocketControl.h"
 #include "store/HostFile.h"
@@ -17,8 +18,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -135,15 +134,6 @@ struct Rig {
         return statuses;
     }
 };
-
-// The memory the process holds now, in bytes.
-qint64 residentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
 
 // Whether the process holds the file at `path` open.
 bool holdsOpen(const QString &path) {
@@ -442,7 +432,7 @@ TEST(ScriptTerminal, PlaysALargeScriptAsItIsRead) {
     ASSERT_TRUE(rig.connectTo(device.port()));
     const QString path =
         rig.writeFile(QStringLiteral("large.txt"), QByteArray("show ver\r\n").repeated(4 << 20));
-    const qint64 before = residentBytes();
+    const qint64 before = heapInUse();
     rig.dialogs.fileNames.enqueue(path);
 
     bool done = false;
@@ -452,13 +442,14 @@ TEST(ScriptTerminal, PlaysALargeScriptAsItIsRead) {
         rig.clock, [&] { return device.received(0).size() >= threeLines.size(); }, 5s));
     EXPECT_EQ(device.received(0).first(threeLines.size()), threeLines);
     EXPECT_TRUE(holdsOpen(path));
-    EXPECT_LT(residentBytes() - before, qint64(16) << 20) << "the script is not held whole";
+    EXPECT_LT(heapInUse() - before, qint64(16) << 20) << "the script is not held whole";
     EXPECT_TRUE(rig.terminal->running());
 
     rig.terminal->Disconnect();
     ASSERT_TRUE(spinUntil([&] { return done; }, 2s)) << "the play ends without waiting out its pause";
     EXPECT_FALSE(rig.terminal->running());
     EXPECT_FALSE(holdsOpen(path));
+    EXPECT_LT(heapInUse() - before, qint64(1) << 20) << "Disconnect lets the script go";
     EXPECT_FALSE(rig.panel.status.contains(kScriptRun));
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }

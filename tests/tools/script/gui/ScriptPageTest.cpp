@@ -2,6 +2,7 @@
 
 #include "../DeviceEmulator.h"
 #include "../FloodConsole.h"
+#include "../HeapInUse.h"
 #include "common/SystemClock.h"
 #include "common/gui/Twips.h"
 #include "probes/SocketControl.h"
@@ -28,21 +29,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace std::chrono_literals;
 
 namespace kox::test {
 namespace {
-
-// The memory the process holds now, in bytes.
-qint64 residentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
 
 struct LogRow {
     QString code;
@@ -351,7 +341,7 @@ TEST_F(ScriptPageTest, AFloodingConsoleKeepsTheDisplayBounded) {
         SCOPED_TRACE(c.name);
         FloodConsole console(c.pattern, c.total, 60s);
         ASSERT_TRUE(console.ready());
-        const qint64 before = residentBytes();
+        const qint64 before = heapInUse();
         QElapsedTimer sinceTick;
         qint64 longestGap = 0;
         QTimer ticker;
@@ -372,7 +362,7 @@ TEST_F(ScriptPageTest, AFloodingConsoleKeepsTheDisplayBounded) {
                 }
                 largestModel = std::max(largestModel, model);
                 largestDocument = std::max<qsizetype>(largestDocument, display->document()->characterCount());
-                largestGrowth = std::max(largestGrowth, residentBytes() - before);
+                largestGrowth = std::max(largestGrowth, heapInUse() - before);
                 return console.done() && !child<QPushButton>("cmdDisconnect")->isEnabled();
             },
             90s);
@@ -381,9 +371,10 @@ TEST_F(ScriptPageTest, AFloodingConsoleKeepsTheDisplayBounded) {
         EXPECT_EQ(console.sent(), c.total);
         EXPECT_LE(largestModel, bound);
         EXPECT_LE(largestDocument, bound);
-        EXPECT_LT(largestGrowth, 64 * kMiB);
+        EXPECT_LT(largestGrowth, 48 * kMiB);
         EXPECT_LT(longestGap, 1000) << "ms without the window answering";
         child<QPushButton>("cmdSTClear")->click();
+        EXPECT_LT(heapInUse() - before, 8 * kMiB) << "kept after Reset";
     }
 }
 
