@@ -404,6 +404,8 @@ TEST(ScriptTerminal, ReadsTheScriptFieldByField) {
         {"empty lines at the end", "show ver\r\n\r\n\r\n   \r\n", "show ver\n"},
         {"empty lines between, LF only, no last line end", "conf t\n\n  \nend", "conf t\nend\n"},
         {"an empty file", "", ""},
+        {"a line longer than a read goes out whole, then its LF",
+         QByteArray("x").repeated(200000) + "\r\nexit\r\n", QByteArray("x").repeated(200000) + "\nexit\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
