@@ -350,9 +350,8 @@ TEST_F(MisbehavingFiles, AUtf16SettingsFileIsReadAndKeptInUtf16) {
 }
 
 TEST_F(MisbehavingFiles, AUtf16FileWithoutItsMarkKeepsItsTextWhateverIsWrittenIntoIt) {
-    // A value in another script can leave too few ASCII characters for the
-    // NUL pattern to tell the byte order: the file then gets its mark rather
-    // than be read as 8-bit text next time.
+    // A file whose text is mostly in another script after a change is still
+    // read as UTF-16 next time, not as 8-bit text.
     const QString ini = path(QStringLiteral("Korvane.ini"));
     const QString cjk = QString(120, QChar(0x6F22));
     for (const QStringConverter::Encoding encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
