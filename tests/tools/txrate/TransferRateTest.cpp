@@ -87,8 +87,15 @@ public:
             m_changed.wait(lock, [this] { return m_released > 0; });
             --m_released;
             --m_waiting;
-            return TXRate::timedCopy(from, to);
+            const auto time = TXRate::timedCopy(from, to);
+            ++m_returned;
+            return time;
         };
+    }
+    // Copies that have returned: their worker no longer uses this object.
+    int returned() {
+        std::lock_guard lock(m_mutex);
+        return m_returned;
     }
     int waiting() {
         std::lock_guard lock(m_mutex);
@@ -111,6 +118,7 @@ private:
     int m_waiting = 0;
     int m_started = 0;
     int m_released = 0;
+    int m_returned = 0;
 };
 
 class TransferRateTest : public ::testing::Test {
@@ -531,8 +539,9 @@ TEST_F(TransferRateTest, ATestWhoseOwnerGoesReturnsQuietlyAndLeavesNoScrap) {
         held.release();
         held.release();
 
-        EXPECT_TRUE(spinUntil(
-            [&] { return !scrapLeft() && QThreadPool::globalInstance()->activeThreadCount() == 0; }));
+        // The copies let go have returned (their copier is this round's) and
+        // the scraps they wrote are gone.
+        EXPECT_TRUE(spinUntil([&] { return held.returned() == held.started() && !scrapLeft(); }));
         QCoreApplication::processEvents();
         EXPECT_EQ(panel.changes, changes);
         EXPECT_TRUE(log.isEmpty());

@@ -333,23 +333,27 @@ TEST_F(TransferRatePageTest, APageClosedDuringACopyIsNotTouchedAgain) {
     ASSERT_TRUE(spinUntil([&] { return !entries().isEmpty(); }));
     clickEntry("sample");
 
-    std::binary_semaphore go(0);
-    std::atomic<bool> copying = false;
-    page->rate().setCopier([&](const QString &from, const QString &to) {
-        if (!copying.exchange(true)) {
-            go.acquire();
+    // The copy's worker outlives the page: what it uses is its own.
+    struct Gate {
+        std::binary_semaphore go{0};
+        std::atomic<bool> copying = false;
+        std::atomic<bool> returned = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    page->rate().setCopier([gate](const QString &from, const QString &to) {
+        if (!gate->copying.exchange(true)) {
+            gate->go.acquire();
         }
-        return TXRate::timedCopy(from, to);
+        const auto time = TXRate::timedCopy(from, to);
+        gate->returned = true;
+        return time;
     });
     click("cmdTXRate");
-    ASSERT_TRUE(spinUntil([&] { return copying.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return gate->copying.load(); }));
 
     page.reset();
-    go.release();
-    EXPECT_TRUE(spinUntil([&] {
-        return QThreadPool::globalInstance()->activeThreadCount() == 0 &&
-               !QFile::exists(files.share() + "/ScrapTX");
-    }));
+    gate->go.release();
+    EXPECT_TRUE(spinUntil([&] { return gate->returned && !QFile::exists(files.share() + "/ScrapTX"); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFile::exists(files.local() + "/ScrapTX"));
