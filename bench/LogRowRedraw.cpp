@@ -2,10 +2,11 @@
 // share of the relayouts and repaints of the list (the rows of one frame are
 // drawn together), as the CPU time of the program's thread while rows come one
 // a millisecond, as in a pass over many hosts, at several fill levels from an
-// empty log to the 2001-row cap. Target: at most 0.2 ms per row at every level,
-// so that a row costs no more than the list's own paint of one row, however full
-// the log is. The window shows the top of the list, where new rows arrive, at
-// the size the users guide shows it.
+// empty log to the 2001-row cap, and at the cap with the oldest row selected
+// (the rows that trim it must leave the view at its top). Target: at most
+// 0.2 ms per row at every level, so that a row costs no more than the list's
+// own paint of one row, however full the log is. The window shows the top of
+// the list, where new rows arrive, at the size the users guide shows it.
 
 #include "BenchPanel.h"
 #include "BenchReport.h"
@@ -17,6 +18,7 @@
 #include "eventlog/gui/FrmLog.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -106,10 +108,20 @@ int main(int argc, char **argv) {
     const struct {
         const char *name;
         int rowsBefore;
-    } levels[] = {{"empty log", 0}, {"1000 rows", 1000}, {"at the cap", kox::EventLog::kTrimAbove}};
+        bool oldestSelected;  // a row clicked long ago, now the oldest: the next rows trim it
+    } levels[] = {{"empty log", 0, false},
+                  {"1000 rows", 1000, false},
+                  {"at the cap", kox::EventLog::kTrimAbove, false},
+                  {"at the cap, the oldest row selected", kox::EventLog::kTrimAbove, true}};
+    QTreeView *list = window.list();
     for (const auto &level : levels) {
         while (log.size() < level.rowsBefore) {
             report(clock, log, next++);
+        }
+        if (level.oldestSelected) {
+            // Clicked, then the list scrolled back to its top, where rows come.
+            list->setCurrentIndex(log.index(log.size() - 1, 0));
+            list->verticalScrollBar()->setValue(0);
         }
         QCoreApplication::processEvents();
         const double ms = msPerRow(clock, log, next, allPainted);
@@ -119,6 +131,9 @@ int main(int argc, char **argv) {
                    level.name, ms, kTargetMs);
         tableRow(ms <= kTargetMs, cell("Event-log row with the log window open, %s", level.name),
                  cell("<= %.1f ms CPU", kTargetMs), cell("%.4f ms", ms));
+        if (list->verticalScrollBar()->value() != 0) {
+            ok = kox::bench::invalid("the list left its top (%s)", level.name);
+        }
     }
     if (!allPainted) {
         ok = kox::bench::invalid("rows were added without the list painting them");

@@ -4,13 +4,12 @@
 // (the agent lives in a network namespace) and snmpd.
 
 #include "BenchReport.h"
+#include "IpBranchAgent.h"
 
 #include "common/Dialogs.h"
 #include "common/SystemClock.h"
 #include "snmp/SnmpSession.h"
 #include "store/MonitorSettings.h"
-#include "support/NetNs.h"
-#include "support/SnmpAgent.h"
 #include "tools/snmp/SnmpBrowser.h"
 #include "tools/snmp/SnmpPanel.h"
 
@@ -18,11 +17,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -32,9 +28,7 @@ using kox::bench::figure;
 using kox::bench::invalid;
 using kox::bench::tableRow;
 
-// The IP group: its scalars, the address, route and neighbour tables and the
-// statistics of both IP versions.
-const QString kBranch = QStringLiteral("1.3.6.1.2.1.4");
+const QString kBranch = kox::bench::kIpBranch;
 constexpr int kMinObjects = 200;
 constexpr double kTargetRatio = 2.0;
 constexpr int kRounds = 5;
@@ -132,26 +126,11 @@ QCoro::Task<bool> run(kox::test::SnmpAgent &agent) {
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     try {
-        kox::test::NetNs net;
-        kox::test::SnmpAgent agent(net, {QStringLiteral("view testview included .1.3.6.1.2.1.4")});
-        // A few more addresses on the agent's link: longer address and
-        // neighbour tables.
-        for (int host = 10; host < 20; ++host) {
-            net.exec(agent.ns(), {"ip", "addr", "add",
-                                  QStringLiteral("10.77.%1.%2/24").arg(agent.peer().link.k).arg(host), "dev",
-                                  agent.peer().link.farIf});
-        }
-        // Once the agent lists them all: the walks of every round see the same table.
-        for (int tries = 0; agent.walkOids(QStringLiteral("1.3.6.1.2.1.4.20.1.1")).size() < 13; ++tries) {
-            if (tries == 100) {
-                throw std::runtime_error("the agent does not list the added addresses");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
+        kox::bench::IpBranchAgent lab;
         bool ok = false;
         // The coroutine lambda lives in a variable: its captures must outlast the wait.
         auto body = [&]() -> QCoro::Task<> {
-            ok = co_await run(agent);
+            ok = co_await run(lab.agent);
             QCoreApplication::exit(0);
         };
         auto task = body();

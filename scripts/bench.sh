@@ -30,12 +30,17 @@ for b in build/bench/bench_*; do
   fi
   echo "== bench_$name"
   case "$name" in
-    # The Monitor window's benchmarks run on a real X display.
+    # The benchmarks of the Monitor and Tools windows run on a real X display.
     MonitorStartup)
       # shellcheck disable=SC2086 # one argument per host count
       XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' "$b" $hosts || status=1 ;;
     MonitorWindow)
       XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' "$b" "$largest" || status=1 ;;
+    ToolsScan)
+      XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' "$b" || status=1 ;;
+    # The Tools window's Get All, at its first size and filling a large screen.
+    SnmpWindow)
+      XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1920x1200x24' "$b" || status=1 ;;
     *)
       QT_QPA_PLATFORM=offscreen "$b" || status=1 ;;
   esac

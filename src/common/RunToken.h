@@ -29,6 +29,12 @@ public:
 
     explicit operator bool() const { return m_state && m_state->serial == m_serial; }
 
+    // True when both tokens were handed out by one source for one run (the
+    // same command), whether or not that run is still on.
+    bool sameRun(const RunToken &other) const {
+        return m_state == other.m_state && m_serial == other.m_serial;
+    }
+
     // Calls `onEnd` once when the run ends (from inside RunSource::end(), so it
     // must only post or flag). Returns an id for dropOnEnd(); 0 for a token
     // that is already false, whose callback is never called.

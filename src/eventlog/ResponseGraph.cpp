@@ -1,6 +1,7 @@
 #include "eventlog/ResponseGraph.h"
 
 #include "common/TextNumbers.h"
+#include "eventlog/AxisLabelSpacing.h"
 #include "eventlog/EventLog.h"
 
 #include <utility>
@@ -36,14 +37,9 @@ std::pair<QString, QString> dateAndTime(const QString &testTime) {
 
 QList<AxisLabel> timeAxisLabels(const QStringList &testTimes, int maxLabels) {
     QList<AxisLabel> labels;
-    const auto n = static_cast<int>(testTimes.size());
-    if (n == 0 || maxLabels < 1) {
-        return labels;
-    }
-    const int every = (n + maxLabels - 1) / maxLabels;
     QString lastDate;
     QStringList texts;
-    for (int i = 0; i < n; i += every) {
+    for (const int i : labelledPoints(static_cast<int>(testTimes.size()), maxLabels)) {
         const auto [date, time] = dateAndTime(testTimes[i]);
         QString text = time;
         if (!date.isEmpty() && (labels.isEmpty() || date != lastDate)) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,49 +45,35 @@ QCoro::Task<T> runOffThread(Fn &&fn) {
     co_return std::move(*shared->result);
 }
 
-// The same on a thread of its own that nothing waits for, for calls that may
-// block as long as an outside peer likes (a file operation on a share whose
-// server has stalled). The pool's threads are waited for when the program
-// ends; this one is not, so Exit ends the program at once, abandoning the
-// call. Its result is dropped when the program has ended meanwhile.
-template <typename T, typename Fn>
-QCoro::Task<T> runDetached(Fn &&fn) {
-    struct Shared {
-        std::optional<T> result;
-    };
-    auto shared = std::make_shared<Shared>();
-    Wakeup wake;
-    auto trigger = wake.trigger();
-    std::thread([shared, trigger, fn = std::forward<Fn>(fn)]() mutable {
-        T value = fn();
-        if (QCoreApplication *app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [shared, trigger, value = std::move(value)]() mutable {
-                    shared->result = std::move(value);
-                    trigger();
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
-    co_await wake.wait();
-    co_return std::move(*shared->result);
+// Detached calls (below) under way: nothing else waits for them, so a test
+// that hands one a fixture of its own waits for this to drop to 0.
+inline std::atomic<int> &detachedCallsInFlight() {
+    static std::atomic<int> count{0};
+    return count;
 }
 
-// As runDetached, and the caller may end the wait before the call returns:
-// `stop` is set to a function that resumes the awaiting coroutine, from the
-// event loop, with nothing; the call's late result is then dropped.
+// As runOffThread, but the caller may end the wait before the call returns,
+// and the call runs on a thread of its own that nothing waits for: for calls
+// that may block as long as an outside peer likes (a file operation on a
+// share whose server has stalled). The pool's threads are waited for when the
+// program ends; this one is not, so Exit ends the program at once, abandoning
+// the call. `stop`, when given, is set to a function that resumes the
+// awaiting coroutine, from the event loop, with nothing; a late result (or
+// one that comes after the program's end) is dropped.
 template <typename T, typename Fn>
-QCoro::Task<std::optional<T>> runDetachedStoppable(Fn &&fn, std::function<void()> &stop) {
+QCoro::Task<std::optional<T>> runDetachedStoppable(Fn &&fn, std::function<void()> *stop) {
     struct Shared {
         std::optional<T> result;
     };
     auto shared = std::make_shared<Shared>();
     Wakeup wake;
     auto trigger = wake.trigger();
-    stop = [trigger] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), trigger, Qt::QueuedConnection);
-    };
+    if (stop) {
+        *stop = [trigger] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), trigger, Qt::QueuedConnection);
+        };
+    }
+    ++detachedCallsInFlight();
     std::thread([shared, trigger, fn = std::forward<Fn>(fn)]() mutable {
         T value = fn();
         if (QCoreApplication *app = QCoreApplication::instance()) {
@@ -98,9 +85,17 @@ QCoro::Task<std::optional<T>> runDetachedStoppable(Fn &&fn, std::function<void()
                 },
                 Qt::QueuedConnection);
         }
+        --detachedCallsInFlight();
     }).detach();
     co_await wake.wait();
     co_return std::move(shared->result);
+}
+
+// The same without a way to stop the wait: it ends when the call returns.
+template <typename T, typename Fn>
+QCoro::Task<T> runDetached(Fn &&fn) {
+    std::optional<T> result = co_await runDetachedStoppable<T>(std::forward<Fn>(fn), nullptr);
+    co_return std::move(*result);
 }
 
 // The same hop for callers that are not coroutines: `done` gets the result on

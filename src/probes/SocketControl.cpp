@@ -63,6 +63,23 @@ bool validPort(int port) {
     return port >= 1 && port <= 65535;
 }
 
+// A connection of a socket with itself: when the kernel picks a local port
+// equal to the port asked for on this host and nobody listens there, the
+// request meets itself and "connects" (simultaneous open). Nobody is at the
+// other end.
+bool connectedToItself(int fd) {
+    sockaddr_in local{};
+    sockaddr_in peer{};
+    socklen_t localLength = sizeof local;
+    socklen_t peerLength = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0) {
+        return false;
+    }
+    return local.sin_family == AF_INET && peer.sin_family == AF_INET &&
+           local.sin_addr.s_addr == peer.sin_addr.s_addr && local.sin_port == peer.sin_port;
+}
+
 bool isTlsError(QAbstractSocket::SocketError e) {
     return e == QAbstractSocket::SslHandshakeFailedError || e == QAbstractSocket::SslInternalError ||
            e == QAbstractSocket::SslInvalidUserDataError;
@@ -157,6 +174,13 @@ void SocketControl::watch(QAbstractSocket *socket) {
                 m_encrypted = true;
                 Q_EMIT encrypted();
             });
+        });
+    }
+    if (m_protocol == ProtocolKind::Tcp) {
+        connect(socket, &QIODevice::bytesWritten, this, [this, socket](qint64) {
+            if (socket->bytesToWrite() == 0) {
+                post([this] { Q_EMIT sendComplete(); });
+            }
         });
     }
     connect(socket, &QIODevice::readyRead, this, [this] {
@@ -295,8 +319,12 @@ void SocketControl::connectTcp(quint32 networkOrderAddress) {
 }
 
 // The attempt's end: a connection is handed to the socket, a failure ends in
-// state 9 with its error.
+// state 9 with its error. A connection with itself is no connection to a
+// listener: the port had nobody to accept it, so it is refused.
 void SocketControl::finishAttempt(int systemError) {
+    if (systemError == 0 && connectedToItself(m_attemptFd)) {
+        systemError = ECONNREFUSED;
+    }
     if (systemError != 0) {
         attemptEnded();
         const quint64 generation = m_generation;
@@ -504,6 +532,8 @@ void SocketControl::takeDatagrams() {
             d.senderAddress().isEqual(m_udpSentTo, QHostAddress::ConvertV4MappedToIPv4) &&
             d.senderPort() == m_udpSentToPort) {
             m_udpArrived << d.data();
+        } else {
+            ++m_udpForeign;
         }
     }
 }
@@ -602,6 +632,10 @@ QByteArray SocketControl::GetBytes() {
 
 QString SocketControl::GetData() {
     return QString::fromLatin1(GetBytes());
+}
+
+qint64 SocketControl::BytesToSend() const {
+    return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
 qint64 SocketControl::BytesReceived() const {

@@ -88,7 +88,9 @@ public:
     // 1..65535 is refused at the call: errorOccurred() and state 9 before
     // Connect returns. Right after the call the state is 4 (resolving host).
     // Each Connect sends one connection request: a refused port is not asked
-    // a second time.
+    // a second time. A request that meets itself (a port of this host that
+    // was also the local port, nobody listening) is refused, 10061: there is
+    // nobody at the other end.
     // UDP: binds LocalPort (state 1).
     void Connect();
     void Connect(const QString &host, int port);
@@ -109,10 +111,14 @@ public:
 
     // Takes all data received so far (TCP) or the oldest waiting datagram (UDP),
     // one byte per character (Latin-1). UDP hears only datagrams from the address
-    // and port the last datagram was sent to; others are dropped unreported.
+    // and port the last datagram was sent to; others are dropped and counted.
     QString GetData();
     QByteArray GetBytes();
     qint64 BytesReceived() const;
+    // TCP: bytes given to SendData that have not yet left for the network.
+    qint64 BytesToSend() const;
+    // UDP: the datagrams dropped so far because they came from elsewhere.
+    quint64 ForeignDatagrams() const { return m_udpForeign; }
 
 Q_SIGNALS:
     void connected();                     // the Connect event
@@ -121,6 +127,7 @@ Q_SIGNALS:
     void peerClosed();             // the Close event
     void stateChanged(int state);  // every change of State()
     void encrypted();              // the TLS handshake has succeeded
+    void sendComplete();           // TCP: everything sent so far has left
 
 private:
     void setState(int state);
@@ -165,6 +172,7 @@ private:
     bool m_udpWriting = false;  // inside writeDatagram
     QHostAddress m_udpSentTo;   // where the last datagram went: the only sender heard
     int m_udpSentToPort = 0;
+    quint64 m_udpForeign = 0;
     quint64 m_generation = 0;  // events of a closed socket are dropped
 };
 

@@ -6,7 +6,11 @@
 
 namespace kox {
 
-std::optional<QList<quint32>> ParseSnmpOid(const QString &text) {
+namespace {
+
+// The pieces of an OID text, each a decimal number of any size without its
+// leading zeros: what ParseSnmpOid reads, before the bound of each component.
+std::optional<QStringList> oidPieces(const QString &text) {
     QStringList pieces = text.trimmed().split(QLatin1Char('.'));
     if (!pieces.isEmpty() && pieces.last().isEmpty()) {
         pieces.removeLast();
@@ -14,26 +18,47 @@ std::optional<QList<quint32>> ParseSnmpOid(const QString &text) {
     if (pieces.size() < 2) {
         return std::nullopt;
     }
-    QList<quint32> components;
-    components.reserve(pieces.size());
-    for (const QString &piece : pieces) {
+    for (QString &piece : pieces) {
         if (piece.isEmpty()) {
             return std::nullopt;
         }
-        quint64 value = 0;
         for (const QChar c : piece) {
             if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
                 return std::nullopt;
             }
-            value = value * 10 + static_cast<quint64>(c.unicode() - '0');
-            if (value > 0xFFFFFFFFULL) {
-                return std::nullopt;
-            }
+        }
+        qsizetype zeros = 0;
+        while (zeros < piece.size() - 1 && piece[zeros] == QLatin1Char('0')) {
+            ++zeros;
+        }
+        piece.remove(0, zeros);
+    }
+    // An OID's root: the first component 0, 1 or 2, and under 0 and 1 a second below 40.
+    const QString &first = pieces[0];
+    const QString &second = pieces[1];
+    if (first.size() > 1 || first[0] > QLatin1Char('2') ||
+        (first[0] < QLatin1Char('2') && (second.size() > 2 || second.toInt() >= 40))) {
+        return std::nullopt;
+    }
+    return pieces;
+}
+
+}  // namespace
+
+std::optional<QList<quint32>> ParseSnmpOid(const QString &text) {
+    const std::optional<QStringList> pieces = oidPieces(text);
+    if (!pieces) {
+        return std::nullopt;
+    }
+    QList<quint32> components;
+    components.reserve(pieces->size());
+    for (const QString &piece : *pieces) {
+        bool fits = false;
+        const qulonglong value = piece.size() <= 10 ? piece.toULongLong(&fits) : 0;
+        if (!fits || value > 0xFFFFFFFFULL) {
+            return std::nullopt;
         }
         components << static_cast<quint32>(value);
-    }
-    if (components[0] > 2 || (components[0] < 2 && components[1] >= 40)) {
-        return std::nullopt;
     }
     return components;
 }
@@ -59,8 +84,8 @@ bool SnmpOidFollows(const QString &answered, const QString &asked) {
 }
 
 bool SnmpOidWithin(const QString &oid, const QString &branch) {
-    const auto inner = ParseSnmpOid(oid);
-    const auto outer = ParseSnmpOid(branch);
+    const auto inner = oidPieces(oid);
+    const auto outer = oidPieces(branch);
     if (!inner || !outer || inner->size() < outer->size()) {
         return false;
     }

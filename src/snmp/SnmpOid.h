@@ -33,8 +33,11 @@ bool SnmpOidFollows(const QString &answered, const QString &asked);
 
 // True when `oid` lies in the subtree of `branch`: it begins with every
 // component of the branch, whole components compared (1.3.6.1.2.1.10 is not
-// under 1.3.6.1.2.1.1), the branch itself included. False when either text is
-// not an OID that ParseSnmpOid takes.
+// under 1.3.6.1.2.1.1), the branch itself included. Components of any size
+// count, as an agent may name them (a name with a component above
+// 4294967295 lies in its branch, though it cannot be asked for). False when
+// either text is not an OID that ParseSnmpOid would take but for the size of
+// its components.
 bool SnmpOidWithin(const QString &oid, const QString &branch);
 
 }  // namespace kox

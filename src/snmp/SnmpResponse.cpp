@@ -1,6 +1,7 @@
 #include "snmp/SnmpResponse.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kox {
 
@@ -147,35 +148,99 @@ QString ipAddressText(const QByteArray &content) {
     return text;
 }
 
-// The dotted name of an OBJECT IDENTIFIER's content: BER sub-identifiers, the
-// first standing for the first two components. A last sub-identifier cut off
-// in the middle counts what it has.
-QString oidName(const QByteArray &content) {
-    QString text;
-    quint64 value = 0;
-    bool first = true;
-    bool pending = false;
-    const auto take = [&] {
-        if (first) {
-            const quint64 top = value < 40 ? 0 : value < 80 ? 1 : 2;
-            text += QString::number(top) + QLatin1Char('.') + QString::number(value - 40 * top);
-            first = false;
-        } else {
-            text += QLatin1Char('.') + QString::number(value);
+// The decimal text of one BER sub-identifier, its 7-bit groups most
+// significant first (high bits ignored), less `minus` (no more than its
+// value). Held exactly at any size up to kMaxSubIdentifierGroups significant
+// groups; nothing when it has more.
+constexpr qsizetype kMaxSubIdentifierGroups = 32;
+
+std::optional<QString> subIdentifierText(const char *groups, qsizetype count, quint64 minus) {
+    while (count > 1 && (groups[0] & 0x7F) == 0) {
+        ++groups;
+        --count;
+    }
+    if (count > kMaxSubIdentifierGroups) {
+        return std::nullopt;
+    }
+    if (count <= 9) {  // 63 bits
+        quint64 value = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            value = (value << 7) | (static_cast<quint8>(groups[i]) & 0x7F);
         }
-        value = 0;
-        pending = false;
-    };
-    for (const char c : content) {
-        const auto byte = static_cast<quint8>(c);
-        value = (value << 7) | (byte & 0x7F);
-        pending = true;
-        if ((byte & 0x80) == 0) {
-            take();
+        return QString::number(value - minus);
+    }
+    // Longer than any 64-bit number: in decimal limbs of nine digits, least
+    // significant first.
+    constexpr quint32 kLimb = 1000000000;
+    std::vector<quint32> limbs{0};
+    for (qsizetype i = 0; i < count; ++i) {
+        quint64 carry = static_cast<quint8>(groups[i]) & 0x7F;
+        for (quint32 &limb : limbs) {
+            const quint64 v = quint64(limb) * 128 + carry;
+            limb = static_cast<quint32>(v % kLimb);
+            carry = v / kLimb;
+        }
+        if (carry != 0) {
+            limbs.push_back(static_cast<quint32>(carry));
         }
     }
-    if (pending) {
-        take();
+    quint64 borrow = minus;
+    for (quint32 &limb : limbs) {
+        if (borrow == 0) {
+            break;
+        }
+        const quint64 take = borrow % kLimb;
+        borrow /= kLimb;
+        if (limb >= take) {
+            limb -= static_cast<quint32>(take);
+        } else {
+            limb = static_cast<quint32>(limb + kLimb - take);
+            ++borrow;
+        }
+    }
+    while (limbs.size() > 1 && limbs.back() == 0) {
+        limbs.pop_back();
+    }
+    QString text = QString::number(limbs.back());
+    for (auto it = limbs.rbegin() + 1; it != limbs.rend(); ++it) {
+        text += QStringLiteral("%1").arg(*it, 9, 10, QLatin1Char('0'));
+    }
+    return text;
+}
+
+// The dotted name of an OBJECT IDENTIFIER's content: BER sub-identifiers, the
+// first standing for the first two components, each shown exactly whatever
+// its size. A last sub-identifier cut off in the middle counts what it has.
+// Nothing when a sub-identifier is too long to show (see subIdentifierText).
+std::optional<QString> oidName(const QByteArray &content) {
+    QString text;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        const bool last = (static_cast<quint8>(content[i]) & 0x80) == 0 || i + 1 == content.size();
+        if (!last) {
+            continue;
+        }
+        const char *groups = content.constData() + start;
+        const qsizetype count = i + 1 - start;
+        start = i + 1;
+        if (!text.isEmpty()) {
+            const std::optional<QString> component = subIdentifierText(groups, count, 0);
+            if (!component) {
+                return std::nullopt;
+            }
+            text += QLatin1Char('.') + *component;
+            continue;
+        }
+        // The first: 40 x first + second, the first component 0, 1 or 2.
+        const std::optional<QString> whole = subIdentifierText(groups, count, 0);
+        if (!whole) {
+            return std::nullopt;
+        }
+        const bool small = whole->size() < 3;
+        const quint64 value = small ? whole->toULongLong() : 80;
+        const quint64 top = value < 40 ? 0 : value < 80 ? 1 : 2;
+        text = QString::number(top) + QLatin1Char('.') +
+               (small ? QString::number(value - 40 * top) : *subIdentifierText(groups, count, 80));
     }
     return text;
 }
@@ -307,6 +372,7 @@ QString SnmpResponse::errorText() const {
         case SnmpDecodeError::None: return QString();
         case SnmpDecodeError::TooShort: return QStringLiteral("reply too short");
         case SnmpDecodeError::BadLength: return QStringLiteral("unsupported length field");
+        case SnmpDecodeError::BadName: return QStringLiteral("name too long to show");
     }
     return QString();
 }
@@ -347,7 +413,11 @@ bool DecodeSnmpBinding(const QByteArray &bytes, qsizetype &pos, SnmpResponse &re
     if (!reader.tlv(pos, type, at, len)) {
         return false;
     }
-    response.Oid = oidName(reader.content(at, len));
+    const std::optional<QString> name = oidName(reader.content(at, len));
+    if (!name) {
+        return reader.fail(SnmpDecodeError::BadName);
+    }
+    response.Oid = *name;
     if (pos >= reader.size()) {
         return reader.fail(SnmpDecodeError::TooShort);
     }

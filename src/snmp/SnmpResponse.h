@@ -45,6 +45,7 @@ enum class SnmpDecodeError {
     None,
     TooShort,   // a field runs past the datagram's last byte: "reply too short"
     BadLength,  // a length field of the indefinite form (0x80) or 0x90 and above
+    BadName,    // a name's sub-identifier of more than 32 significant bytes
 };
 
 // One decoded binding: one row of the SNMP value list.
@@ -81,7 +82,8 @@ struct SnmpResponse {
     SnmpDecodeError Error = SnmpDecodeError::None;
 
     bool ok() const { return Error == SnmpDecodeError::None; }
-    // "reply too short", "unsupported length field", or empty.
+    // "reply too short", "unsupported length field", "name too long to show",
+    // or empty.
     QString errorText() const;
     // The bindings that become rows of the value list: none when quiet.
     QList<SnmpBinding> rows() const { return Quiet ? QList<SnmpBinding>{} : Bindings; }
@@ -92,7 +94,10 @@ struct SnmpResponse {
 // the type name), `quiet` the caller's SnmpQuiet. Lengths are read in the
 // short and the long form (0x81 to 0x8F followed by that many bytes), names
 // from BER sub-identifiers: the first gives the first two components (43 is
-// 1.3), further ones may take several bytes (0x82 0x37 is 311).
+// 1.3), further ones may take several bytes (0x82 0x37 is 311). Each is shown
+// exactly in decimal, above 2^64 too (such a name cannot be asked for again:
+// its request is "Bad MIB"); one of more than 32 significant bytes stops the
+// decode instead (BadName), so that no datagram costs more than a moment.
 //
 // The walk: the message SEQUENCE; version, community, the PDU tag and length;
 // request-id, error-status and error-index; the binding list and the first

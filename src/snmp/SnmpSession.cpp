@@ -19,6 +19,7 @@ constexpr int kHostNotFound = 11001;
 struct SnmpSession::Pending {
     qint32 id = 0;
     const SnmpRequest *request = nullptr;
+    RunToken token;  // the run of the command that asked
     EventWait *wait = nullptr;
     std::optional<SnmpResponse> response;
     bool unresolved = false;  // its host name did not resolve
@@ -74,25 +75,41 @@ void SnmpSession::onSocketError(int number, const QString &description, const QS
     Q_EMIT socketError(number, description, source);
 }
 
+quint64 SnmpSession::droppedDatagrams() const {
+    return m_dropped + m_winsock->ForeignDatagrams();
+}
+
 void SnmpSession::onDataArrival() {
     const QByteArray datagram = m_winsock->GetBytes();
     Pending *p = m_pending;
     if (!p) {
-        return;  // nothing asked: a reply to a request given up
+        ++m_dropped;  // nothing asked: a reply to a request given up, or a copy
+        return;
     }
     const SnmpRequest &request = *p->request;
     const SnmpResponse response =
         DecodeSnmpResponse(datagram, request.Oid.trimmed(), request.Description, request.Quiet);
-    const bool ours = response.RequestId ? *response.RequestId == p->id : !response.ok();
-    if (!ours) {
+    const bool idInFlight = response.RequestId && *response.RequestId == p->id;
+    if (!response.ok()) {
+        ++m_dropped;
+        // Cut off before its request-id, or carrying the one in flight: it
+        // may have been meant as the reply, which is said once a command.
+        const bool couldBeTheReply = !response.RequestId || idInFlight;
+        if (couldBeTheReply && !p->token.sameRun(m_undecodableRun)) {
+            m_undecodableRun = p->token;
+            const SnmpRequest shown = request;
+            Q_EMIT replyUndecodable(shown);
+        }
         return;
     }
-    if (response.ok()) {
-        // The wait ends from the event loop, after the window has shown the reply.
-        p->response = response;
-        m_pending = nullptr;
-        p->wait->post();
+    if (!idInFlight || response.PduType != SnmpGetResponse) {
+        ++m_dropped;
+        return;
     }
+    // The wait ends from the event loop, after the window has shown the reply.
+    p->response = response;
+    m_pending = nullptr;
+    p->wait->post();
     // The request stays on the waiting frame until it resumes; a copy keeps
     // the signal's argument whole whatever its receivers do.
     const SnmpRequest shown = request;
@@ -132,6 +149,7 @@ QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token)
     Pending pending;
     pending.id = message.RequestId;
     pending.request = &request;
+    pending.token = token;
     EventWait wait(m_clock, token);
     pending.wait = &wait;
     m_pending = &pending;

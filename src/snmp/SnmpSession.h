@@ -36,7 +36,7 @@ struct SnmpRequest {
 // How a request ended.
 enum class SnmpOutcome {
     Replied,     // the reply with the request's request-id arrived and decoded
-    TimedOut,    // no such reply within the wait (a reply that failed to decode counts as none)
+    TimedOut,    // no such reply within the wait (a datagram that failed to decode counts as none)
     BadMib,      // the OID cannot be encoded; nothing sent ("Bad MIB")
     SendFailed,  // too long to send, or the socket refused the datagram
                  // ("Connection Error: Unable to Connect")
@@ -68,19 +68,27 @@ struct SnmpReply {
 //     if (!reply.replied()) { ... "Error" row ... }
 //     else next = reply.Response.Oid;  // what the current-OID box shows now
 //
-// Request-ids count up from 1, one for every request sent. A datagram that
-// carries another request-id (a late reply to an abandoned or timed-out
-// request) is dropped: it neither ends the wait nor reaches replyArrived().
-// A datagram that fails to decode before its request-id could be read is taken
-// for the reply it would be. A host name that does not resolve ends the
-// request in flight at once (Unresolved) rather than at the end of its wait.
+// Request-ids count up from 1, one for every request sent. Only a GetResponse
+// that decodes whole, from the address and port the request went to, with the
+// request-id in flight, is the reply: it ends the wait and reaches
+// replyArrived(). Every other datagram is dropped and counted
+// (droppedDatagrams()) and changes nothing: a late reply to an abandoned or
+// timed-out request, a stranger's request-id, a request echoed back, a datagram
+// from elsewhere, and one that fails to decode. Of those that fail to decode,
+// the ones that could have been the reply (cut off before their request-id, or
+// carrying the one in flight) are reported by replyUndecodable(), once for the
+// run of the command whose request waits, however many come: a flood of them
+// costs neither memory nor messages, and the wait goes on to the real reply or
+// its end. A host name that does not resolve ends the request in flight at
+// once (Unresolved) rather than at the end of its wait.
 //
 // What the user sees of a reply is for the window to show, through the signals:
-// replyArrived() for every reply to the request in flight (its current OID for
-// the browser's box, its rows unless quiet, a decode error), sendFailed() for
-// the "Bad MIB" and "Connection Error: Unable to Connect" rows, socketError()
-// for the socket's later errors (a name that does not resolve: one for each
-// request that ended Unresolved, after its sendFailed()).
+// replyArrived() for the reply to the request in flight (its current OID for
+// the browser's box, its rows unless quiet), replyUndecodable() for the one
+// decode error of a command, sendFailed() for the "Bad MIB" and "Connection
+// Error: Unable to Connect" rows, socketError() for the socket's later errors
+// (a name that does not resolve: one for each request that ended Unresolved,
+// after its sendFailed()).
 class SnmpSession : public QObject {
     Q_OBJECT
 public:
@@ -102,18 +110,22 @@ public:
     void Close();
 
     bool busy() const { return m_pending != nullptr; }
+    // The datagrams dropped so far, by the session and by its socket (those
+    // from elsewhere).
+    quint64 droppedDatagrams() const;
     // The request-id the next request will carry.
     qint32 nextRequestId() const { return m_nextId; }
 
     SocketControl &Winsock2() { return *m_winsock; }
 
 Q_SIGNALS:
-    // A datagram taken as the reply to the request in flight, decoded with
-    // the request's current OID, description and quiet flag. When
-    // response.ok() is false (the decode stopped: "Error connecting to remote
-    // device"), the request goes on waiting; what was decoded before the error
-    // stays in response.
+    // The reply to the request in flight, decoded with the request's current
+    // OID, description and quiet flag; response.ok() always holds.
     void replyArrived(const kox::SnmpRequest &request, const kox::SnmpResponse &response);
+    // The first datagram of a command's run that could have been the reply to
+    // its request in flight but failed to decode ("Error connecting to remote
+    // device"). Nothing of it is kept; the request goes on waiting.
+    void replyUndecodable(const kox::SnmpRequest &request);
     // A request that could not be sent: SnmpBadMibText or SnmpConnectionErrorText.
     void sendFailed(const QString &text);
     // An error the socket reports after the send ("Socket Error").
@@ -131,6 +143,9 @@ private:
     SocketControl *m_winsock;
     Pending *m_pending = nullptr;  // lives on the waiting request's frame
     qint32 m_nextId = 1;
+    quint64 m_dropped = 0;
+    // The run whose undecodable reply has been reported.
+    RunToken m_undecodableRun;
     bool m_sending = false;
     bool m_sendError = false;
 };

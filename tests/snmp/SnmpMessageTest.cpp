@@ -101,6 +101,9 @@ TEST(SnmpMessage, OidsThatCannotBeEncodedAreBadMib) {
     for (const char *oid :
          {"1", "1.", "", "   ", ".", ".1.3.6", "1.3.6..1", "1.3.6.1.2.1..", "1.3.6.x", "1.3.-6", "-1.3",
           "+1.3", "1.3.6 .1", "1.3.0x10", "1.3.4294967296", "1.99999999999999999999", "1,3,6",
+          // Above what a component holds, 2^64 and past it: none wraps round.
+          "1.3.18446744073709551616", "1.3.18446744073709551617", "2.18446744073709551617",
+          "1.3.6.1.36893488147419103233.1",
           // No OID's root: their encoding would read back as 2.0.1 and 2.41.
           "1.40.1", "3.1", "0.40", "1.40", "3.1.2", "4294967295.1"}) {
         SnmpMessage message;
@@ -181,6 +184,8 @@ TEST(SnmpOid, FollowsComparesComponentByComponent) {
         {"1.3.6.1.2.1", "1.3.6.1.2.1.1", false},
         {"", "1.3.6", false},
         {"1.3.6.1", "1", false},
+        // An answer that cannot be asked for in turn ends a walk.
+        {"1.3.6.1.2.1.1.18446744073709551617", "1.3.6.1.2.1.1.1.0", false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(SnmpOidFollows(c.answered, c.asked), c.follows) << c.answered << " after " << c.asked;
@@ -201,6 +206,12 @@ TEST(SnmpOid, WithinComparesWholeComponents) {
         {"1.3.6.1.2.1.11.1.0", "1.3.6.1.2.1.1.", false},
         {"1.3.6.1.2.1.2.1.0", "1.3.6.1.2.1.1", false},
         {"1.3.6.1.2.1", "1.3.6.1.2.1.1", false},  // the parent
+        // Components of any size, as agents may name them.
+        {"1.3.6.1.2.1.1.18446744073709551617.3", "1.3.6.1.2.1.1", true},
+        {"1.3.6.1.2.1.18446744073709551617.3", "1.3.6.1.2.1.1", false},
+        {"1.3.6.1.2.1.1.1", "1.3.6.1.2.1.001", true},
+        {"1.3.6.1.2.1.1x.1", "1.3.6.1.2.1.1", false},
+        {"3.1.5", "3.1", false},
         {"", "1.3.6", false},
         {"1.3.6.1", "", false},
     };

@@ -57,6 +57,7 @@ QByteArray oneBinding(const char *nameHex, const QByteArray &valueTlv) {
 
 const char *const kSysDescr = "2B 06 01 02 01 01 01 00";
 const char *const kSysUpTime = "2B 06 01 02 01 01 03 00";
+const QString kSysDescrText = QStringLiteral("1.3.6.1.2.1.1.1.0");
 
 TEST(SnmpResponse, ValuesShowByTheirType) {
     const struct {
@@ -116,6 +117,48 @@ TEST(SnmpResponse, ValuesShowByTheirType) {
         EXPECT_EQ(r.Oid, QString::fromLatin1(c.oid));
         EXPECT_EQ(r.rows().size(), 1);
         EXPECT_TRUE(r.Description.isEmpty());
+    }
+}
+
+// Every sub-identifier shows as the number sent, however large: none wraps
+// round to another name. One too long to show stops the decode.
+TEST(SnmpResponse, NamesShowEverySubIdentifierExactly) {
+    // 2^64 - 1, 2^64 and 2^64 + 1 in base 128: ten groups.
+    const char *const max64 = "81 FF FF FF FF FF FF FF FF 7F";
+    const char *const pow64 = "82 80 80 80 80 80 80 80 80 00";
+    const char *const pow64plus1 = "82 80 80 80 80 80 80 80 80 01";
+    const struct {
+        const char *what;
+        QByteArray name;
+        const char *oid;  // nullptr: the decode stops
+    } cases[] = {
+        {"2^32 - 1", hex("2B 8F FF FF FF 7F"), "1.3.4294967295"},
+        {"2^32", hex("2B 90 80 80 80 00"), "1.3.4294967296"},
+        {"2^63 - 1, the largest in nine groups", hex("2B FF FF FF FF FF FF FF FF 7F"),
+         "1.3.9223372036854775807"},
+        {"2^64 - 1", hex("2B") + hex(max64), "1.3.18446744073709551615"},
+        {"2^64", hex("2B") + hex(pow64), "1.3.18446744073709551616"},
+        {"2^64 + 1", hex("2B") + hex(pow64plus1) + hex("01"), "1.3.18446744073709551617.1"},
+        {"2^64 + 1 as the first: 2 and 2^64 - 79", hex(pow64plus1), "2.18446744073709551537"},
+        {"10^20 as the first, a borrow across two limbs", hex("8A EB E3 D7 C5 D6 98 C0 80 00"),
+         "2.99999999999999999920"},
+        {"leading zero groups", hex("2B 80 80 80 80 80 80 80 80 80 80 80 05"), "1.3.5"},
+        {"32 groups of 7 bits", hex("2B") + QByteArray(31, char(0xFF)) + hex("7F"),
+         "1.3.26959946667150639794667015087019630673637144422540572481103610249215"},
+        {"33 groups", hex("2B 81") + QByteArray(31, char(0x80)) + hex("00"), nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const SnmpResponse r = DecodeSnmpResponse(Reply{}.bind(c.name, hex("05 00")).bytes(), kSysDescrText);
+        if (!c.oid) {
+            EXPECT_EQ(r.Error, SnmpDecodeError::BadName);
+            EXPECT_EQ(r.errorText(), QStringLiteral("name too long to show"));
+            EXPECT_EQ(r.Oid, kSysDescrText);
+            EXPECT_TRUE(r.Bindings.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << r.errorText().toStdString();
+        EXPECT_EQ(r.Oid, QString::fromLatin1(c.oid));
     }
 }
 

@@ -33,9 +33,12 @@ struct Shown {
     QList<SnmpResponse> replies;
     QStringList failures;
     QList<int> socketErrors;
+    QStringList undecodable;  // the OID of each request reported
     explicit Shown(SnmpSession &session) {
         QObject::connect(&session, &SnmpSession::replyArrived,
                          [this](const SnmpRequest &, const SnmpResponse &r) { replies << r; });
+        QObject::connect(&session, &SnmpSession::replyUndecodable,
+                         [this](const SnmpRequest &r) { undecodable << r.Oid; });
         QObject::connect(&session, &SnmpSession::sendFailed, [this](const QString &t) { failures << t; });
         QObject::connect(&session, &SnmpSession::socketError,
                          [this](int number, const QString &, const QString &) { socketErrors << number; });
@@ -306,32 +309,89 @@ TEST_F(SnmpScriptedSession, LateReplyWithAnOldRequestIdIsDropped) {
     EXPECT_EQ(shown.replies.size(), 1);
 }
 
-TEST_F(SnmpScriptedSession, ReplyThatCannotBeDecodedIsShownWhileTheWaitGoesOn) {
+// Only a whole GetResponse from the agent asked, with the request-id in
+// flight, is the reply. Everything else is dropped and counted, and changes
+// nothing; of the datagrams that fail to decode, those that may have been
+// meant as the reply are reported once a command.
+TEST_F(SnmpScriptedSession, DatagramsThatAreNotTheReplyAreDroppedAndCounted) {
     std::optional<SnmpReply> result;
     auto task = start("1.3.6.1.2.1.1.1.0", result);
     ASSERT_TRUE(agent.waitForRequests(1));
+    const QByteArray request = agent.requests.at(0).data();
 
-    // Cut off before its request-id: taken for the reply it would be.
-    agent.send(0, QByteArray::fromHex("3081"));
-    // Whole up to a value whose length points past the end.
     SnmpMessage m;
     m.Community = "public";
     m.PduType = SnmpGetResponse;
     m.RequestId = 1;
     m.Oid = *ParseSnmpOid("1.3.6.1.2.1.1.5.0");
-    QByteArray lying = EncodeSnmpMessage(m);
-    lying[lying.size() - 1] = 0x05;  // NULL with 5 bytes of content that never come
-    agent.send(0, lying);
-    ASSERT_TRUE(test::spinUntil([&] { return shown.replies.size() == 2; }, 5s));
-    EXPECT_EQ(shown.replies[0].Error, SnmpDecodeError::TooShort);
-    EXPECT_EQ(shown.replies[1].Error, SnmpDecodeError::TooShort);
-    EXPECT_EQ(shown.replies[1].Oid, QStringLiteral("1.3.6.1.2.1.1.5.0"));
-    EXPECT_FALSE(result.has_value());
+    QByteArray cutAfterName = EncodeSnmpMessage(m);
+    cutAfterName[cutAfterName.size() - 1] = 0x05;  // NULL with 5 bytes of content that never come
+    m.RequestId = 2;
+    const QByteArray stranger = EncodeSnmpMessage(m);
+    QByteArray cutStranger = stranger;
+    cutStranger[cutStranger.size() - 1] = 0x05;
+    QUdpSocket elsewhere;  // the agent's address, another port
+    bool bound = false;
+    net.inNamespace(agent.peer.ns, [&] { bound = elsewhere.bind(QHostAddress(agent.peer.address), 0); });
+    ASSERT_TRUE(bound);
+
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool reported;  // may have been meant as the reply
+    } cases[] = {
+        {"cut before its request-id", QByteArray::fromHex("3003020100"), true},
+        {"cut right after the message header", QByteArray::fromHex("3081"), true},
+        {"the request-id in flight, cut after the name", cutAfterName, true},
+        {"a stranger's request-id, cut", cutStranger, false},
+        {"a stranger's request-id, whole", stranger, false},
+        {"the request itself, echoed", request, false},
+    };
+    quint64 dropped = session->droppedDatagrams();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = arrived;
+        agent.send(0, c.bytes);
+        ASSERT_TRUE(test::spinUntil([&] { return arrived == before + 1; }, 5s));
+        EXPECT_EQ(session->droppedDatagrams(), ++dropped);
+        EXPECT_TRUE(shown.replies.isEmpty());
+        EXPECT_FALSE(result.has_value());
+        EXPECT_TRUE(session->busy());
+    }
+    // From the agent's address but another port: the socket does not hear it.
+    elsewhere.writeDatagram(cutAfterName, agent.requests.at(0).senderAddress(),
+                            static_cast<quint16>(agent.requests.at(0).senderPort()));
+    ASSERT_TRUE(test::spinUntil([&] { return session->droppedDatagrams() == dropped + 1; }, 5s));
+    EXPECT_EQ(arrived, static_cast<int>(std::size(cases)));
+    // Three of them could have been the reply: reported once.
+    EXPECT_EQ(shown.undecodable, QStringList{"1.3.6.1.2.1.1.1.0"});
 
     agent.answer(0, "1.3.6.1.2.1.1.5.0");
     ASSERT_TRUE(test::spinUntil([&] { return result.has_value(); }, 5s));
     EXPECT_EQ(result->Outcome, SnmpOutcome::Replied);
     EXPECT_EQ(result->Response.ValueText, QStringLiteral("NULL "));
+    ASSERT_EQ(shown.replies.size(), 1);
+    EXPECT_EQ(shown.replies[0].Oid, QStringLiteral("1.3.6.1.2.1.1.5.0"));
+
+    // A second request of the same run (one command) is not reported again;
+    // the next command's is.
+    for (const bool newRun : {false, true}) {
+        SCOPED_TRACE(newRun);
+        if (newRun) {
+            runs.end();
+        }
+        std::optional<SnmpReply> next;
+        const int asked = static_cast<int>(agent.requests.size());
+        auto nextTask = start("1.3.6.1.2.1.1.2.0", next);
+        ASSERT_TRUE(agent.waitForRequests(asked + 1));
+        const int before = arrived;
+        agent.send(asked, QByteArray::fromHex("3003020100"));
+        ASSERT_TRUE(test::spinUntil([&] { return arrived == before + 1; }, 5s));
+        EXPECT_EQ(shown.undecodable.size(), newRun ? 2 : 1);
+        ASSERT_TRUE(test::fastForwardUntil(
+            sim, [&] { return next.has_value(); }, 5s));
+        EXPECT_EQ(next->Outcome, SnmpOutcome::TimedOut);
+    }
 }
 
 TEST_F(SnmpScriptedSession, WaitEndsAtOnceWhenItsRequestIsGivenUp) {

@@ -3,6 +3,7 @@
 #include "common/Wakeup.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -90,7 +91,17 @@ QCoro::Task<QString> ScriptedDialogs::saveFileName(QWidget *parent, QString titl
     fileDialogTitles << title;
     fileDialogStartPaths << startPath;
     co_await stayOpen(parent);
-    co_return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+    while (!fileNames.isEmpty()) {
+        const QString path = fileNames.dequeue();
+        if (confirmReplace && QFileInfo::exists(path)) {
+            replaceAsked << path;
+            if (!replaceAnswers.isEmpty() && !replaceAnswers.dequeue()) {
+                continue;
+            }
+        }
+        co_return path;
+    }
+    co_return QString();
 }
 
 QCoro::Task<bool> ScriptedDialogs::printSetup(QWidget *parent, QPrinter &printer) {

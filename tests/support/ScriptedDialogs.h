@@ -52,6 +52,12 @@ public:
     QStringList fileDialogStartPaths;
     QStringList fileDialogFilters;
     QList<bool> saveConfirmsReplace;  // one per save chooser shown
+    // A save chooser that confirms a replace asks about every existing file
+    // chosen: the next answer says whether to replace it (none queued:
+    // replace). Declined, the chooser stays open and takes the next queued
+    // name, as the user picks another file (none left: cancelled).
+    QQueue<bool> replaceAnswers;
+    QStringList replaceAsked;  // the existing files a save chooser asked about
     int printDialogs = 0;
 
     bool holdOpen = false;

@@ -23,7 +23,7 @@ QProcessEnvironment toolEnvironment() {
 
 }  // namespace
 
-SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig) : m_net(net) {
+SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue) : m_net(net) {
     if (!m_dir.isValid()) {
         throw std::runtime_error("SnmpAgent: no temporary directory");
     }
@@ -41,7 +41,7 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig) : m_net(net) {
         QStringLiteral("rocommunity   %1  default -V testview").arg(Community),
         QStringLiteral("sysDescr      %1").arg(Description),
         QStringLiteral("override      .1.3.6.1.2.1.2.2.1.5.%1 uinteger %2").arg(LinkIfIndex).arg(LinkSpeed),
-        QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(CpuValue),
+        QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(cpuValue),
     };
     config += extraConfig;
     const QString confPath = m_dir.filePath(QStringLiteral("snmpd.conf"));

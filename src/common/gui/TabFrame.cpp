@@ -2,6 +2,9 @@
 
 #include "common/gui/TabPage.h"
 
+#include <QEvent>
+#include <QTabBar>
+
 namespace kox {
 
 TabFrame::TabFrame(QWidget *parent) : QTabWidget(parent) {}
@@ -25,6 +28,26 @@ void TabFrame::showPage(const QString &key) {
     if (TabPage *found = page(key)) {
         setCurrentWidget(found);
     }
+}
+
+TabFrame::Shape TabFrame::shape() const {
+    return {size(), tabBar()->sizeHint(), sizeHint(), minimumSizeHint(), count()};
+}
+
+bool TabFrame::event(QEvent *event) {
+    // A page laid out again (a label with a new text, a list with a new row)
+    // asks the frame to lay itself out too, and the frame then repaints all of
+    // itself, every control of the page in front included. When nothing the
+    // frame's layout depends on has changed, there is nothing to lay out, and
+    // what changed repaints only itself.
+    if (event->type() == QEvent::LayoutRequest) {
+        const Shape now = shape();
+        if (now == m_laidOutFor) {
+            return QWidget::event(event);
+        }
+        m_laidOutFor = now;
+    }
+    return QTabWidget::event(event);
 }
 
 }  // namespace kox

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSize>
 #include <QTabWidget>
+
+#include <tuple>
 
 namespace kox {
 
@@ -20,6 +23,17 @@ public:
     TabPage *page(const QString &key) const;
     // Brings the page with `key` to the front.
     void showPage(const QString &key);
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    // What the frame's own layout depends on: its size and the sizes its tab
+    // strip and pages ask for.
+    using Shape = std::tuple<QSize, QSize, QSize, QSize, int>;
+    Shape shape() const;
+
+    Shape m_laidOutFor;
 };
 
 }  // namespace kox

@@ -1,5 +1,6 @@
 #include "common/gui/TopInsertListView.h"
 
+#include "common/gui/FramePacer.h"
 #include "common/gui/SteadyScrollBar.h"
 
 #include <QAbstractEventDispatcher>
@@ -75,6 +76,14 @@ void TopInsertListView::rowsInserted(const QModelIndex &parent, int start, int e
 }
 
 void TopInsertListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) {
+    // A current row that goes (the oldest rows trimmed at the bottom) would hand
+    // its place to the row above it, which the view then scrolls to, away from
+    // the new rows on top. The list has no current row afterwards instead: the
+    // row and its selection are simply gone, and the view stays where it is.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.parent() == parent && current.row() >= start && current.row() <= end) {
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
     // Rows below the bottom edge leave nothing to repaint, and neither do they
     // once the rows put on top meanwhile have pushed the rows shown down.
     const bool belowShown = !parent.isValid() && m_rowHeight > 0 && verticalScrollBar()->value() == 0 &&
@@ -158,10 +167,11 @@ void TopInsertListView::forgetPendingLayout() {
 }
 
 bool TopInsertListView::eventFilter(QObject *watched, QEvent *event) {
-    // The window is about to paint what has changed: rows waiting for the end
-    // of the frame are laid out first, where the pixels shown can still be
-    // moved, rather than inside the paint.
-    if (event->type() == QEvent::UpdateRequest && m_layoutPutOff && watched == m_watchedWindow) {
+    // The window is about to paint what has changed (unless it waits for its
+    // own frame to end): rows waiting for the end of the frame are laid out first, where the pixels shown can
+    // still be moved, rather than inside the paint.
+    if (event->type() == QEvent::UpdateRequest && m_layoutPutOff && watched == m_watchedWindow &&
+        !FramePacer::holds(m_watchedWindow)) {
         executeDelayedItemsLayout();
     }
     return QTreeView::eventFilter(watched, event);
@@ -169,11 +179,12 @@ bool TopInsertListView::eventFilter(QObject *watched, QEvent *event) {
 
 bool TopInsertListView::canMoveShownRows() const {
     // Moved pixels are right only for rows of one height that keep their look
-    // when they move down: no alternating colours, no hover mark under the mouse,
-    // and the list scrolled to its top, where the rows shown move by exactly the
-    // rows added. Inside a paint the pixels shown cannot be moved.
+    // when they move down: no alternating colours, and the list scrolled to its
+    // top, where the rows shown move by exactly the rows added. A hover mark
+    // belongs to its row and moves with it, as a fresh drawing would show it,
+    // until the mouse itself moves. Inside a paint the pixels shown cannot be moved.
     return m_onlyTopRows && m_topRows > 0 && m_rowHeight > 0 && isVisible() && uniformRowHeights() &&
-           !alternatingRowColors() && verticalScrollBar()->value() == 0 && !viewport()->underMouse() &&
+           !alternatingRowColors() && verticalScrollBar()->value() == 0 &&
            !viewport()->testAttribute(Qt::WA_WState_InPaintEvent) && model() &&
            model()->rowCount() > m_topRows;
 }

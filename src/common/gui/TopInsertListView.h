@@ -18,6 +18,9 @@ namespace kox {
 // quiet frame is laid out at once, rows that follow it within the frame wait
 // for the frame to end and are then laid out and painted together. Anything
 // that asks the view where its rows are meanwhile lays them out at once.
+//
+// A selected row that is removed takes the current row with it: the view
+// keeps showing what it showed, rather than moving to a row beside it.
 class TopInsertListView : public QTreeView {
     Q_OBJECT
 public:

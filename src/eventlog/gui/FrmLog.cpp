@@ -3,14 +3,15 @@
 #include "common/Dialogs.h"
 #include "common/Services.h"
 #include "common/gui/FontSizeMenu.h"
+#include "common/gui/FramePacer.h"
 #include "common/gui/Printing.h"
-#include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "desktop/HostCommands.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/LogListLayout.h"
 #include "eventlog/LogText.h"
 #include "eventlog/gui/LogIconDelegate.h"
+#include "eventlog/gui/LogListView.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -27,45 +28,31 @@ constexpr int kFontSizes[] = {8, 10, 12};
 }  // namespace
 
 FrmLog::FrmLog(Services &services, EventLog &log, SortSettings &sort, QString appPath, QWidget *parent)
-    : QMainWindow(parent),
-      m_services(services),
-      m_log(log),
-      m_columnSort(log, sort),
-      m_appPath(std::move(appPath)),
-      m_timeoutText([] { return QStringLiteral("2000"); }) {
+    : QMainWindow(parent), m_services(services), m_log(log), m_appPath(std::move(appPath)), m_timeoutText([] {
+          return QStringLiteral("2000");
+      }) {
     setObjectName(QStringLiteral("FrmLog"));
     setWindowTitle(QStringLiteral("Korvane-OX LOG"));
     // No close box: the window is hidden, never closed, so the log stays at hand.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Rows come at every host of a pass: the window is drawn once a frame.
+    new FramePacer(this);
 
     auto *central = new QWidget;
     setCentralWidget(central);
-    m_list = new TopInsertListView(central);
-    m_list->setObjectName(QStringLiteral("ListView1"));
-    m_list->setModel(&m_log);
+    m_list = new LogListView(m_log, sort, Qt::DescendingOrder, central);
     m_list->setItemDelegate(new LogIconDelegate(m_list));
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setIconSize(QSize(16, 16));
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView *header = m_list->header();
-    header->setStretchLastSection(false);
-    header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
-    connect(header, &QHeaderView::sectionClicked, this, &FrmLog::onHeaderClicked);
-    connect(m_list, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { openRowMenu(m_list->viewport()->mapToGlobal(pos)); });
+    // The columns follow the inside width once the window is big enough for
+    // the list to follow the window (applyListLayout).
+    m_list->setFollowsWidth(false);
+    connect(m_list, &LogListView::menuRequested, this, &FrmLog::openRowMenu);
     // A new row puts the log back in newest-first order: the heading's arrow goes.
     const auto hideArrow = [this] { m_list->header()->setSortIndicatorShown(false); };
     connect(&m_log, &QAbstractItemModel::rowsInserted, this, hideArrow);
     connect(&m_log, &QAbstractItemModel::modelReset, this, hideArrow);
-    // A vertical scroll bar coming or going resizes the inside of the list: the
-    // columns are shared out again so that they still fit.
-    m_list->viewport()->installEventFilter(this);
 
     buildMenus();
     buildRowMenu();
@@ -133,22 +120,21 @@ void FrmLog::showLog() {
     activateWindow();
 }
 
+QTreeView *FrmLog::list() const {
+    return m_list;
+}
+
+const LogColumnSort &FrmLog::columnSort() const {
+    return m_list->columnSort();
+}
+
 void FrmLog::setListFontSize(int points) {
-    QFont font = m_list->font();
-    font.setPointSize(points);
-    m_list->setFont(font);
+    m_list->setFontPointSize(points);
     m_fontMenu->check(points);
 }
 
 void FrmLog::clearLog() {
     m_log.clear();
-}
-
-void FrmLog::onHeaderClicked(int section) {
-    m_columnSort.columnClicked(section + 1);
-    QHeaderView *header = m_list->header();
-    header->setSortIndicator(m_columnSort.sortColumn(), m_columnSort.sortOrder());
-    header->setSortIndicatorShown(true);
 }
 
 QString FrmLog::popupHost() const {
@@ -158,11 +144,11 @@ QString FrmLog::popupHost() const {
 }
 
 bool FrmLog::openRowMenu(const QPoint &globalPos) {
-    const QModelIndexList rows = m_list->selectionModel()->selectedRows(m_log.schema().hostColumn);
-    if (rows.isEmpty()) {
+    const QModelIndex host = m_list->selectedCell(m_log.schema().hostColumn);
+    if (!host.isValid()) {
         return false;
     }
-    m_popupRow = rows.constFirst();
+    m_popupRow = host;
     m_popupHost = m_popupRow.data().toString();
     m_rowMenu->popup(globalPos);
     return true;
@@ -216,26 +202,12 @@ void FrmLog::resizeEvent(QResizeEvent *event) {
 void FrmLog::applyListLayout() {
     const QSize outer = frameGeometry().size();
     const auto g = logListGeometry(pixelsToTwips(outer.width(), *this), pixelsToTwips(outer.height(), *this));
-    m_followsWindow = g.has_value();
+    m_list->setFollowsWidth(g.has_value());
     if (!g) {
         return;
     }
     m_list->resize(twipsToPixels(g->width, *this), twipsToPixels(g->height, *this));
-    shareColumns();
-}
-
-void FrmLog::shareColumns() {
-    const QList<int> widths = logColumnWidths(m_list->viewport()->width(), m_log.schema().columnPercents);
-    for (int c = 0; c < widths.size(); ++c) {
-        m_list->header()->resizeSection(c, widths[c]);
-    }
-}
-
-bool FrmLog::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Resize && watched == m_list->viewport() && m_followsWindow) {
-        shareColumns();
-    }
-    return QMainWindow::eventFilter(watched, event);
+    m_list->shareColumns();
 }
 
 void FrmLog::closeEvent(QCloseEvent *event) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "common/RunSource.h"
-#include "eventlog/LogColumnSort.h"
 #include "eventlog/gui/FrmLogLinks.h"
 
 #include <QMainWindow>
@@ -19,6 +18,8 @@ namespace kox {
 
 class EventLog;
 class FontSizeMenu;
+class LogColumnSort;
+class LogListView;
 struct Services;
 struct SortSettings;
 
@@ -54,9 +55,9 @@ public:
     bool openRowMenu(const QPoint &globalPos);
     QCoro::Task<> openGraph(QString host);
 
-    QTreeView *list() const { return m_list; }
+    QTreeView *list() const;
     QMenu *rowMenu() const { return m_rowMenu; }
-    const LogColumnSort &columnSort() const { return m_columnSort; }
+    const LogColumnSort &columnSort() const;
     // The host the row menu's commands act on.
     QString popupHost() const;
 
@@ -67,27 +68,21 @@ Q_SIGNALS:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildMenus();
     void buildRowMenu();
-    void onHeaderClicked(int section);
     void applyListLayout();
-    void shareColumns();
 
     Services &m_services;
     EventLog &m_log;
-    LogColumnSort m_columnSort;
     QString m_appPath;
     std::function<QString()> m_timeoutText;
     FrmLogLinks m_links;
 
-    QTreeView *m_list = nullptr;
+    LogListView *m_list = nullptr;
     QMenu *m_rowMenu = nullptr;
     FontSizeMenu *m_fontMenu = nullptr;
-    // The last resize left the window big enough for the list to follow it.
-    bool m_followsWindow = false;
     QPersistentModelIndex m_popupRow;
     QString m_popupHost;
     // Counts the "Graph" requests: the wait cursor is the latest one's.

@@ -6,17 +6,17 @@
 #include "common/Services.h"
 #include "common/gui/Printing.h"
 #include "common/gui/Twips.h"
+#include "eventlog/AxisLabelSpacing.h"
 #include "eventlog/EventLog.h"
+#include "eventlog/gui/GraphChartView.h"
 
 #include <QCategoryAxis>
 #include <QChart>
-#include <QChartView>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPrinter>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -95,25 +95,18 @@ frmGraph_ox::frmGraph_ox(Services &services, const EventLog &log, QString host, 
         }
     });
 
-    m_xAxis = new QCategoryAxis;
-    m_xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_xAxis->setTruncateLabels(false);
+    m_xAxis = GraphChartView::newTimeAxis();
     m_xAxis->setLabelsAngle(0);
     m_chart->addAxis(m_xAxis, Qt::AlignBottom);
     // A wider or narrower plot has room for more or fewer labels. Queued: the
     // chart is in the middle of its layout when it reports the change.
     connect(m_chart, &QChart::plotAreaChanged, this, &frmGraph_ox::updateLabels, Qt::QueuedConnection);
     m_series->attachAxis(m_xAxis);
-    m_yAxis = new QValueAxis;
-    m_yAxis->setLabelFormat(QStringLiteral("%g"));
+    m_yAxis = GraphChartView::newValueAxis();
     m_chart->addAxis(m_yAxis, Qt::AlignLeft);
     m_series->attachAxis(m_yAxis);
 
-    m_view = new QChartView(m_chart);
-    m_view->setRenderHint(QPainter::Antialiasing);
-    // Points arrive one at a time and rescale the axes; partial repaints of the
-    // scene would leave specks of the old markers behind.
-    m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    m_view = new GraphChartView(m_chart);
     m_footnote = new QLabel;
     m_footnote->setObjectName(QStringLiteral("footnote"));
 
@@ -209,8 +202,8 @@ void frmGraph_ox::updateLabels() {
     const auto n = static_cast<int>(m_points.size());
     const qreal plotWidth = m_chart->plotArea().width();
     const int width = labelWidth();
-    const int room = width + 3 * QFontMetrics(m_xAxis->labelsFont()).averageCharWidth();
-    const int capacity = n == 0 ? 0 : std::max(1, static_cast<int>(plotWidth) / std::max(1, room));
+    const int gap = 3 * QFontMetrics(m_xAxis->labelsFont()).averageCharWidth();
+    const int capacity = n == 0 ? 0 : labelsThatFit(plotWidth, width, gap);
     qreal margin = 0.5;
     if (n > 1 && plotWidth > 2 * width) {
         // With the range [1 - margin, n + margin], margin points span half a label.
@@ -257,30 +250,11 @@ QCoro::Task<> frmGraph_ox::printChart() {
         co_return;
     }
     printer.setCopyCount(1);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    const GraphChartView::Footnote footnote{m_footnote->text(), m_footnote->font(),
+                                            m_panel->height() - m_view->height()};
+    if (!m_view->print(printer, footnote)) {
         co_return;
     }
-    setPrintFontSize(painter, 10);
-    printLines(printer, painter, {QStringLiteral(" ")}, painter.viewport().height() / 15.0);
-    // The chart at its size on screen, drawn at the top-left corner of the page
-    // (smaller only when it would not fit). It is rendered from the chart's scene
-    // rather than copied as a picture through the clipboard: the user's clipboard
-    // stays as it was and the printout keeps sharp lines and real text.
-    const qreal scale = printer.logicalDpiX() / static_cast<qreal>(m_panel->logicalDpiX());
-    const QRect page = painter.viewport();
-    const qreal fit = std::min(
-        {1.0, page.width() / (m_panel->width() * scale), page.height() / (m_panel->height() * scale)});
-    const qreal s = scale * fit;
-    const QRectF chartArea(0, 0, m_view->width() * s, m_view->height() * s);
-    m_view->render(&painter, chartArea, m_view->viewport()->rect());
-    QFont footFont = m_footnote->font();
-    footFont.setPointSizeF(footFont.pointSizeF() * fit);
-    painter.setFont(footFont);
-    painter.drawText(
-        QRectF(0, chartArea.bottom(), chartArea.width(), (m_panel->height() - m_view->height()) * s),
-        Qt::AlignLeft | Qt::AlignVCenter, m_footnote->text());
-    painter.end();
     Q_EMIT printed();
 }
 

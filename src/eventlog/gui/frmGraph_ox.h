@@ -9,7 +9,6 @@
 #include <qcoro/qcorotask.h>
 
 class QChart;
-class QChartView;
 class QCategoryAxis;
 class QLabel;
 class QLineSeries;
@@ -18,6 +17,7 @@ class QValueAxis;
 namespace kox {
 
 class EventLog;
+class GraphChartView;
 struct Services;
 
 // The response-time graph of one host: the delays the event log holds for it,
@@ -73,7 +73,7 @@ private:
 
     QWidget *m_panel = nullptr;  // the chart with its footnote
     QChart *m_chart = nullptr;
-    QChartView *m_view = nullptr;
+    GraphChartView *m_view = nullptr;
     QLineSeries *m_series = nullptr;
     QCategoryAxis *m_xAxis = nullptr;
     QValueAxis *m_yAxis = nullptr;

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
+#include "common/gui/FramePacer.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "monitor/gui/MonitorIcons.h"
 #include "monitor/gui/NetViewLayout.h"
@@ -37,6 +38,9 @@ NetView::NetView(Services services, MonitorSettings &settings, QWidget *parent)
     setContextMenuPolicy(Qt::NoContextMenu);
     m_layout = std::make_unique<NetViewLayout>(*this, m_hosts);
     m_menus = std::make_unique<NetViewMenus>(*this);
+    // A pass changes a row and the status line at every host: the window is
+    // drawn once a frame.
+    new FramePacer(this);
     wireCommands();
 }
 

@@ -116,8 +116,11 @@ void SetupHostFileTab::wireCommands() {
     connect(CmdAdd, &QPushButton::clicked, this, &SetupHostFileTab::openAddPanel);
     connect(cmdCancel, &QPushButton::clicked, this, &SetupHostFileTab::closeAddPanel);
     connect(cmdOK, &QPushButton::clicked, this, [this] { addHost(); });
-    connect(txtHost, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
-    connect(txtDescription, &QLineEdit::returnPressed, cmdOK, &QPushButton::click);
+    // Return in a field is OK, once the key press has been handled: a message
+    // box opened inside it would be a child of the dialog when the dialog
+    // looks for a default button to press with that same Return.
+    connect(txtHost, &QLineEdit::returnPressed, cmdOK, &QPushButton::click, Qt::QueuedConnection);
+    connect(txtDescription, &QLineEdit::returnPressed, cmdOK, &QPushButton::click, Qt::QueuedConnection);
     connect(CmdDel, &QPushButton::clicked, this, [this] { deleteHost(); });
     connect(cmUP, &QPushButton::clicked, this, [this] { moveUp(); });
     connect(cmdDown, &QPushButton::clicked, this, [this] { moveDown(); });

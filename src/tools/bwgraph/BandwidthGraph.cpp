@@ -290,11 +290,7 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     if (!reply.replied()) {
         co_return;  // no CPU value: no point
     }
-    // A device without the object answers "NULL ": drawn as 0, as is anything
-    // that is not a number of at least 0.
-    bool isNumber = false;
-    const double cpuValue = reply.Response.ValueText.trimmed().toDouble(&isNumber);
-    const double cpu = isNumber && cpuValue >= 0 ? cpuValue : 0.0;
+    const double cpu = cpuPoint(reply.Response.ValueText);
 
     ++m_sampleCount;
     m_panel.setStatus(GraphStatus::Running);
@@ -302,6 +298,12 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     m_points.last() = BandwidthPoint{timeOfDayText(m_services.clock.now()), *out, *in, cpu};
     m_title = titleFor(m_ifSpeed);
     refreshChart();
+}
+
+double BandwidthGraph::cpuPoint(const QString &valueText) {
+    bool isNumber = false;
+    const double value = valueText.trimmed().toDouble(&isNumber);
+    return isNumber && value >= 0.0 && value <= CpuCeiling ? value : 0.0;
 }
 
 void BandwidthGraph::Stop() {

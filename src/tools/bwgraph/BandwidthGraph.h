@@ -44,6 +44,8 @@ public:
     using SnmpExchange = std::function<QCoro::Task<SnmpReply>(SnmpRequest request, RunToken token)>;
 
     static constexpr int MaxPoints = 300;
+    // The CPU object reads a percentage.
+    static constexpr double CpuCeiling = 100.0;
 
     // The interface list: ifDescr, walked from its first entry.
     static inline const QString IfDescrStart = QStringLiteral("1.3.6.1.2.1.2.2.1.2.0");
@@ -117,6 +119,10 @@ public:
 
     // A row's label: the time of day in the system's long time format.
     static QString timeOfDayText(const QDateTime &t);
+    // The CPU value drawn for the CPU object's value text: the percentage it
+    // reads, from 0 to 100. Anything else, a device without the object
+    // ("NULL ") included, is no CPU value, and drawn as 0.
+    static double cpuPoint(const QString &valueText);
     // The chart title for an interface speed text.
     static QString titleFor(const QString &speed) { return TitleStart + speed + QStringLiteral("bps"); }
 

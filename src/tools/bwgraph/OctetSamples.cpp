@@ -1,6 +1,7 @@
 #include "tools/bwgraph/OctetSamples.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kox {
 
@@ -91,7 +92,7 @@ bool OctetSamples::needsFreshReading(double utilization) {
 }
 
 std::optional<double> OctetSamples::pointValue(double utilization) {
-    if (utilization > NoPointAbove) {
+    if (!std::isfinite(utilization) || utilization > NoPointAbove) {
         return std::nullopt;
     }
     return std::clamp(utilization, 0.0, PointCeiling);

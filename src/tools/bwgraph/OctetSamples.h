@@ -66,8 +66,8 @@ public:
                              const QString &speed);
     // A utilization that calls for one more reading before it is drawn.
     static bool needsFreshReading(double utilization);
-    // The value drawn for a utilization: nothing above NoPointAbove, at most
-    // PointCeiling, at least 0.
+    // The value drawn for a utilization: nothing above NoPointAbove or for no
+    // number at all (not finite), at most PointCeiling, at least 0.
     static std::optional<double> pointValue(double utilization);
 };
 

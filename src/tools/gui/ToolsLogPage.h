@@ -1,6 +1,5 @@
 #pragma once
 
-#include "eventlog/LogColumnSort.h"
 #include "tools/gui/ToolPage.h"
 
 class QMenu;
@@ -9,6 +8,8 @@ class QTreeView;
 namespace kox {
 
 class Dialogs;
+class LogColumnSort;
+class LogListView;
 class ToolsLog;
 
 // The Log tab of the Tools window: the tools log list `ListView1` filling the
@@ -28,22 +29,19 @@ public:
     // The Host cell of the row the menu was last opened on; empty until then.
     const QString &LogMenuHost() const { return m_logMenuHost; }
 
-    QTreeView *list() const { return m_list; }
+    QTreeView *list() const;
     QMenu *hostMenu() const { return m_hostMenu; }
-    const LogColumnSort &columnSort() const { return m_columnSort; }
+    const LogColumnSort &columnSort() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildHostMenu();
-    void onHeaderClicked(int section);
-    void shareColumns();
 
     Dialogs &m_dialogs;
     ToolsLog &m_log;
-    LogColumnSort m_columnSort;
-    QTreeView *m_list = nullptr;
+    LogListView *m_list = nullptr;
     QMenu *m_hostMenu = nullptr;
     QString m_logMenuHost;
 };

@@ -3,6 +3,7 @@
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
 #include "common/gui/FontSizeMenu.h"
+#include "common/gui/FramePacer.h"
 #include "common/gui/Printing.h"
 #include "common/gui/TabFrame.h"
 #include "common/gui/Twips.h"
@@ -59,6 +60,8 @@ frmTools::frmTools(Services services, MonitorSettings &settings, ToolsLog &log, 
     area->setPalette(pal);
     setCentralWidget(area);
 
+    // The tools change the window at every probe and reply: it is drawn once a frame.
+    new FramePacer(this);
     TabStrip1 = new TabFrame(area);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->move(twipsToPixels(kStripLeft, *this), twipsToPixels(kStripTop, *this));
@@ -206,12 +209,13 @@ QCoro::Task<> frmTools::saveLog() {
     const QString start =
         appPath.isEmpty() ? QStringLiteral("Korvane.log") : appPath + QStringLiteral("/Korvane.log");
     const QString path = co_await m_services.dialogs.saveFileName(this, QStringLiteral("Save Log to File"),
-                                                                  start, QStringLiteral("Log Files (*.log)"),
-                                                                  /*confirmReplace=*/false);
+                                                                  start, QStringLiteral("Log Files (*.log)"));
     if (!token || path.isEmpty()) {
         co_return;
     }
-    // A file that cannot be written ends the command without a message.
+    // The chooser asked before an existing file was chosen (the saved event
+    // log has the same default name): the file is then overwritten. A file
+    // that cannot be written ends the command without a message.
     m_log.saveToFile(path);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 class QWidget;
 
@@ -35,10 +36,12 @@ public:
     virtual void Write2StatusBox(const QString &text) = 0;
     virtual void clearStatus() = 0;
 
-    // `rtfTerminalScreen`: `text` (already drawn: line breaks as LF) is added
-    // at the end, or with `redraw` replaces everything shown; either way the
-    // newest text stays in view.
-    virtual void writeScreen(const QString &text, bool redraw) = 0;
+    // `rtfTerminalScreen`: puts `text` (lines joined by LF) in place of
+    // everything from the start of the display's line `fromLine` (from 0) on,
+    // and keeps the newest text in view.
+    virtual void writeScreen(qsizetype fromLine, const QString &text) = 0;
+    // The host sent BEL: the display rings the bell.
+    virtual void bell() = 0;
 
     // The busy mouse pointer over the tab.
     virtual void setBusy(bool busy) = 0;

@@ -57,6 +57,18 @@ QCoro::Task<> pause(Clock &clock, Millis delay, RunToken run) {
     co_await wait.next(delay);
 }
 
+// Until everything given to the socket has left it, the connection has
+// ended or the run has ended. A host that stops reading holds the script
+// here, as it would hold a terminal, until Disconnect or Reset.
+QCoro::Task<> sent(Clock &clock, SocketControl &socket, RunToken run) {
+    EventWait wait(clock, run);
+    wait.wakeOn(&socket, &SocketControl::sendComplete);
+    wait.wakeOn(&socket, &SocketControl::stateChanged);
+    while (run && socket.State() == SocketControl::StateConnected && socket.BytesToSend() > 0) {
+        co_await wait.next(kFieldPause);
+    }
+}
+
 }  // namespace
 
 ScriptTerminal::ScriptTerminal(ScriptPanel &panel, ToolContext context)
@@ -113,9 +125,14 @@ void ScriptTerminal::onDataArrival() {
     if (received.isEmpty()) {
         return;
     }
-    const bool redraw = m_screen.append(received);
-    const QString drawn = redraw ? m_screen.shown() : m_screen.takeNew();
-    m_panel.writeScreen(drawn, redraw);
+    m_screen.append(received);
+    if (const std::optional<TerminalScreen::Change> change = m_screen.takeChange()) {
+        m_panel.writeScreen(change->fromLine, change->text);
+    }
+    // A burst of BELs rings once.
+    if (m_screen.takeBells() > 0) {
+        m_panel.bell();
+    }
     m_panel.setBusy(false);
 }
 
@@ -147,7 +164,7 @@ void ScriptTerminal::Reset() {
 
 void ScriptTerminal::clearScreen() {
     m_screen.clear();
-    m_panel.writeScreen(QString(), true);
+    m_panel.writeScreen(0, QString());
 }
 
 void ScriptTerminal::KeyTyped(const QString &characters) {
@@ -179,6 +196,11 @@ QCoro::Task<bool> ScriptTerminal::runSt() {
             co_return true;
         }
         m_winsock->SendData(field + QLatin1Char('\n'));
+        // The next field follows 100 ms after this one has left the socket.
+        co_await sent(m_context.services.clock, *m_winsock, run);
+        if (!run) {
+            co_return true;
+        }
         co_await pause(m_context.services.clock, kFieldPause, run);
         if (!run) {
             co_return true;

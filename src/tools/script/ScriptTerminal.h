@@ -17,14 +17,15 @@ namespace kox {
 class ScriptPanel;
 class SocketControl;
 
-// The script terminal: a raw TCP terminal on the socket `Winsock4` (no option
-// negotiation, no control sequences) that shows what the host sends, sends
+// The script terminal: a TCP terminal on the socket `Winsock4` (no option
+// negotiation) that shows what the host sends as a terminal does, sends
 // every key typed, and plays script files over the connection: to the host
 // of the host box (Script Host) or to every ticked host of the host file, one
 // after the other (Script All), which logs one "ST" row per host.
 //
 // A script file is a sequence of fields by the host file's reading rule; each
-// field goes out followed by LF, 100 ms apart on the program's clock.
+// field goes out followed by LF, the next one 100 ms on the program's clock
+// after the previous has left the socket.
 //
 // The terminal drives its tab only through ScriptPanel. The panel and the
 // context's services outlive the terminal; the terminal may be destroyed in
@@ -82,8 +83,9 @@ public:
     void reset() override { endAll(); }
 
     const QString &ScriptFile() const { return m_scriptFile; }
-    // The display's text (CR LF line ends), newest part only.
-    const QString &screenText() const { return m_screen.text(); }
+    // The display's text (lines joined by LF), newest part only.
+    QString screenText() const { return m_screen.text(); }
+    const TerminalScreen &screen() const { return m_screen; }
 
     SocketControl &Winsock4() { return *m_winsock; }
 

@@ -77,6 +77,7 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
         m_session = m_ownSession.get();
     }
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
+    connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
     connect(m_session, &SnmpSession::sendFailed, this, &SnmpBrowser::onSendFailed);
     connect(m_session, &SnmpSession::socketError, this,
             [this](int, const QString &description, const QString &source) {
@@ -203,10 +204,6 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
     if (!response.Bindings.isEmpty()) {
         m_valueText = response.ValueText;
         m_description.clear();
-    }
-    if (!response.ok()) {
-        message(kDecodeError);
-        return;
     }
     m_result.Status = response.ValueText;
     m_result.Description = m_panel.oidText();

@@ -43,7 +43,9 @@ class SnmpPanel;
 // Every reply of the session, whichever tool asked, is shown here: its name
 // goes into the current-OID box, its rows (unless quiet) onto the list and,
 // as "SN" rows, into the tools log. Requests that cannot be sent show their
-// row, and the socket's errors a message.
+// row, and the socket's errors a message. A reply that cannot be decoded shows
+// "Error connecting to remote device", once a command however many come, and
+// leaves the list and the boxes as they were.
 //
 // The panel and the context's services outlive the browser; the browser may
 // be destroyed in the middle of a command, which then ends at its next wait

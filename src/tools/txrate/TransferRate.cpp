@@ -58,9 +58,11 @@ bool tidyScrap(const QString &path) {
 // On a thread of its own, like the copies: a stalled share holds it, not the
 // program's end.
 void discardScraps(const QString &remoteScrap, const QString &localScrap) {
+    ++detachedCallsInFlight();
     std::thread([remoteScrap, localScrap] {
         tidyScrap(remoteScrap);
         tidyScrap(localScrap);
+        --detachedCallsInFlight();
     }).detach();
 }
 
@@ -134,7 +136,7 @@ QCoro::Task<> TransferRate::findFiles() {
         }
         return names;
     };
-    const std::optional<Found> found = co_await runDetachedStoppable<Found>(walk, m_stopSearch);
+    const std::optional<Found> found = co_await runDetachedStoppable<Found>(walk, &m_stopSearch);
     if (!alive || search != m_searchGeneration) {
         co_return;
     }

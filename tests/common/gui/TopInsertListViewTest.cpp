@@ -113,6 +113,18 @@ TEST_F(TopInsertListViewTest, ARowOnTopRepaintsOnlyItsStrip) {
     EXPECT_EQ(painted.region.boundingRect().height(), 2 * rowHeight);
     EXPECT_TRUE(showsWhatItWouldDraw());
 
+    // The mouse resting over the list, as over a walk's rows: the hovered row
+    // moves down with the others.
+    QTest::mouseMove(view.viewport(), view.visualRect(model.index(3, 0)).center());
+    settle();
+    for (int i = 0; i < 3; ++i) {
+        painted.region = {};
+        addTop();
+        settle();
+        EXPECT_EQ(painted.region.boundingRect().height(), rowHeight) << "under the mouse, row " << i;
+        EXPECT_TRUE(showsWhatItWouldDraw()) << "under the mouse, row " << i;
+    }
+
     // A long list: the scroll bar's slider no longer changes with a row more.
     for (int i = 0; i < 600; ++i) {
         addTop();

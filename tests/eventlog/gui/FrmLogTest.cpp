@@ -2,6 +2,7 @@
 #include "support/PdfText.h"
 
 #include "common/Services.h"
+#include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "eventlog/LogText.h"
 #include "eventlog/gui/FrmLog.h"
@@ -157,6 +158,52 @@ TEST_F(FrmLogTest, RowMenuOpensOnlyOverASelectedRow) {
     log.clear();
     EXPECT_EQ(window.popupHost(), QStringLiteral("alpha"));
     EXPECT_FALSE(window.openRowMenu(QPoint(10, 10)));
+}
+
+// A full log trims its oldest rows as new ones come. Whichever row was
+// clicked, the open window keeps showing the newest rows on top; a clicked row
+// that ages out is simply gone, one still held stays selected.
+TEST_F(FrmLogTest, AtTheCapTheListKeepsShowingTheNewestRowsWhateverWasClicked) {
+    const struct {
+        const char *name;
+        bool oldest;  // the bottom row, trimmed by the next rows; else a row near the top
+    } cases[] = {{"the oldest row", true}, {"a row near the top", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.hide();
+        log.clear();
+        while (log.size() <= EventLog::kTrimAbove) {
+            add(QStringLiteral("host %1").arg(log.size()), QStringLiteral("15"), 1);
+        }
+        showWindow();
+        QTreeView *list = window.list();
+        const int clicked = c.oldest ? log.size() - 1 : 2;
+        const QString clickedHost = log.at(clicked).Host;
+        list->scrollTo(log.index(clicked, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(log.index(clicked, 0)).center());
+        ASSERT_EQ(list->currentIndex().row(), clicked);
+        // Back to the top, where the new rows come.
+        list->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+
+        for (int i = 0; i < 5; ++i) {
+            add(QStringLiteral("newest %1").arg(i), QStringLiteral("15"), 1);
+            QCoreApplication::processEvents();
+        }
+        QTest::qWait(2 * TopInsertListView::kFrameMs);  // the frame the last rows wait for
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(list->indexAt(QPoint(5, 2)).siblingAtColumn(log.schema().hostColumn).data().toString(),
+                  QStringLiteral("newest 4"));
+        const QModelIndexList selected = list->selectionModel()->selectedRows(log.schema().hostColumn);
+        if (c.oldest) {
+            EXPECT_TRUE(selected.isEmpty());
+            EXPECT_FALSE(list->currentIndex().isValid());
+        } else {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.constFirst().data().toString(), clickedHost);
+        }
+    }
 }
 
 // The row menu's entries start their tool for the row's host. A recording

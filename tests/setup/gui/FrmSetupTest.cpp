@@ -3,6 +3,7 @@
 #include "../SetupFixture.h"
 #include "alerts/AlertActions.h"
 #include "common/SimClock.h"
+#include "common/gui/QtDialogs.h"
 #include "desktop/KeychainSecretStore.h"
 #include "desktop/TextEditorLauncher.h"
 #include "setup/HostPathText.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -201,6 +203,55 @@ TEST_F(FrmSetupTest, AddFromThePanelSelectsTheNewHost) {
     click("cmdCancel");
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(edit("txtHost")->text().isEmpty());
+}
+
+// Return in either Add Host field does what OK does: the program's own
+// message box opens and stays until it is answered; the Return that asked for
+// it does not press the box's default button as well.
+TEST_F(FrmSetupTest, ReturnInTheAddHostFieldsShowsTheMessageUntilAnswered) {
+    QtDialogs realDialogs;
+    Services real{clock, realDialogs};
+    form = std::make_unique<FrmSetup>(settings, real, alerts, secrets);
+    form->showSetup();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    tabs()->setCurrentIndex(1);
+    click("CmdAdd");
+    const auto openBox = [&]() -> QMessageBox * {
+        for (QMessageBox *box : form->findChildren<QMessageBox *>()) {
+            if (box->isVisible()) {
+                return box;
+            }
+        }
+        return nullptr;
+    };
+    const QString listed = QStringLiteral("ERROR: This Host is already listed in the 'Host List'.");
+    const struct {
+        const char *field;
+        QString host;
+        QString message;
+    } cases[] = {
+        {"txtHost", QString(), QStringLiteral("*** Please enter a Host Name or IP Address ***")},
+        {"txtHost", QStringLiteral("one"), listed},
+        {"txtDescription", QStringLiteral("two"), listed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        edit("txtHost")->setText(c.host);
+        QLineEdit *field = edit(c.field);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(test::spinUntil([&] { return (box = openBox()) != nullptr; }, std::chrono::seconds(5)));
+        EXPECT_EQ(box->text(), c.message);
+        test::spinUntil([] { return false; }, std::chrono::milliseconds(100));
+        ASSERT_EQ(openBox(), box) << "the message stays until it is answered";
+        ASSERT_NE(box->button(QMessageBox::Ok), nullptr);
+        box->button(QMessageBox::Ok)->click();
+        ASSERT_TRUE(test::spinUntil([&] { return openBox() == nullptr; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(items().size(), 4);
+        EXPECT_EQ(edit("txtHost")->text(), c.host);
+    }
 }
 
 TEST_F(FrmSetupTest, MovesRefreshAndSelectTheMovedHostAtItsNewPlace) {

@@ -5,6 +5,9 @@
 #include "support/NetNs.h"
 #include "support/QtPrinters.h"
 #include "support/SnmpAgent.h"
+#include "support/SnmpFloodAgent.h"
+#include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/SnmpPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,69 @@ TEST(BandwidthGraphUnresolved, AHostNameThatDoesNotResolveEndsTheCommandOnce) {
         EXPECT_EQ(panel.interface, c.interfaceText);
         EXPECT_EQ(session.nextRequestId(), 2) << "one request";
     }
+}
+
+// The SNMP browser's tab, which the graph's requests leave alone.
+struct BrowserTab final : SnmpPanel {
+    QString oid;
+    QString hostText() const override { return {}; }
+    void setHostText(const QString &) override {}
+    QString communityText() const override { return SnmpAgent::Community; }
+    void setCommunityText(const QString &) override {}
+    QString oidText() const override { return oid; }
+    void setOidText(const QString &text) override { oid = text; }
+    std::optional<QString> selectedOid() const override { return std::nullopt; }
+    void setBusy(bool) override {}
+    QWidget *dialogParent() override { return nullptr; }
+};
+
+// A hostile agent answers every request with 2000 datagrams that are no reply
+// before the real one. The browser, which shows every reply of the session the
+// graph shares with it, says "Error connecting to remote device" once for Get
+// IF and once for Run, however many ticks; the graph lists and draws what the
+// real agent serves.
+TEST(BandwidthGraphFlood, GetIFAndRunShowOneMessageEach) {
+    NetNs net;
+    SnmpAgent agent(net);
+    SnmpFloodAgent flood(net, agent, 2000);
+    AgentRig<SystemClock> rig(agent);
+    // The browser shows every reply of the session it shares with the graph.
+    BrowserTab tab;
+    SnmpBrowser browser(tab, ToolContext{Services{rig.clock, rig.dialogs}, rig.settings, {}, &rig.session});
+    FakeGraphPanel &panel = rig.panel;
+    BandwidthGraph &graph = rig.graph;
+
+    QStringList listed;
+    for (const QString &host : {agent.address(), flood.address()}) {
+        SCOPED_TRACE(host.toStdString());
+        panel.host = host;
+        rig.dialogs.shown.clear();
+        graph.GetIF();
+        ASSERT_TRUE(spinUntil([&] { return panel.interface == BandwidthGraph::InterfacesListed; }, 30s))
+            << panel.interface.toStdString();
+        if (host == agent.address()) {
+            listed = panel.interfaces;
+            EXPECT_TRUE(rig.dialogs.texts().isEmpty());
+        } else {
+            EXPECT_EQ(panel.interfaces, listed);
+            EXPECT_EQ(rig.dialogs.texts().size(), 1) << rig.dialogs.texts().value(1).toStdString();
+            EXPECT_EQ(rig.dialogs.texts().value(0), QStringLiteral("Error connecting to remote device"));
+        }
+    }
+    ASSERT_EQ(listed.size(), 2);
+
+    rig.dialogs.shown.clear();
+    panel.interface = QStringLiteral("%1) link").arg(SnmpAgent::LinkIfIndex);
+    const quint64 dropped = rig.session.droppedDatagrams();
+    graph.Run();
+    ASSERT_TRUE(spinUntil([&] { return panel.points.size() >= 3; }, 30s)) << panel.points.size();
+    graph.Stop();
+    EXPECT_EQ(rig.dialogs.texts().size(), 1) << rig.dialogs.texts().value(1).toStdString();
+    EXPECT_EQ(rig.dialogs.texts().value(0), QStringLiteral("Error connecting to remote device"));
+    EXPECT_EQ(graph.ifSpeed(), QString::number(SnmpAgent::LinkSpeed));
+    expectPlausible(panel.points);
+    EXPECT_GE(rig.session.droppedDatagrams() - dropped, 500u * 7)
+        << "the speed, two ticks of readings, the CPU";
 }
 
 }  // namespace

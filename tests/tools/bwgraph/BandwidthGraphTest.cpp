@@ -166,6 +166,12 @@ TEST(BandwidthGraphTest, EachTickDrawsWhatItsReadingsGive) {
          {{{}, 10, 0, 0}},
          2},
         {"a negative CPU value: 0", {"0", "12500000"}, {"0", "0"}, {"-3"}, 2, {{{}, 10, 0, 0}}, 2},
+        // The CPU object reads a percentage: anything above 100 is no CPU value.
+        {"a CPU value of 100", {"0", "12500000"}, {"0", "0"}, {"100"}, 2, {{{}, 10, 0, 100}}, 2},
+        {"a CPU value of 101: 0", {"0", "12500000"}, {"0", "0"}, {"101"}, 2, {{{}, 10, 0, 0}}, 2},
+        {"a CPU value of 100000000: 0", {"0", "12500000"}, {"0", "0"}, {"100000000"}, 2, {{{}, 10, 0, 0}}, 2},
+        {"a CPU value of 1e308: 0", {"0", "12500000"}, {"0", "0"}, {"1e308"}, 2, {{{}, 10, 0, 0}}, 2},
+        {"a CPU value that is no number: 0", {"0", "12500000"}, {"0", "0"}, {"nan"}, 2, {{{}, 10, 0, 0}}, 2},
     };
     for (const auto &c : cases) {
         GraphRig rig;

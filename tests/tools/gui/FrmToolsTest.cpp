@@ -356,6 +356,33 @@ TEST_F(FrmToolsTest, SaveReplacesTheFileWithTheRowsAndPrintMakesOneJobPerCopy) {
     EXPECT_EQ(log.size(), 0);
 }
 
+// The tools log and the saved event log share the default name: the chooser
+// asks before an existing file is replaced, and a file the user declines to
+// replace stays as it was while the log goes to the next file chosen.
+TEST_F(FrmToolsTest, SaveAsksBeforeReplacingAnExistingFile) {
+    log.WritelOg(QStringLiteral("ST"), {});
+    const QString eventLog = dir.filePath(QStringLiteral("Korvane.log"));
+    const QByteArray saved = "Korvane-OX Event Log\r\nthe saved event log\r\n";
+    QFile file(eventLog);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(saved);
+    file.close();
+    const QString other = dir.filePath(QStringLiteral("tools.log"));
+
+    dialogs.fileNames << eventLog << other;
+    dialogs.replaceAnswers.enqueue(false);
+    logCommand(QStringLiteral("&Save Log to File"))->trigger();
+    EXPECT_EQ(dialogs.saveConfirmsReplace, QList<bool>{true});
+    EXPECT_EQ(dialogs.replaceAsked, QStringList{eventLog})
+        << "a file that does not exist yet is not asked about";
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    file.close();
+    QFile written(other);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("ST\t"));
+}
+
 TEST_F(FrmToolsTest, ResizeLaysOutTheStripAndFramesOnlyAboveTheLeastSize) {
     window->showTools();
     window->tabStrip()->showPage(QStringLiteral("Log"));

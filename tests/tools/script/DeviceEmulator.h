@@ -17,15 +17,21 @@ namespace kox::test {
 // device in character mode does), answers a complete line "show ver" with its
 // version line, and gives its prompt again after every line. Each connection
 // keeps everything it received, in order.
+//
+// As a console (Echo::Console) it echoes as a line console does instead: a
+// Backspace or DEL that has a character to take back as BS, blank, BS (and as
+// BEL when the line is empty), the end of a line as CR LF.
 class DeviceEmulator {
 public:
+    enum class Echo { Raw, Console };
+
     static inline const QByteArray kPrompt = QByteArrayLiteral("Router> ");
     static inline const QByteArray kVersion = QByteArrayLiteral("Router OS Version 12.1\r\n");
 
     // Listens on `address`, on `port` or (0) a free one.
     explicit DeviceEmulator(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0,
-                            QByteArray prompt = kPrompt)
-        : m_prompt(std::move(prompt)) {
+                            QByteArray prompt = kPrompt, Echo echo = Echo::Raw)
+        : m_prompt(std::move(prompt)), m_echo(echo) {
         m_server.listen(address, port);
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] { accept(); });
     }
@@ -73,16 +79,33 @@ private:
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, session, socket] {
                 const QByteArray bytes = socket->readAll();
                 session->received += bytes;
-                socket->write(bytes);
+                if (m_echo == Echo::Raw) {
+                    socket->write(bytes);
+                }
                 for (const char c : bytes) {
                     // A line ends with CR, LF or CR LF.
                     if (c == '\n' && std::exchange(session->afterCr, false)) {
                         continue;
                     }
                     session->afterCr = c == '\r';
+                    if (m_echo == Echo::Console && (c == '\b' || c == '\x7f')) {
+                        if (session->line.isEmpty()) {
+                            socket->write("\a");
+                        } else {
+                            session->line.chop(1);
+                            socket->write("\b \b");
+                        }
+                        continue;
+                    }
                     if (c != '\n' && c != '\r') {
                         session->line += c;
+                        if (m_echo == Echo::Console) {
+                            socket->write(QByteArray(1, c));
+                        }
                         continue;
+                    }
+                    if (m_echo == Echo::Console) {
+                        socket->write("\r\n");
                     }
                     socket->write(session->line == "show ver" ? kVersion + m_prompt : m_prompt);
                     session->line.clear();
@@ -94,6 +117,7 @@ private:
 
     QTcpServer m_server;
     QByteArray m_prompt;
+    Echo m_echo;
     QList<std::shared_ptr<Session>> m_sessions;
 };
 

@@ -51,12 +51,13 @@ public:
     void setScriptAllCaption(const QString &caption) override { captions << caption; }
     void Write2StatusBox(const QString &text) override { status += text; }
     void clearStatus() override { status.clear(); }
-    void writeScreen(const QString &text, bool redraw) override {
-        if (redraw) {
-            screen.clear();
-        }
-        screen += text;
+    int bells = 0;
+    void writeScreen(qsizetype fromLine, const QString &text) override {
+        QStringList lines = screen.split(QLatin1Char('\n')).mid(0, fromLine);
+        lines << text;
+        screen = lines.join(QLatin1Char('\n'));
     }
+    void bell() override { ++bells; }
     void setBusy(bool on) override { busy = on; }
     void focusTerminal() override { ++focused; }
     int hostRowCount() const override { return static_cast<int>(ticked.size()); }
@@ -138,7 +139,7 @@ quint16 closedPort() {
 }
 
 // The socket events against a device: the connection, its data (every LF
-// shown as CR LF, so a CR LF becomes CR CR LF) and the device hanging up.
+// shown as CR LF) and the device hanging up.
 TEST(ScriptTerminal, ShowsWhatTheHostSendsUntilItHangsUp) {
     DeviceEmulator device(QHostAddress::LocalHost, 0, QByteArray());
     ASSERT_TRUE(device.ready());
@@ -164,11 +165,11 @@ TEST(ScriptTerminal, ShowsWhatTheHostSendsUntilItHangsUp) {
     EXPECT_TRUE(rig.panel.busy) << "the busy pointer stays until the first data";
 
     device.send("a\nb");
-    ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("a\r\nb"); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("a\nb"); }, 5s));
     EXPECT_EQ(rig.panel.screen, QStringLiteral("a\nb"));
     EXPECT_FALSE(rig.panel.busy);
     device.send("\r\n");
-    ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("a\r\nb\r\r\n"); }, 5s));
+    ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("a\nb\n"); }, 5s));
     EXPECT_EQ(rig.panel.screen, QStringLiteral("a\nb\n"));
 
     device.hangUp();
@@ -252,10 +253,123 @@ TEST(ScriptTerminal, SendsEachLineHundredMillisecondsAfterThePrevious) {
     EXPECT_FALSE(rig.terminal->running());
     EXPECT_EQ(rig.state(), SocketControl::StateConnected) << "the connection stays open";
     // What the device echoed and answered is on the display.
-    const QString shown =
-        QStringLiteral("Router> show ver\r\nRouter OS Version 12.1\r\r\nRouter> exit\r\nRouter> ");
+    const QString shown = QStringLiteral("Router> show ver\nRouter OS Version 12.1\nRouter> exit\nRouter> ");
     ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == shown; }, 5s))
         << rig.terminal->screenText().toStdString();
+    EXPECT_EQ(rig.panel.screen, shown);
+}
+
+// The pause before the next field counts from when a field has left the
+// socket, not from when it was handed over: time that passes before the
+// first field leaves does not shorten the pause after it.
+TEST(ScriptTerminal, CountsTheSpacingFromWhenAFieldHasLeft) {
+    DeviceEmulator device;
+    ASSERT_TRUE(device.ready());
+    Rig rig;
+    ASSERT_TRUE(rig.connectTo(device.port()));
+    rig.dialogs.fileNames.enqueue(rig.writeFile(QStringLiteral("show.txt"), "show ver\r\nexit\r\n"));
+
+    bool done = false;
+    markDone(rig.terminal->ScriptHost(), &done);
+    EXPECT_GT(rig.terminal->Winsock4().BytesToSend(), 0) << "the first field is handed over, not yet sent";
+    rig.clock.advance(150ms);
+    ASSERT_TRUE(spinUntil([&] { return device.received(0) == "show ver\n"; }, 5s));
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(device.received(0), "show ver\n")
+        << "the second field waits 100 ms from the first one's leaving";
+    rig.clock.advance(99ms);
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(device.received(0), "show ver\n");
+    rig.clock.advance(1ms);
+    ASSERT_TRUE(spinUntil([&] { return device.received(0) == "show ver\nexit\n"; }, 5s));
+    rig.clock.advance(100ms);
+    ASSERT_TRUE(spinUntil([&] { return done; }, 5s));
+    EXPECT_TRUE(rig.panel.status.endsWith(kScriptRun));
+}
+
+// What a console sends is drawn as a terminal draws it: its backspaces, line
+// ends, tabs, bell and the ANSI/VT100 cursor and erase sequences, each case
+// on a connection of its own.
+TEST(ScriptTerminal, DrawsWhatAConsoleSendsAsATerminalDoes) {
+    DeviceEmulator console(QHostAddress::LocalHost, 0, QByteArray(), DeviceEmulator::Echo::Console);
+    ASSERT_TRUE(console.ready());
+    const struct {
+        const char *name;
+        QByteArray sent;
+        QString shown;
+        int bells = 0;
+    } cases[] = {
+        {"backspace moves back without erasing", "abc\b\bX", QStringLiteral("aXc")},
+        {"backspaces echoed as BS blank BS", "typo\b \b\b \bpe", QStringLiteral("type")},
+        {"backspace stops at the line start", "\b\bab", QStringLiteral("ab")},
+        {"CR returns to the line start", "50%\r60%", QStringLiteral("60%")},
+        {"CR LF", "a\r\nb", QStringLiteral("a\nb")},
+        {"LF starts the next line at its start", "ab\ncd", QStringLiteral("ab\ncd")},
+        {"tab stops every eight columns", "a\tb\tc", QStringLiteral("a       b       c")},
+        {"tab from a stop", "abcdefgh\tX", QStringLiteral("abcdefgh        X")},
+        {"BEL rings and shows nothing", "a\ab", QStringLiteral("ab"), 1},
+        {"Latin-1 text", "caf\xe9", QStringLiteral("caf\u00e9")},
+        {"colours show as nothing", "\x1b[1;31mred\x1b[0m!", QStringLiteral("red!")},
+        {"erase to the line end", "abcdef\x1b[3D\x1b[K", QStringLiteral("abc")},
+        {"erase from the line start", "abcdef\x1b[3D\x1b[1K", QStringLiteral("    ef")},
+        {"erase the line, the cursor stays", "abcdef\x1b[2KX", QStringLiteral("      X")},
+        {"erase characters", "abcdef\x1b[5D\x1b[2X", QStringLiteral("a  def")},
+        {"delete characters", "abcdef\x1b[4D\x1b[2P", QStringLiteral("abef")},
+        {"insert blanks", "abef\x1b[2D\x1b[2@cd", QStringLiteral("abcdef")},
+        {"cursor up", "one\r\ntwo\x1b[AX", QStringLiteral("oneX\ntwo")},
+        {"cursor down, same column", "a\x1b[2Bb", QStringLiteral("a\n\n b")},
+        {"cursor forward leaves blanks", "a\x1b[3Cb", QStringLiteral("a   b")},
+        {"cursor column", "abcdef\x1b[2GX", QStringLiteral("aXcdef")},
+        {"cursor position from the screen's top", "x\r\ny\x1b[1;3HZ", QStringLiteral("x Z\ny")},
+        {"cursor position without numbers is home", "ab\r\ncd\x1b[HX", QStringLiteral("Xb\ncd")},
+        {"home and erase the screen", "old\r\nlines\x1b[H\x1b[2Jnew", QStringLiteral("new")},
+        {"erase below the cursor", "a\r\nb\r\nc\x1b[2;1H\x1b[J", QStringLiteral("a\n")},
+        {"delete a line", "a\r\nb\r\nc\x1b[2;1H\x1b[M", QStringLiteral("a\nc")},
+        {"insert a line", "a\r\nc\x1b[2;1H\x1b[Lb", QStringLiteral("a\nb\nc")},
+        {"save and restore the cursor",
+         "ab\x1b"
+         "7\r\ncd\x1b"
+         "8X",
+         QStringLiteral("abX\ncd")},
+        {"CSI save and restore", "ab\x1b[s\r\ncd\x1b[uX", QStringLiteral("abX\ncd")},
+        {"reverse index at the top adds a line above", "a\x1bMb", QStringLiteral(" b\na")},
+        {"reset",
+         "old\x1b"
+         "cnew",
+         QStringLiteral("new")},
+        {"window title ended by BEL", "\x1b]0;title\atext", QStringLiteral("text")},
+        {"window title ended by ESC backslash", "\x1b]2;t\x1b\\ok", QStringLiteral("ok")},
+        {"private modes", "\x1b[?25lhid\x1b[?25h", QStringLiteral("hid")},
+        {"character set", "\x1b(Bab", QStringLiteral("ab")},
+    };
+    Rig rig;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int connections = console.connections();
+        ASSERT_TRUE(rig.connectTo(console.port()));
+        ASSERT_TRUE(spinUntil([&] { return console.connections() == connections + 1; }, 5s));
+        rig.panel.bells = 0;
+        console.send(c.sent);
+        const bool drawn = spinUntil([&] { return rig.terminal->screenText() == c.shown; }, 5s);
+        spinUntil([] { return false; }, 10ms);
+        EXPECT_TRUE(drawn) << rig.terminal->screenText().toStdString();
+        EXPECT_EQ(rig.terminal->screenText(), c.shown);
+        EXPECT_EQ(rig.panel.screen, c.shown) << "the display follows the screen";
+        EXPECT_EQ(rig.panel.bells, c.bells);
+        rig.terminal->Disconnect();
+    }
+
+    // Typing on the console: typo, two backspaces and pe make "type".
+    ASSERT_TRUE(rig.connectTo(console.port()));
+    for (const QString &key :
+         {QStringLiteral("typo"), QStringLiteral("\b"), QStringLiteral("\b"), QStringLiteral("pe")}) {
+        rig.terminal->KeyTyped(key);
+    }
+    ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("type"); }, 5s))
+        << rig.terminal->screenText().toStdString();
+    EXPECT_EQ(rig.panel.screen, QStringLiteral("type"));
+    rig.terminal->KeyTyped(QStringLiteral("\r"));
+    ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("type\n"); }, 5s));
 }
 
 // The fields of a script file by the host file's reading rule.

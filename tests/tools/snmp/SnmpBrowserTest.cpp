@@ -9,7 +9,9 @@
 #include "support/NetNs.h"
 #include "support/QtPrinters.h"
 #include "support/SnmpAgent.h"
+#include "support/SnmpFloodAgent.h"
 
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
 #include <QUdpSocket>
@@ -620,6 +622,101 @@ TEST(SnmpBrowser, AHostNameThatDoesNotResolveEndsTheCommandOnce) {
         EXPECT_FALSE(rig.panel.busy);
         EXPECT_FALSE(rig.browser->running());
     }
+}
+
+// This process's resident memory, in KiB.
+qint64 residentKib() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// What a command shows, but for the agent's clock: sysUpTime moves on between two runs.
+QStringList shownRows(const SnmpRig<SystemClock> &rig) {
+    QStringList rows;
+    for (int r = 0; r < rig.browser->values().size(); ++r) {
+        const SnmpRow &row = rig.browser->values().row(r);
+        const bool clock = row.Oid == QStringLiteral("1.3.6.1.2.1.1.3.0");
+        rows << (clock ? QStringLiteral("<uptime>") : row.Value) + QLatin1Char(' ') + row.Oid +
+                    QLatin1Char(' ') + row.Description;
+    }
+    return rows;
+}
+QStringList loggedRows(const SnmpRig<SystemClock> &rig) {
+    QStringList rows;
+    for (const SnmpLogRow &row : rig.log) {
+        const bool clock = row.cells[1] == QStringLiteral("1.3.6.1.2.1.1.3.0");
+        rows << (clock ? QStringLiteral("<uptime>") : row.cells[0]) + QLatin1Char(' ') + row.cells[1];
+    }
+    return rows;
+}
+
+// A hostile agent answers every request with 2000 datagrams that are no reply
+// (cut off before their request-id, the request-id in flight cut short, a
+// stranger's, the request echoed, some from another port) before the real
+// reply: every command shows what it shows against the real agent, and
+// "Error connecting to remote device" once; nothing of the flood is kept.
+TEST(SnmpBrowserFlood, EveryCommandShowsItsRepliesAndOneMessage) {
+    NetNs net;
+    SnmpAgent agent(net);
+    SnmpFloodAgent flood(net, agent, 2000);
+    SnmpFloodAgent floodOnly(net, agent, 2000, /*reply=*/false);
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const struct {
+        const char *what;
+        Command command;
+        QString oid;
+    } cases[] = {
+        {"Get Current", &SnmpBrowser::GetCurrent, kSysDescr},
+        {"Get Next 10", &SnmpBrowser::GetNext10, kSysDescr},
+        {"Get All", &SnmpBrowser::GetAll, QStringLiteral("1.3.6.1.2.1.1.")},
+        {"Get If Info", &SnmpBrowser::GetIFInfo, kSysDescr},
+    };
+    const qint64 before = residentKib();
+    ASSERT_GT(before, 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](SnmpRig<SystemClock> &rig, const QString &host) {
+            rig.panel.host = host;
+            rig.panel.oid = c.oid;
+            rig.panel.selected = kIfDescrColumn + QLatin1Char('.') + QString::number(SnmpAgent::LinkIfIndex);
+            rig.start(c.command);
+            EXPECT_TRUE(spinUntil([&] { return rig.done; }, 60s));
+        };
+        SnmpRig<SystemClock> reference;
+        run(reference, agent.address());
+        SnmpRig<SystemClock> rig;
+        run(rig, flood.address());
+        ASSERT_GT(reference.browser->values().size(), 1);
+        EXPECT_EQ(shownRows(rig), shownRows(reference));
+        EXPECT_EQ(loggedRows(rig), loggedRows(reference));
+        EXPECT_EQ(rig.requestsSent(), reference.requestsSent());
+        EXPECT_EQ(rig.dialogs.texts().size(), 1) << rig.dialogs.texts().value(1).toStdString();
+        EXPECT_EQ(rig.dialogs.texts().value(0), QStringLiteral("Error connecting to remote device"));
+        EXPECT_FALSE(rig.panel.busy);
+        // The flood reached the session, and was dropped there.
+        EXPECT_GE(rig.session.droppedDatagrams(), 500u * rig.requestsSent());
+    }
+    // A flood instead of the reply: the request waits its time out as if
+    // nothing had come.
+    SnmpRig<SystemClock> rig;
+    rig.panel.host = floodOnly.address();
+    rig.panel.oid = kSysDescr;
+    rig.start(&SnmpBrowser::GetCurrent);
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 10s));
+    EXPECT_EQ(rig.values(), QStringList({kNoReplyHint, "***"}));
+    EXPECT_EQ(rig.dialogs.texts().size(), 1) << rig.dialogs.texts().value(1).toStdString();
+    EXPECT_EQ(rig.dialogs.texts().value(0), QStringLiteral("Error connecting to remote device"));
+    EXPECT_GE(rig.session.droppedDatagrams(), 500u);
+    // Some 70 000 datagrams in all: memory stays where it was (a generous bound).
+    EXPECT_LT(residentKib() - before, 64 * 1024);
 }
 
 }  // namespace

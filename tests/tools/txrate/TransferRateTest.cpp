@@ -3,6 +3,7 @@
 #include "SshfsShare.h"
 #include "TxRateFiles.h"
 #include "common/SystemClock.h"
+#include "probes/OffThread.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
@@ -87,15 +88,8 @@ public:
             m_changed.wait(lock, [this] { return m_released > 0; });
             --m_released;
             --m_waiting;
-            const auto time = TXRate::timedCopy(from, to);
-            ++m_returned;
-            return time;
+            return TXRate::timedCopy(from, to);
         };
-    }
-    // Copies that have returned: their worker no longer uses this object.
-    int returned() {
-        std::lock_guard lock(m_mutex);
-        return m_returned;
     }
     int waiting() {
         std::lock_guard lock(m_mutex);
@@ -118,7 +112,6 @@ private:
     int m_waiting = 0;
     int m_started = 0;
     int m_released = 0;
-    int m_returned = 0;
 };
 
 class TransferRateTest : public ::testing::Test {
@@ -130,7 +123,10 @@ protected:
                                                               log.append({code, r});
                                                           }})) {}
 
-    ~TransferRateTest() override { QThreadPool::globalInstance()->waitForDone(10000); }
+    ~TransferRateTest() override {
+        QThreadPool::globalInstance()->waitForDone(10000);
+        waitForDetachedCalls();
+    }
 
     QString local() const { return files.local() + "/"; }
     QString share() const { return files.share() + "/"; }
@@ -539,9 +535,10 @@ TEST_F(TransferRateTest, ATestWhoseOwnerGoesReturnsQuietlyAndLeavesNoScrap) {
         held.release();
         held.release();
 
-        // The copies let go have returned (their copier is this round's) and
-        // the scraps they wrote are gone.
-        EXPECT_TRUE(spinUntil([&] { return held.returned() == held.started() && !scrapLeft(); }));
+        EXPECT_TRUE(spinUntil([&] {
+            return !scrapLeft() && QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+                   detachedCallsInFlight() == 0;
+        }));
         QCoreApplication::processEvents();
         EXPECT_EQ(panel.changes, changes);
         EXPECT_TRUE(log.isEmpty());

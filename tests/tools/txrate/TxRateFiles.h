@@ -6,12 +6,23 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "probes/OffThread.h"
+
 namespace kox::test {
+
+// The test's copies run on detached threads that may hold the test's own
+// fixtures: a test waits (bounded) for them before those go.
+inline void waitForDetachedCalls() {
+    for (int i = 0; i < 1000 && detachedCallsInFlight() > 0; ++i) {
+        QThread::msleep(10);
+    }
+}
 
 // A temporary tree for the transfer-rate tests: a local directory and a
 // "share" directory beside it, both real directories on disk.

@@ -3,22 +3,23 @@
 #include "common/Dialogs.h"
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/Printing.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
+#include "eventlog/AxisLabelSpacing.h"
+#include "eventlog/gui/GraphChartView.h"
 #include "tools/bwgraph/BandwidthGraph.h"
+#include "tools/bwgraph/OctetSamples.h"
 #include "tools/gui/ToolTabs.h"
 
 #include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
-#include <QChartView>
 #include <QComboBox>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
-#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -105,7 +106,7 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     m_intervals->addButton(Op60, 60);
     Op10->setChecked(true);
 
-    txtBWStat = new QLabel(controls);
+    txtBWStat = new StatusLabel(controls);
     txtBWStat->setObjectName(QStringLiteral("txtBWStat"));
     txtBWStat->setAlignment(Qt::AlignCenter);
     txtBWStat->setFrameShape(QFrame::Panel);
@@ -175,12 +176,9 @@ void BwGraphPage::buildChart() {
     titleFont.setBold(true);
     m_chart->setTitleFont(titleFont);
 
-    m_timeAxis = new QCategoryAxis;
-    m_timeAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    m_timeAxis->setTruncateLabels(false);
+    m_timeAxis = GraphChartView::newTimeAxis();
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_valueAxis = new QValueAxis;
-    m_valueAxis->setLabelFormat(QStringLiteral("%g"));
+    m_valueAxis = GraphChartView::newValueAxis();
     m_valueAxis->setTitleText(QStringLiteral("%"));
     m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
 
@@ -205,10 +203,8 @@ void BwGraphPage::buildChart() {
         *column.series = series;
     }
 
-    MSChart1 = new QChartView(m_chart, this);
+    MSChart1 = new GraphChartView(m_chart, this);
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
-    MSChart1->setRenderHint(QPainter::Antialiasing);
-    MSChart1->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     connect(m_chart, &QChart::plotAreaChanged, this, &BwGraphPage::updateTimeLabels, Qt::QueuedConnection);
     showChart(QString(), {});
 }
@@ -219,19 +215,28 @@ void BwGraphPage::showChart(const QString &title, const QList<BandwidthPoint> &p
     QList<QPointF> out;
     QList<QPointF> in;
     QList<QPointF> cpu;
+    // Whatever a point holds, the chart draws it within 0 to 400 percent, so
+    // that the axis and its ticks stay few.
+    const auto plotted = [](double value) {
+        return std::isfinite(value) ? std::clamp(value, 0.0, OctetSamples::PointCeiling) : 0.0;
+    };
     double top = 0.0;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const BandwidthPoint &p = points.at(i);
         const auto x = static_cast<qreal>(i + 1);
-        out << QPointF(x, p.Out);
-        in << QPointF(x, p.In);
-        cpu << QPointF(x, p.Cpu);
-        top = std::max({top, p.Out, p.In, p.Cpu});
+        const double pOut = plotted(p.Out);
+        const double pIn = plotted(p.In);
+        const double pCpu = plotted(p.Cpu);
+        out << QPointF(x, pOut);
+        in << QPointF(x, pIn);
+        cpu << QPointF(x, pCpu);
+        top = std::max({top, pOut, pIn, pCpu});
     }
     m_outSeries->replace(out);
     m_inSeries->replace(in);
     m_cpuSeries->replace(cpu);
-    // Percent: at least 0 to 100, in steps of 50 above that (points stop at 400).
+    // Percent: at least 0 to 100, in steps of 50 above that, at most 400: no
+    // more than nine ticks.
     const double ceiling = top <= 100.0 ? 100.0 : std::ceil(top / 50.0) * 50.0;
     m_valueAxis->setRange(0.0, ceiling);
     m_valueAxis->setTickCount(static_cast<int>(ceiling / (ceiling <= 100.0 ? 20.0 : 50.0)) + 1);
@@ -251,10 +256,10 @@ void BwGraphPage::updateTimeLabels() {
         return;
     }
     const QFontMetrics metrics(m_timeAxis->labelsFont());
-    const int room = metrics.horizontalAdvance(m_shown.constLast().Label) + 4 * metrics.averageCharWidth();
-    const int capacity = std::max(1, static_cast<int>(m_chart->plotArea().width()) / std::max(1, room));
-    const int step = std::max(1, static_cast<int>(std::ceil(static_cast<double>(n) / capacity)));
-    for (int i = 0; i < n; i += step) {
+    const int capacity =
+        labelsThatFit(m_chart->plotArea().width(), metrics.horizontalAdvance(m_shown.constLast().Label),
+                      4 * metrics.averageCharWidth());
+    for (const int i : labelledPoints(n, capacity)) {
         // Category labels must differ; a label repeated (two rows in one
         // second) is told apart by a trailing blank the axis does not show.
         QString label = m_shown.at(i).Label;
@@ -275,29 +280,11 @@ QCoro::Task<> BwGraphPage::Print() {
     }
     bool printedOk = false;
     if (ready) {
-        QPainter painter;
-        if (painter.begin(&printer)) {
-            setPrintFontSize(painter, 10);
-            const QStringList blank{QStringLiteral(" ")};
-            printLines(printer, painter, blank, painter.viewport().height() / 15.0);
-            // The chart as the screen shows it, at the page's top-left corner
-            // (smaller only when it would not fit), drawn from the chart's
-            // scene so that lines and texts stay sharp.
-            // The chart lays itself out on the next pass of the event loop:
-            // a change just made must be in the picture too.
-            if (QGraphicsLayout *layout = m_chart->layout()) {
-                layout->activate();
-            }
-            updateTimeLabels();
-            const qreal scale = printer.logicalDpiX() / static_cast<qreal>(logicalDpiX());
-            const QRect page = painter.viewport();
-            const qreal fit = std::min({1.0, page.width() / (MSChart1->width() * scale),
-                                        page.height() / (MSChart1->height() * scale)});
-            const qreal s = scale * fit;
-            const QRectF area(0, 0, MSChart1->width() * s, MSChart1->height() * s);
-            MSChart1->render(&painter, area, MSChart1->viewport()->rect());
-            printedOk = painter.end();
-        }
+        // The labels follow the chart's layout, which a change just made has
+        // not had yet.
+        MSChart1->layOutChart();
+        updateTimeLabels();
+        printedOk = MSChart1->print(printer);
     }
     if (!printedOk) {
         co_await dialogs.message(this, kPrintError);

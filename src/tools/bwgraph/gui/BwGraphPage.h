@@ -9,7 +9,6 @@
 class QButtonGroup;
 class QCategoryAxis;
 class QChart;
-class QChartView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +20,7 @@ class QValueAxis;
 namespace kox {
 
 class BandwidthGraph;
+class GraphChartView;
 
 // The graph tab of the Tools window ("Graph-OX"): the host picker CboGraph,
 // the community box, the interface box cboIF with "&Get IF", the interval
@@ -96,7 +96,7 @@ private:
     QRadioButton *Op60;
     QButtonGroup *m_intervals;
     QLabel *txtBWStat;
-    QChartView *MSChart1;
+    GraphChartView *MSChart1;
     QChart *m_chart = nullptr;
     QLineSeries *m_outSeries = nullptr;
     QLineSeries *m_inSeries = nullptr;

@@ -1,6 +1,7 @@
 #include "tools/discover/gui/DiscoverPage.h"
 
 #include "common/gui/ControlBuilders.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "tools/discover/DiscoverScan.h"
@@ -24,7 +25,7 @@ namespace kox {
 namespace {
 
 QLabel *countLabel(QWidget *parent, const QString &name, const QString &toolTip) {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -225,6 +226,14 @@ void DiscoverPage::clearList() {
 void DiscoverPage::insertRow(const DiscoverRow &row) {
     auto *item = new QTreeWidgetItem(QStringList{row.Host, row.Hostname, row.port, row.Delay});
     lstDIS->insertTopLevelItem(0, item);
+}
+
+int DiscoverPage::rowCount() const {
+    return lstDIS->topLevelItemCount();
+}
+
+void DiscoverPage::removeBottomRow() {
+    delete lstDIS->takeTopLevelItem(lstDIS->topLevelItemCount() - 1);
 }
 
 void DiscoverPage::setHostsFound(const QString &text) {

@@ -1,6 +1,7 @@
 #include "tools/portscan/gui/PortScanPage.h"
 
 #include "common/gui/ControlBuilders.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
@@ -33,7 +34,7 @@ const QColor kStatusColour(224, 224, 224);
 
 // A label with a sunken frame, centred bold text and its own background.
 QLabel *setupDisplay(QWidget *parent, const QString &name, const QString &toolTip) {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::Panel);

@@ -6,6 +6,7 @@
 #include "tools/script/ScriptTerminal.h"
 #include "tools/script/TypedKey.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -18,7 +19,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -231,13 +234,20 @@ void ScriptPage::clearStatus() {
     txtMessages->clear();
 }
 
-void ScriptPage::writeScreen(const QString &text, bool redraw) {
-    if (redraw) {
-        rtfTerminalScreen->setPlainText(QString());
-    }
-    if (!text.isEmpty() || redraw) {
-        appendAtEnd(rtfTerminalScreen, text);
-    }
+void ScriptPage::writeScreen(qsizetype fromLine, const QString &text) {
+    QTextDocument *document = rtfTerminalScreen->document();
+    QTextCursor change(document);
+    const QTextBlock first = document->findBlockByNumber(static_cast<int>(fromLine));
+    change.setPosition(first.isValid() ? first.position() : 0);
+    change.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    change.insertText(text);
+    rtfTerminalScreen->setTextCursor(change);
+    rtfTerminalScreen->ensureCursorVisible();
+    rtfTerminalScreen->verticalScrollBar()->setValue(rtfTerminalScreen->verticalScrollBar()->maximum());
+}
+
+void ScriptPage::bell() {
+    QApplication::beep();
 }
 
 void ScriptPage::setBusy(bool busy) {

@@ -36,7 +36,8 @@ public:
     void setScriptAllCaption(const QString &caption) override;
     void Write2StatusBox(const QString &text) override;
     void clearStatus() override;
-    void writeScreen(const QString &text, bool redraw) override;
+    void writeScreen(qsizetype fromLine, const QString &text) override;
+    void bell() override;
     void setBusy(bool busy) override;
     void focusTerminal() override;
     int hostRowCount() const override;

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kox {
@@ -35,6 +36,9 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy) {
 SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     : ToolPage(ToolTabs::snmp(), parent), m_browser(own(std::make_unique<SnmpBrowser>(*this, context))) {
     setObjectName(QStringLiteral("Frame1_4"));
+    m_oidFrame = new QTimer(this);
+    m_oidFrame->setSingleShot(true);
+    connect(m_oidFrame, &QTimer::timeout, this, &SnmpPage::showOid);
 
     auto *controls = new QWidget(this);
     controls->setObjectName(QStringLiteral("SnmpControls"));
@@ -122,6 +126,12 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     column->addWidget(ListView2, 1, Qt::AlignHCenter | Qt::AlignTop);
     followFrame(ListView2, QSize(300, 1800));
 
+    connect(TxtOID, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showingOid) {
+            m_oid = TxtOID->toPlainText();
+            m_oidFrame->stop();
+        }
+    });
     connect(CboMIB, &QComboBox::activated, this,
             [this](int item) { m_browser.chooseMib(CboMIB->itemText(item)); });
     connect(CmdSNMP, &QPushButton::clicked, this, [this] { m_browser.run(); });
@@ -154,11 +164,30 @@ void SnmpPage::setCommunityText(const QString &text) {
 }
 
 QString SnmpPage::oidText() const {
-    return TxtOID->toPlainText();
+    return m_oid;
 }
 
 void SnmpPage::setOidText(const QString &text) {
-    TxtOID->setPlainText(text);
+    m_oid = text;
+    if (m_oidFrame->isActive()) {
+        return;
+    }
+    const qint64 since = m_oidShown.isValid() ? m_oidShown.elapsed() : TopInsertListView::kFrameMs;
+    if (m_busy && since < TopInsertListView::kFrameMs) {
+        m_oidFrame->start(static_cast<int>(TopInsertListView::kFrameMs - since));
+        return;
+    }
+    showOid();
+}
+
+void SnmpPage::showOid() {
+    m_oidFrame->stop();
+    m_oidShown.start();
+    if (TxtOID->toPlainText() != m_oid) {
+        m_showingOid = true;
+        TxtOID->setPlainText(m_oid);
+        m_showingOid = false;
+    }
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
@@ -170,6 +199,10 @@ std::optional<QString> SnmpPage::selectedOid() const {
 }
 
 void SnmpPage::setBusy(bool busy) {
+    m_busy = busy;
+    if (!busy && m_oidFrame->isActive()) {
+        showOid();
+    }
     setBusyCursor(busy);
 }
 

@@ -4,6 +4,9 @@
 #include "tools/gui/ToolPage.h"
 #include "tools/snmp/SnmpPanel.h"
 
+#include <QElapsedTimer>
+#include <QString>
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -11,6 +14,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QResizeEvent;
+class QTimer;
 class QTreeView;
 
 namespace kox {
@@ -60,6 +64,18 @@ private:
     QTreeView *ListView2;
     QMenu *SNMenu;
     QAction *GetIFInfo;
+
+    void showOid();
+
+    // The current OID as the browser last set it or the user typed it. While
+    // a command runs, replies come far faster than the screen shows frames:
+    // the box then shows the latest at most once a frame, and at once when
+    // the command ends.
+    QString m_oid;
+    bool m_busy = false;
+    bool m_showingOid = false;
+    QElapsedTimer m_oidShown;
+    QTimer *m_oidFrame = nullptr;
 };
 
 }  // namespace kox

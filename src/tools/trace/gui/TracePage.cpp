@@ -1,6 +1,7 @@
 #include "tools/trace/gui/TracePage.h"
 
 #include "common/gui/ControlBuilders.h"
+#include "common/gui/StatusLabel.h"
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
 #include "tools/gui/LvCopyToClipboard.h"
@@ -23,7 +24,7 @@ namespace {
 
 // A label showing a value, in a sunken frame.
 QLabel *setupDisplay(QWidget *parent, const QString &name) {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);

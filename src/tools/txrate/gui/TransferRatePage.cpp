@@ -1,6 +1,7 @@
 #include "tools/txrate/gui/TransferRatePage.h"
 
 #include "common/gui/ControlBuilders.h"
+#include "common/gui/StatusLabel.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/txrate/TransferRate.h"
 
@@ -21,7 +22,7 @@ const QColor kLightYellow(255, 255, 192);
 
 // A label that shows a value: sunken, with its own background.
 QLabel *valueLabel(QWidget *parent, const QString &name) {
-    auto *label = new QLabel(parent);
+    auto *label = new StatusLabel(parent);
     label->setObjectName(name);
     label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     label->setAutoFillBackground(true);

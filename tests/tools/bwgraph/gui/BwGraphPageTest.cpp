@@ -13,17 +13,26 @@
 
 #include <QChart>
 #include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace kox::test {
 namespace {
@@ -235,6 +244,69 @@ TEST_F(BwGraphPageTest, PrintsTheChartOnALandscapePage) {
     ASSERT_TRUE(spinUntil([&] { return !dialogs.texts().isEmpty(); }));
     EXPECT_EQ(dialogs.texts(), QStringList{"There was an error during printing"});
     EXPECT_EQ(printed, 1);
+}
+
+// An agent whose CPU object reads 100 000 000: that is no percentage, so the
+// CPU is drawn as 0, the axis stays at its few ticks, and the window keeps
+// answering while the points are drawn (a timer of the window's fires on time).
+TEST(BwGraphPageCpu, AReadingBeyondAPercentageIsNoCpuValue) {
+    NetNs net;
+    SnmpAgent agent(net, {}, 100000000);
+    ASSERT_EQ(agent.get(SnmpAgent::CpuOid), QStringLiteral("100000000"));
+    SimClock clock;
+    ScriptedDialogs dialogs;
+    MonitorSettings settings;
+    BwGraphPage page(ToolContext{Services{clock, dialogs}, settings, {}});
+    page.resize(900, 500);
+    page.show();
+
+    QElapsedTimer sinceFired;
+    qint64 longestGap = 0;
+    std::atomic<qint64> lastBeat{QDateTime::currentMSecsSinceEpoch()};
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceFired.restart());
+        lastBeat = QDateTime::currentMSecsSinceEpoch();
+    });
+    sinceFired.start();
+    beat.start(10);
+    // A window that hangs for good ends the test here rather than at the
+    // test's time limit.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        while (!done) {
+            if (QDateTime::currentMSecsSinceEpoch() - lastBeat > 10000) {
+                std::fprintf(stderr, "the window has not answered for 10 s\n");
+                std::_Exit(1);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    const auto stopWatchdog = qScopeGuard([&] {
+        done = true;
+        watchdog.join();
+    });
+
+    page.findChild<QComboBox *>(QStringLiteral("CboGraph"))->setEditText(agent.address());
+    page.findChild<QComboBox *>(QStringLiteral("cboIF"))
+        ->setEditText(QStringLiteral("%1) link").arg(SnmpAgent::LinkIfIndex));
+    page.findChild<QRadioButton *>(QStringLiteral("Op2"))->click();
+    page.findChild<QPushButton *>(QStringLiteral("cmdGrun"))->click();
+    auto *cpu = qobject_cast<QLineSeries *>(page.chart()->series().at(2));
+    ASSERT_TRUE(pacedSimUntil(
+        clock, [&] { return cpu->count() >= 3; }, 60s, 50ms));
+    page.graph().Stop();
+    spinUntil([] { return false; }, 200ms);  // the chart laid out and painted
+    beat.stop();
+
+    for (int i = 0; i < cpu->count(); ++i) {
+        EXPECT_EQ(cpu->at(i).y(), 0.0) << i;
+    }
+    auto *axis = qobject_cast<QValueAxis *>(page.chart()->axes(Qt::Vertical).value(0));
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->max(), 100.0);
+    EXPECT_LE(axis->tickCount(), 9);
+    EXPECT_LT(longestGap, 1000) << "ms without the window's timer";
 }
 
 }  // namespace

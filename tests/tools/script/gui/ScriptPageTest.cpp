@@ -87,6 +87,8 @@ protected:
 
     QTemporaryDir dir;
     SystemClock clock;
+    // A wait the page's end woke resumes here, before the clock goes.
+    PostedEventsDrain drain;
     ScriptedDialogs dialogs;
     MonitorSettings settings;
     QList<LogRow> log;
@@ -168,13 +170,15 @@ TEST_F(ScriptPageTest, TypedKeysReachTheHostByteForByte) {
     const QByteArray typed("ab\r\x08\x1b\t\x03z");
     ASSERT_TRUE(spinUntil([&] { return device.received(0) == typed; }, 5s))
         << device.received(0).toHex().data();
-    // The echo, a CR as a line break, the prompt after the line; the control
-    // codes have no glyph.
-    const auto echoed = [&] {
-        return screen().startsWith(QStringLiteral("Router> ab\n")) &&
-               screen().count(QStringLiteral("Router> ")) == 2 && screen().contains(QStringLiteral("\tz"));
-    };
-    ASSERT_TRUE(spinUntil(echoed, 5s)) << screen().toStdString();
+    // The echo as a terminal draws it: the CR returns to the line start and
+    // the Escape makes the tab and z after it a sequence of its own. The
+    // device writes its prompt after the echo of what came in one piece, so
+    // the prompt covers the first one or follows the tab.
+    const QStringList drawings{QStringLiteral("Router> ab"), QStringLiteral("Router> Router> ")};
+    ASSERT_TRUE(spinUntil([&] { return drawings.contains(screen()) && device.received(0) == typed; }, 5s))
+        << screen().toStdString();
+    spinUntil([] { return false; }, 50ms);
+    EXPECT_TRUE(drawings.contains(screen())) << screen().toStdString();
 
     child<QPushButton>("cmdDisconnect")->click();
     EXPECT_TRUE(status().endsWith(QStringLiteral("Disconnected from server\n")));
@@ -187,6 +191,27 @@ TEST_F(ScriptPageTest, TypedKeysReachTheHostByteForByte) {
     child<QPushButton>("cmdSTClear")->click();
     EXPECT_EQ(status(), QString());
     EXPECT_EQ(screen(), QString());
+}
+
+// A console takes back what Backspace erases: typo, two backspaces and pe
+// show as "type", and Enter starts the next line with the prompt.
+TEST_F(ScriptPageTest, ConsoleEchoOfBackspacesTakesCharactersBack) {
+    DeviceEmulator console(QHostAddress::LocalHost, 0, DeviceEmulator::kPrompt,
+                           DeviceEmulator::Echo::Console);
+    ASSERT_TRUE(console.ready());
+    ASSERT_TRUE(connectTo(console.port()));
+    ASSERT_TRUE(spinUntil([&] { return screen() == QStringLiteral("Router> "); }, 5s));
+    auto *display = child<QPlainTextEdit>("rtfTerminalScreen");
+    QTest::keyClicks(display, QStringLiteral("typo"));
+    QTest::keyClick(display, Qt::Key_Backspace);
+    QTest::keyClick(display, Qt::Key_Backspace);
+    QTest::keyClicks(display, QStringLiteral("pe"));
+    ASSERT_TRUE(spinUntil([&] { return screen() == QStringLiteral("Router> type"); }, 5s))
+        << screen().toStdString();
+    QTest::keyClick(display, Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return screen() == QStringLiteral("Router> type\nRouter> "); }, 5s))
+        << screen().toStdString();
+    EXPECT_EQ(console.received(0), QByteArray("typo\b\bpe\r"));
 }
 
 // The window's reload fills the host box and the Script All list; the panel's

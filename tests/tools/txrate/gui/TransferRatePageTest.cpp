@@ -2,6 +2,7 @@
 
 #include "../TxRateFiles.h"
 #include "common/SystemClock.h"
+#include "probes/OffThread.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
@@ -64,6 +65,7 @@ protected:
     ~TransferRatePageTest() override {
         page.reset();
         QThreadPool::globalInstance()->waitForDone(10000);
+        waitForDetachedCalls();
         QCoreApplication::processEvents();
     }
 
@@ -333,27 +335,23 @@ TEST_F(TransferRatePageTest, APageClosedDuringACopyIsNotTouchedAgain) {
     ASSERT_TRUE(spinUntil([&] { return !entries().isEmpty(); }));
     clickEntry("sample");
 
-    // The copy's worker outlives the page: what it uses is its own.
-    struct Gate {
-        std::binary_semaphore go{0};
-        std::atomic<bool> copying = false;
-        std::atomic<bool> returned = false;
-    };
-    const auto gate = std::make_shared<Gate>();
-    page->rate().setCopier([gate](const QString &from, const QString &to) {
-        if (!gate->copying.exchange(true)) {
-            gate->go.acquire();
+    std::binary_semaphore go(0);
+    std::atomic<bool> copying = false;
+    page->rate().setCopier([&](const QString &from, const QString &to) {
+        if (!copying.exchange(true)) {
+            go.acquire();
         }
-        const auto time = TXRate::timedCopy(from, to);
-        gate->returned = true;
-        return time;
+        return TXRate::timedCopy(from, to);
     });
     click("cmdTXRate");
-    ASSERT_TRUE(spinUntil([&] { return gate->copying.load(); }));
+    ASSERT_TRUE(spinUntil([&] { return copying.load(); }));
 
     page.reset();
-    gate->go.release();
-    EXPECT_TRUE(spinUntil([&] { return gate->returned && !QFile::exists(files.share() + "/ScrapTX"); }));
+    go.release();
+    EXPECT_TRUE(spinUntil([&] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && detachedCallsInFlight() == 0 &&
+               !QFile::exists(files.share() + "/ScrapTX");
+    }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(log.isEmpty());
     EXPECT_FALSE(QFile::exists(files.local() + "/ScrapTX"));

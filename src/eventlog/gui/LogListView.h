@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/gui/TopInsertListView.h"
+#include "eventlog/LogColumnSort.h"
+
+#include <QModelIndex>
+
+namespace kox {
+
+class LogTable;
+struct SortSettings;
+
+// A sortable log list: the rows of a log table, newest on top, one row
+// selected at a time and nothing edited in place. A click on a heading sorts
+// the table through its LogColumnSort and shows the order by the heading's
+// arrow; the columns share the inside width out by the schema's percents,
+// again whenever that width changes (a scroll bar coming or going) while the
+// list follows its window. A right-click asks for the row menu.
+class LogListView : public TopInsertListView {
+    Q_OBJECT
+public:
+    LogListView(LogTable &table, SortSettings &sort, Qt::SortOrder textOrder = Qt::DescendingOrder,
+                QWidget *parent = nullptr);
+
+    const LogColumnSort &columnSort() const { return m_columnSort; }
+
+    void setFontPointSize(int points);
+    // Shares the inside width out to the columns.
+    void shareColumns();
+    // Whether a change of the inside width shares the columns out again (on
+    // at start).
+    void setFollowsWidth(bool follows) { m_followsWidth = follows; }
+
+    // The selected row's cell in `column`; invalid without a selected row.
+    QModelIndex selectedCell(int column) const;
+
+Q_SIGNALS:
+    // A right-click over the list, at `globalPos` on the screen.
+    void menuRequested(const QPoint &globalPos);
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void onHeaderClicked(int section);
+
+    LogTable &m_table;
+    LogColumnSort m_columnSort;
+    bool m_followsWidth = true;
+};
+
+}  // namespace kox
