@@ -274,7 +274,12 @@ QByteArray IniFile::toBytes() const {
     QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                            QStringEncoder::Flag::Stateless);
     const QByteArray text = encoder.encode(QString::fromUtf8(out));
-    return marked_ ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
+    // A file that came without its mark is written without one as long as
+    // its NUL pattern still tells its byte order; a change that leaves too
+    // few ASCII characters for that (a long value in another script) gets the
+    // mark, so that the next read still finds the file's text.
+    const bool markNeeded = marked_ || unmarkedUtf16(text) != std::optional<bool>(little);
+    return markNeeded ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
 }
 
 namespace {

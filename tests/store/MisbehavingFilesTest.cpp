@@ -350,6 +350,28 @@ TEST_F(MisbehavingFiles, AUtf16SettingsFileIsReadAndKeptInUtf16) {
     }
 }
 
+TEST_F(MisbehavingFiles, AUtf16FileWithoutItsMarkKeepsItsTextWhateverIsWrittenIntoIt) {
+    // A value in another script can leave too few ASCII characters for the
+    // NUL pattern to tell the byte order: the file then gets its mark rather
+    // than be read as 8-bit text next time.
+    const QString ini = path(QStringLiteral("Korvane.ini"));
+    const QString cjk = QString(120, QChar(0x6F22));
+    for (const QStringConverter::Encoding encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "little-endian" : "big-endian");
+        writeBytes(ini, utf16(QStringLiteral("[Setup]\r\nRunInt=7\r\n"), encoding, false));
+        MonitorSettings settings;
+        LoadSettings(settings, dir.path());
+        ASSERT_EQ(settings.RunInt, 7);
+        settings.MyName = cjk;
+        SaveSettings(settings, textsNamed(settings.MyName));
+        MonitorSettings next;
+        QString problem;
+        LoadSettings(next, dir.path(), &problem);
+        EXPECT_EQ(problem, QString());
+        EXPECT_EQ(next.MyName, cjk.left(127));
+    }
+}
+
 TEST_F(MisbehavingFiles, ASettingsFileInAnEncodingItCannotKeepIsLeftByteForByte) {
     const QString ini = path(QStringLiteral("Korvane.ini"));
     const QByteArray utf32 = QStringEncoder(QStringConverter::Utf32LE, QStringEncoder::Flag::WriteBom)
