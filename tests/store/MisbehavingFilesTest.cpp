@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -459,7 +460,10 @@ void runWriter(const QString &hostFile, int writer) {
         if (ok) {
             ++written;
         } else {
+            // The other writer holds the lock: its write is given the time to
+            // end, so that a busy machine spends the time bound, not the count.
             ++refused;
+            QThread::msleep(1);
         }
     }
     std::printf("writer %d wrote %d, refused %d\n", writer, written, refused);
