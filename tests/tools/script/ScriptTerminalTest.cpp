@@ -1,12 +1,12 @@
 #include "tools/script/ScriptTerminal.h"
 
 #include "DeviceEmulator.h"
-#include "HeapInUse.h"
 #include "common/SimClock.h"
 #include "probes/SocketControl.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/HeapInUse.h"
 #include "support/NetNs.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/script/ScriptPanel.h"

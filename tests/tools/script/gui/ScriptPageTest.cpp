@@ -2,13 +2,13 @@
 
 #include "../DeviceEmulator.h"
 #include "../FloodConsole.h"
-#include "../HeapInUse.h"
 #include "common/SystemClock.h"
 #include "common/gui/Twips.h"
 #include "probes/SocketControl.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/HeapInUse.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/script/ScriptTerminal.h"
 
