@@ -256,6 +256,9 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     if (!token) {
         co_return;
     }
+    // The graph runs until its tick has returned, a tick that Stop ended
+    // included: the page is not taken away while the tick waits.
+    const RunSource::Operation op = m_runs.begin();
     m_sampling = true;
     // Whatever way the tick ends while the graph is on, the next one may come.
     struct Done {

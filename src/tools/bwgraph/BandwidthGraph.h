@@ -96,7 +96,7 @@ public:
     // The timer's tick (`Timer5`).
     void Timer5Tick();
 
-    // The graph or a Get IF is under way.
+    // The graph or a Get IF is under way, or a tick has yet to return.
     bool running() const override;
 
     // ToolWork: run is Run, stop is Stop; reset is the Tools window's reset of
