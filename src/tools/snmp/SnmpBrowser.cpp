@@ -435,7 +435,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     const QString branchText = SnmpOidText(branch);
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
-    if (requestFor(branchText, SnmpGetBulkRequest).Version == SnmpVersion::V2c) {
+    if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
         // Many objects a request: those past the branch are never shown, and
         // the end of the agent's view ends the walk as leaving the branch does.
         for (; sent < kGetAllBound; ++sent) {
