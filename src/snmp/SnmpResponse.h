@@ -47,6 +47,8 @@ namespace kox {
 // (noSuchName and the like) carries the request's NULL value, so it shows as
 // "NULL " with "NULL: "; callers that need a number treat "NULL " as failure.
 
+// The tag of a Counter64 value.
+inline constexpr quint8 SnmpCounter64 = 0x46;
 inline const QString SnmpNullValue = QStringLiteral("NULL ");
 inline const QString SnmpNullTypeName = QStringLiteral("NULL: ");
 inline const QString SnmpUnknownTypeName = QStringLiteral("UNKNOWN");

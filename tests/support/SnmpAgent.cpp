@@ -23,7 +23,8 @@ QProcessEnvironment toolEnvironment() {
 
 }  // namespace
 
-SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue) : m_net(net) {
+SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue, quint32 linkSpeed)
+    : m_net(net) {
     if (!m_dir.isValid()) {
         throw std::runtime_error("SnmpAgent: no temporary directory");
     }
@@ -43,7 +44,7 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue
         QStringLiteral("group         only2cgroup v2c only2csec"),
         QStringLiteral("access        only2cgroup \"\" v2c noauth exact testview none none"),
         QStringLiteral("sysDescr      %1").arg(Description),
-        QStringLiteral("override      .1.3.6.1.2.1.2.2.1.5.%1 uinteger %2").arg(LinkIfIndex).arg(LinkSpeed),
+        QStringLiteral("override      .1.3.6.1.2.1.2.2.1.5.%1 uinteger %2").arg(LinkIfIndex).arg(linkSpeed),
         QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(cpuValue),
     };
     config += extraConfig;

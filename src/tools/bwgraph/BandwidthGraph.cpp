@@ -171,10 +171,47 @@ QCoro::Task<> BandwidthGraph::Run() {
         co_return;
     }
     m_ifSpeed = reply.Response.ValueText;
+    useCounters(false, false);
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
+        bool wide = true;
+        for (const QString &column : {IfHCOutOctetsColumn, IfHCInOctetsColumn}) {
+            const std::optional<bool> has = co_await hasWideCounter(column, token);
+            if (!has) {
+                co_return;
+            }
+            wide = wide && *has;
+        }
+        useCounters(wide, true);
+    }
     m_panel.setBusy(true);
     m_panel.setStatus(GraphStatus::Loading);
     const std::function<void()> tick = [this] { Timer5Tick(); };
     Timer5.start(chosenInterval(), tick);
+}
+
+QCoro::Task<std::optional<bool>> BandwidthGraph::hasWideCounter(QString column, RunToken token) {
+    const SnmpReply reply = co_await ask(column + m_snmpIfIndex, SnmpGetRequest, token);
+    if (!token) {
+        co_return std::nullopt;
+    }
+    if (reply.Outcome == SnmpOutcome::Unresolved) {
+        Stop();
+        co_return std::nullopt;
+    }
+    // No reply, an error or an exception: the 32-bit counters, which the
+    // speed's reply shows the agent has.
+    const SnmpResponse &response = reply.Response;
+    co_return reply.replied() && response.ErrorStatus == 0 && response.Bindings.size() == 1 &&
+        response.Bindings[0].Type == SnmpCounter64;
+}
+
+void BandwidthGraph::useCounters(bool wide, bool noted) {
+    m_outColumn = wide ? IfHCOutOctetsColumn : IfOutOctetsColumn;
+    m_inColumn = wide ? IfHCInOctetsColumn : IfInOctetsColumn;
+    const int bits = wide ? OctetSamples::WideBits : OctetSamples::NarrowBits;
+    m_out.CounterBits = bits;
+    m_in.CounterBits = bits;
+    m_countersNote = !noted ? QString() : wide ? WideCountersNote : NarrowCountersNote;
 }
 
 void BandwidthGraph::Timer5Tick() {
@@ -219,11 +256,11 @@ QCoro::Task<bool> BandwidthGraph::readCounter(QString column, OctetSamples *samp
 }
 
 QCoro::Task<bool> BandwidthGraph::SNMPOut(RunToken token) {
-    co_return co_await readCounter(IfOutOctetsColumn, &m_out, std::move(token));
+    co_return co_await readCounter(m_outColumn, &m_out, std::move(token));
 }
 
 QCoro::Task<bool> BandwidthGraph::SNMPIn(RunToken token) {
-    co_return co_await readCounter(IfInOctetsColumn, &m_in, std::move(token));
+    co_return co_await readCounter(m_inColumn, &m_in, std::move(token));
 }
 
 QCoro::Task<std::optional<double>> BandwidthGraph::pointOf(QString column, OctetSamples *samples,
@@ -279,11 +316,11 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     if (!inRead) {
         co_return;
     }
-    const std::optional<double> out = co_await pointOf(IfOutOctetsColumn, &m_out, token);
+    const std::optional<double> out = co_await pointOf(m_outColumn, &m_out, token);
     if (!token || !out) {
         co_return;
     }
-    const std::optional<double> in = co_await pointOf(IfInOctetsColumn, &m_in, token);
+    const std::optional<double> in = co_await pointOf(m_inColumn, &m_in, token);
     if (!token || !in) {
         co_return;
     }
@@ -304,7 +341,7 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     m_panel.setStatus(GraphStatus::Running);
     m_points.resize(m_sampleCount);
     m_points.last() = BandwidthPoint{timeOfDayText(m_services.clock.now()), *out, *in, cpu};
-    m_title = titleFor(m_ifSpeed);
+    m_title = titleFor(m_ifSpeed) + m_countersNote;
     refreshChart();
 }
 

@@ -36,6 +36,12 @@ namespace kox {
 // resolve ends Get IF or the graph at once, without a message of the graph's
 // own: the session's row and socket error say it.
 //
+// Over version 2c, Run first asks for the interface's 64-bit octet counters
+// (ifHCOutOctets, ifHCInOctets), which do not wrap within any interval on a
+// fast link; when the agent has both, the graph reads them, else the 32-bit
+// ones, and the chart's title says which. Over version 1 it reads the 32-bit
+// counters and the title says nothing of them.
+//
 // The graph drives its tab only through BwGraphPanel. The panel and the
 // services outlive the graph; the graph may be destroyed while it waits for a
 // reply (the wait then ends without touching anything).
@@ -52,6 +58,8 @@ public:
     static inline const QString IfSpeedColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.5.");
     static inline const QString IfOutOctetsColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.16.");
     static inline const QString IfInOctetsColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.10.");
+    static inline const QString IfHCOutOctetsColumn = QStringLiteral("1.3.6.1.2.1.31.1.1.1.10.");
+    static inline const QString IfHCInOctetsColumn = QStringLiteral("1.3.6.1.2.1.31.1.1.1.6.");
     static inline const QString CpuOid = QStringLiteral("1.3.6.1.4.1.9.2.1.57.0");
 
     static inline const QString DefaultCommunity = QStringLiteral("public");
@@ -60,6 +68,9 @@ public:
     static inline const QString Separator = QStringLiteral("***");
     static inline const QString TitleStart = QStringLiteral("Total bandwidth = ");
     static inline const QString ClearedTitle = QStringLiteral("Total bandwidth = 0");
+    // After the title over version 2c: the counters the graph reads.
+    static inline const QString WideCountersNote = QStringLiteral(" (64-bit counters)");
+    static inline const QString NarrowCountersNote = QStringLiteral(" (32-bit counters)");
 
     static inline const QString FieldsMessage =
         QStringLiteral("Please check that all required fields are entered");
@@ -140,6 +151,11 @@ private:
     // the tick draws no point; a utilization out of range first gets one fresh reading.
     QCoro::Task<std::optional<double>> pointOf(QString column, OctetSamples *samples, RunToken token);
     QCoro::Task<SnmpReply> ask(QString oid, quint8 type, RunToken token);
+    // Over version 2c: whether the agent has a 64-bit value at `column` for
+    // the interface; nothing when Run is to end.
+    QCoro::Task<std::optional<bool>> hasWideCounter(QString column, RunToken token);
+    // The counters the graph reads and the title's note for them.
+    void useCounters(bool wide, bool noted);
     QCoro::Task<> failRun();
     QCoro::Task<> showMessage(QString text);
 
@@ -162,6 +178,9 @@ private:
     QString m_snmpIfIndex;    // SnmpIfIndex
     OctetSamples m_out;
     OctetSamples m_in;
+    QString m_outColumn = IfOutOctetsColumn;
+    QString m_inColumn = IfInOctetsColumn;
+    QString m_countersNote;
     QString m_title;
     QList<BandwidthPoint> m_points;
     // Get IF, Run and the ticks; Stop and the graph's end end it.

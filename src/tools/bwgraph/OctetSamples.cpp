@@ -15,19 +15,55 @@ std::optional<qint64> counterValue(const QString &text) {
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-}  // namespace
+std::optional<quint64> wideValue(const QString &text) {
+    bool ok = false;
+    const quint64 value = text.trimmed().toULongLong(&ok);
+    return ok ? std::optional<quint64>(value) : std::nullopt;
+}
 
-double OctetSamples::utilization(const QString &counter1, const QString &counter2,
-                                 std::optional<qint64> seconds, const QString &speed, double previous) {
+// The octets counted from `counter1` to `counter2`, modulo the counter's
+// width; nothing when either is no number.
+std::optional<quint64> octetsBetween(const QString &counter1, const QString &counter2, int counterBits) {
+    if (counterBits == OctetSamples::WideBits) {
+        const std::optional<quint64> first = wideValue(counter1);
+        const std::optional<quint64> second = wideValue(counter2);
+        if (!first || !second) {
+            return std::nullopt;
+        }
+        return *second - *first;  // unsigned: modulo 2^64
+    }
     const std::optional<qint64> first = counterValue(counter1);
     const std::optional<qint64> second = counterValue(counter2);
     if (!first || !second) {
+        return std::nullopt;
+    }
+    return static_cast<quint64>(((*second - *first) % kCounterModulus + kCounterModulus) % kCounterModulus);
+}
+
+// True when `counter2` is below `counter1` (both numbers).
+bool dropped(const QString &counter1, const QString &counter2, int counterBits) {
+    if (counterBits == OctetSamples::WideBits) {
+        const std::optional<quint64> first = wideValue(counter1);
+        const std::optional<quint64> second = wideValue(counter2);
+        return first && second && *second < *first;
+    }
+    const std::optional<qint64> first = counterValue(counter1);
+    const std::optional<qint64> second = counterValue(counter2);
+    return first && second && *second < *first;
+}
+
+}  // namespace
+
+double OctetSamples::utilization(const QString &counter1, const QString &counter2,
+                                 std::optional<qint64> seconds, const QString &speed, double previous,
+                                 int counterBits) {
+    // Counters count modulo their width: one that passed its top since the
+    // first reading has gone on from 0.
+    const std::optional<quint64> octets = octetsBetween(counter1, counter2, counterBits);
+    if (!octets) {
         return previous;
     }
-    // Counters count modulo 2^32: one that passed its top since the first
-    // reading has gone on from 0.
-    const qint64 octets = ((*second - *first) % kCounterModulus + kCounterModulus) % kCounterModulus;
-    const double product = 800.0 * static_cast<double>(octets);
+    const double product = 800.0 * static_cast<double>(*octets);
     bool speedOk = false;
     const double bitsPerSecond = speed.trimmed().toDouble(&speedOk);
     if (!speedOk || bitsPerSecond == 0.0 || !seconds || *seconds == 0) {
@@ -37,13 +73,11 @@ double OctetSamples::utilization(const QString &counter1, const QString &counter
 }
 
 bool OctetSamples::counterReset(const QString &counter1, const QString &counter2,
-                                std::optional<qint64> seconds, const QString &speed) {
-    const std::optional<qint64> first = counterValue(counter1);
-    const std::optional<qint64> second = counterValue(counter2);
-    if (!first || !second || *second >= *first) {
+                                std::optional<qint64> seconds, const QString &speed, int counterBits) {
+    if (!dropped(counter1, counter2, counterBits)) {
         return false;
     }
-    const qint64 wrapped = ((*second - *first) % kCounterModulus + kCounterModulus) % kCounterModulus;
+    const quint64 wrapped = *octetsBetween(counter1, counter2, counterBits);
     bool speedOk = false;
     const double bitsPerSecond = speed.trimmed().toDouble(&speedOk);
     if (!speedOk || bitsPerSecond <= 0.0) {
@@ -69,9 +103,9 @@ void OctetSamples::record(const QString &counter, qint64 second, const QString &
     if (Sample1.Second && Sample2.Second) {
         seconds = *Sample2.Second - *Sample1.Second;
     }
-    Reset = counterReset(Sample1.Counter, Sample2.Counter, seconds, speed);
+    Reset = counterReset(Sample1.Counter, Sample2.Counter, seconds, speed, CounterBits);
     if (!Reset) {
-        Utilization = utilization(Sample1.Counter, Sample2.Counter, seconds, speed, Utilization);
+        Utilization = utilization(Sample1.Counter, Sample2.Counter, seconds, speed, Utilization, CounterBits);
     }
 }
 

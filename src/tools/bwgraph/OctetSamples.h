@@ -29,8 +29,16 @@ struct CounterReading {
 // the interface could have sent that much in the interval: a drop that the
 // interval cannot explain is a counter that started again from 0 (the agent
 // restarted), and that reading is a reset, measured against nothing.
+//
+// The 64-bit counters (ifHCOutOctets, ifHCInOctets) are read the same way,
+// counted modulo 2^64.
 class OctetSamples {
 public:
+    // How many bits the counters hold: 32 for ifOutOctets and ifInOctets, 64
+    // for their 64-bit twins.
+    static constexpr int NarrowBits = 32;
+    static constexpr int WideBits = 64;
+
     // A reading asks for a fresh one when its utilization is below 0 or above this.
     static constexpr double FreshReadingAbove = 200.0;
     // A tick whose utilization is above this draws no point.
@@ -43,6 +51,8 @@ public:
     double Utilization = 0.0;
     // The last reading found the counter reset; the utilization kept its value.
     bool Reset = false;
+    // The width of the counters recorded.
+    int CounterBits = NarrowBits;
 
     // Records one reading and computes the utilization against `speed`, the
     // interface speed's value text in bits per second.
@@ -57,13 +67,13 @@ public:
     // interface of `speed`, or what is left of it when a step cannot be made
     // (see the class comment); `previous` when the counters are not numbers.
     static double utilization(const QString &counter1, const QString &counter2, std::optional<qint64> seconds,
-                              const QString &speed, double previous);
+                              const QString &speed, double previous, int counterBits = NarrowBits);
     // True when `counter2`, read `seconds` after `counter1` (at least one), is
-    // below it by more than a wrap past 2^32 - 1 could explain at `speed` bits
+    // below it by more than a wrap past the counter's top could explain at `speed` bits
     // per second. Without a speed every drop is a reset; counters that are not
     // numbers are none.
     static bool counterReset(const QString &counter1, const QString &counter2, std::optional<qint64> seconds,
-                             const QString &speed);
+                             const QString &speed, int counterBits = NarrowBits);
     // A utilization that calls for one more reading before it is drawn.
     static bool needsFreshReading(double utilization);
     // The value drawn for a utilization: nothing above NoPointAbove or for no

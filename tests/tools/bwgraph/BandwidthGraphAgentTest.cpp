@@ -9,6 +9,7 @@
 #include "tools/snmp/SnmpBrowser.h"
 #include "tools/snmp/SnmpPanel.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,7 +123,10 @@ TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
         rig.graph.Stop();
 
         EXPECT_EQ(rig.graph.ifSpeed(), QString::number(SnmpAgent::LinkSpeed));
-        EXPECT_EQ(rig.panel.title, "Total bandwidth = 100000000bps");
+        // The agent has the link's 64-bit counters, which version 2c reads.
+        EXPECT_EQ(rig.panel.title, version == QLatin1String("2c")
+                                       ? "Total bandwidth = 100000000bps (64-bit counters)"
+                                       : "Total bandwidth = 100000000bps");
         expectPlausible(rig.panel.points);
         double out = 0;
         double in = 0;
@@ -135,6 +139,70 @@ TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
         EXPECT_GT(in, 0.5);
         EXPECT_LT(out, 50.0);
         EXPECT_LT(in, 50.0);
+    }
+}
+
+// On a fast link (the link's speed reads 4294967295 bit/s) in simulated time,
+// 10 s a tick. A script serves the link's 64-bit counters, each reading
+// 2^32 + 10^9 octets above the one before: some 98.6 % of the link, which
+// the 32-bit counters would show as 18.6 %. Over version 2c the graph reads
+// them; without them (left out of the agent's view) it reads the 32-bit ones
+// of the idle link; over version 1 it reads the 32-bit ones and says nothing.
+TEST(BandwidthGraphWideCounters, VersionTwoReadsTheSixtyFourBitCountersWhenTheAgentHasThem) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("counters.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write(QStringLiteral("case \"$1\" in\n"
+                                        "  -g) f=\"%1/$(echo \"$2\" | tr . _)\"\n"
+                                        "      n=$(( $(cat \"$f\" 2>/dev/null || echo 0) + 1 ))\n"
+                                        "      echo $n > \"$f\"\n"
+                                        "      printf '%s\\n' \"$2\" counter64 $(( n * 5294967296 )) ;;\n"
+                                        "esac\n")
+                             .arg(dir.path())
+                             .toUtf8()),
+              0);
+    file.close();
+    const QString hcOut = BandwidthGraph::IfHCOutOctetsColumn + QString::number(SnmpAgent::LinkIfIndex);
+    const QString hcIn = BandwidthGraph::IfHCInOctetsColumn + QString::number(SnmpAgent::LinkIfIndex);
+    const QStringList served{QStringLiteral("pass .%1 /bin/sh %2").arg(hcOut, script),
+                             QStringLiteral("pass .%1 /bin/sh %2").arg(hcIn, script)};
+    const QStringList absent{QStringLiteral("view testview excluded .%1").arg(hcOut.chopped(2)),
+                             QStringLiteral("view testview excluded .%1").arg(hcIn.chopped(2))};
+    const double fullMove = 800.0 * 5294967296.0 / (4294967295.0 * 10);
+    const struct {
+        const char *what;
+        QString version;
+        QStringList config;
+        QString note;
+        double utilization;  // each way
+        double within;
+    } cases[] = {
+        {"2c, the agent has them", QStringLiteral("2c"), served, BandwidthGraph::WideCountersNote, fullMove,
+         0.12 * fullMove},
+        {"2c, the agent has none", QStringLiteral("2c"), absent, BandwidthGraph::NarrowCountersNote, 0.0,
+         0.01},
+        {"1, the agent has them", QStringLiteral("1"), served, QString(), 0.0, 0.01},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        NetNs net;
+        SnmpAgent agent(net, c.config, SnmpAgent::CpuValue, 4294967295u);
+        AgentRig<SimClock> rig(agent);
+        rig.panel.version = c.version;
+        rig.panel.community =
+            c.version == QLatin1String("2c") ? SnmpAgent::V2cCommunity : SnmpAgent::Community;
+        rig.panel.interval = 10;
+        rig.graph.Run();
+        ASSERT_TRUE(pacedSimUntil(
+            rig.clock, [&] { return rig.panel.points.size() >= 3; }, 60s));
+        rig.graph.Stop();
+        EXPECT_EQ(rig.panel.title, "Total bandwidth = 4294967295bps" + c.note);
+        for (const BandwidthPoint &p : rig.panel.points) {
+            EXPECT_NEAR(p.Out, c.utilization, c.within);
+            EXPECT_NEAR(p.In, c.utilization, c.within);
+        }
     }
 }
 

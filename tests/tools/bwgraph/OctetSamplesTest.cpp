@@ -16,6 +16,7 @@ TEST(OctetSamplesTest, UtilizationOfTwoCounterReadings) {
         std::optional<qint64> seconds;
         QString speed;
         double expected;
+        int bits = OctetSamples::NarrowBits;
     } cases[] = {
         // 800 x 12,500,000 / (100,000,000 x 10)
         {"12,500,000 octets in 10 s on 100 Mbit/s", "0", "12500000", 10, kFastEthernet, 10.0},
@@ -34,10 +35,20 @@ TEST(OctetSamplesTest, UtilizationOfTwoCounterReadings) {
         {"no second time: the plain product", "0", "10", std::nullopt, kFastEthernet, 8000.0},
         {"an agent's error value: the previous utilization", "0", "NULL ", 10, kFastEthernet, 42.0},
         {"no second counter: the previous utilization", "0", "", 10, kFastEthernet, 42.0},
+        // 64-bit counters: 5,000,000,000 octets in 10 s on 10 Gbit/s is 40 %,
+        // also across 2^32 and near the top, where a 32-bit count would be far off.
+        {"64 bits: past 2^32", "1000", "5000001000", 10, "10000000000", 40.0, OctetSamples::WideBits},
+        {"64 bits: above 2^63", "18000000000000000000", "18000000005000000000", 10, "10000000000", 40.0,
+         OctetSamples::WideBits},
+        {"64 bits: wrapped past 2^64 - 1", "18446744073709551615", "4999999999", 10, "10000000000", 40.0,
+         OctetSamples::WideBits},
+        {"64 bits: an agent's error value", "0", "NULL ", 10, kFastEthernet, 42.0, OctetSamples::WideBits},
+        {"32 bits: the same move counted modulo 2^32", "1000", "5000001000", 10, "10000000000",
+         800.0 * (5000000000.0 - 4294967296.0) / 1e11},
     };
     for (const auto &c : cases) {
-        EXPECT_NEAR(OctetSamples::utilization(c.counter1, c.counter2, c.seconds, c.speed, 42.0), c.expected,
-                    1e-9)
+        EXPECT_NEAR(OctetSamples::utilization(c.counter1, c.counter2, c.seconds, c.speed, 42.0, c.bits),
+                    c.expected, 1e-9)
             << c.name;
     }
 }
@@ -49,6 +60,7 @@ TEST(OctetSamplesTest, ADropTheIntervalCannotExplainIsAReset) {
         std::optional<qint64> seconds;
         QString speed;
         bool reset;
+        int bits = OctetSamples::NarrowBits;
     } cases[] = {
         {"a wrap at 10 % of the link", "4292467296", "10000000", 10, kFastEthernet, false},
         // 125,000,000 octets across the top in 10 s: the link's full speed.
@@ -62,9 +74,14 @@ TEST(OctetSamplesTest, ADropTheIntervalCannotExplainIsAReset) {
         {"a rise", "5", "6", 10, kFastEthernet, false},
         {"the same counter", "5", "5", 10, kFastEthernet, false},
         {"an agent's error value", "5", "NULL ", 10, kFastEthernet, false},
+        {"64 bits: a rise past 2^32", "1000", "5000001000", 10, kFastEthernet, false, OctetSamples::WideBits},
+        {"64 bits: an agent restart", "5000001000", "1000", 10, kFastEthernet, true, OctetSamples::WideBits},
+        {"64 bits: a wrap the link explains", "18446744073709551000", "1000", 10, kFastEthernet, false,
+         OctetSamples::WideBits},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(OctetSamples::counterReset(c.counter1, c.counter2, c.seconds, c.speed), c.reset) << c.name;
+        EXPECT_EQ(OctetSamples::counterReset(c.counter1, c.counter2, c.seconds, c.speed, c.bits), c.reset)
+            << c.name;
     }
 
     // A reset reading keeps the utilization and is what the next is measured from.
