@@ -23,7 +23,8 @@ QProcessEnvironment toolEnvironment() {
 
 }  // namespace
 
-SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue, quint32 linkSpeed)
+SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, std::optional<qint32> cpuValue,
+                     quint32 linkSpeed)
     : m_net(net) {
     if (!m_dir.isValid()) {
         throw std::runtime_error("SnmpAgent: no temporary directory");
@@ -45,8 +46,10 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue
         QStringLiteral("access        only2cgroup \"\" v2c noauth exact testview none none"),
         QStringLiteral("sysDescr      %1").arg(Description),
         QStringLiteral("override      .1.3.6.1.2.1.2.2.1.5.%1 uinteger %2").arg(LinkIfIndex).arg(linkSpeed),
-        QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(cpuValue),
     };
+    if (cpuValue) {
+        config << QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(*cpuValue);
+    }
     config += extraConfig;
     const QString confPath = m_dir.filePath(QStringLiteral("snmpd.conf"));
     QFile conf(confPath);

@@ -9,7 +9,7 @@
 // the interfaces table (lo is interface 1, the link is interface 2, with its
 // speed pinned to 100000000, or the speed given), the IP address table, the interface extension
 // table and the CPU object 1.3.6.1.4.1.9.2.1.57.0 (INTEGER 37, or the value
-// given). Its link also carries a second address, 10.77.k.200, whose table
+// given; none for no value). Its link also carries a second address, 10.77.k.200, whose table
 // entries have a component above 127. Further lines for the agent's
 // configuration (an `override`, a `pass`) may be given; they come after the
 // defaults.
@@ -29,6 +29,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace kox::test {
 
 class SnmpAgent {
@@ -43,8 +45,8 @@ public:
     static constexpr int LinkIfIndex = 2;
     static constexpr quint32 LinkSpeed = 100000000;
 
-    explicit SnmpAgent(NetNs &net, const QStringList &extraConfig = {}, qint32 cpuValue = CpuValue,
-                       quint32 linkSpeed = LinkSpeed);
+    explicit SnmpAgent(NetNs &net, const QStringList &extraConfig = {},
+                       std::optional<qint32> cpuValue = CpuValue, quint32 linkSpeed = LinkSpeed);
     ~SnmpAgent();
     SnmpAgent(const SnmpAgent &) = delete;
     SnmpAgent &operator=(const SnmpAgent &) = delete;

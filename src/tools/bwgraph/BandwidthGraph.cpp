@@ -171,6 +171,7 @@ QCoro::Task<> BandwidthGraph::Run() {
         co_return;
     }
     m_ifSpeed = reply.Response.ValueText;
+    m_cpuSource = CpuSource::Unknown;
     useCounters(false, false);
     if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
         bool wide = true;
@@ -324,25 +325,92 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     if (!token || !in) {
         co_return;
     }
-    const SnmpReply reply = co_await ask(CpuOid, SnmpGetRequest, token);
-    if (!token) {
-        co_return;
-    }
-    if (reply.Outcome == SnmpOutcome::Unresolved) {
-        Stop();
-        co_return;
-    }
-    if (!reply.replied()) {
+    const std::optional<BandwidthPoint> cpu = co_await readCpu(token);
+    if (!token || !cpu) {
         co_return;  // no CPU value: no point
     }
-    const double cpu = cpuPoint(reply.Response.ValueText);
-
     ++m_sampleCount;
     m_panel.setStatus(GraphStatus::Running);
     m_points.resize(m_sampleCount);
-    m_points.last() = BandwidthPoint{timeOfDayText(m_services.clock.now()), *out, *in, cpu};
-    m_title = titleFor(m_ifSpeed) + m_countersNote;
+    m_points.last() =
+        BandwidthPoint{timeOfDayText(m_services.clock.now()), *out, *in, cpu->Cpu, cpu->CpuAvailable};
+    m_title = titleFor(m_ifSpeed) + m_countersNote + (cpu->CpuAvailable ? QString() : CpuUnavailableNote);
     refreshChart();
+}
+
+QCoro::Task<std::optional<QString>> BandwidthGraph::cpuValue(QString oid, RunToken token, bool *ended) {
+    const SnmpReply reply = co_await ask(std::move(oid), SnmpGetRequest, token);
+    *ended = !token || !reply.replied();
+    if (token && reply.Outcome == SnmpOutcome::Unresolved) {
+        Stop();
+    }
+    const SnmpResponse &response = reply.Response;
+    if (*ended || response.ErrorStatus != 0 || response.hasException() ||
+        response.ValueText == SnmpNullValue) {
+        co_return std::nullopt;
+    }
+    co_return response.ValueText;
+}
+
+QCoro::Task<std::optional<BandwidthPoint>> BandwidthGraph::readCpu(RunToken token) {
+    bool ended = false;
+    if (m_cpuSource == CpuSource::Unknown || m_cpuSource == CpuSource::CpuObject) {
+        const std::optional<QString> value = co_await cpuValue(CpuOid, token, &ended);
+        if (ended) {
+            co_return std::nullopt;
+        }
+        // An agent that had the object keeps it: what it reads now is drawn
+        // as any reading of it is.
+        if (value || m_cpuSource == CpuSource::CpuObject) {
+            m_cpuSource = CpuSource::CpuObject;
+            co_return BandwidthPoint{{}, 0, 0, cpuPoint(value.value_or(SnmpNullValue))};
+        }
+        m_cpuSource = CpuSource::Processors;
+    }
+    if (m_cpuSource == CpuSource::Processors) {
+        // The processors' loads, walked along their column.
+        double sum = 0;
+        int processors = 0;
+        QString oid = ProcessorLoadColumn;
+        for (int i = 0; i < kMaxInterfaceRequests; ++i) {
+            const SnmpReply reply = co_await ask(oid, SnmpGetNextRequest, token);
+            if (!token || !reply.replied()) {
+                if (token && reply.Outcome == SnmpOutcome::Unresolved) {
+                    Stop();
+                }
+                co_return std::nullopt;
+            }
+            const SnmpResponse &response = reply.Response;
+            if (response.ErrorStatus != 0 || response.hasException() || !SnmpOidFollows(response.Oid, oid) ||
+                !response.Oid.startsWith(ProcessorLoadColumn + QLatin1Char('.'))) {
+                break;
+            }
+            bool isNumber = false;
+            const double load = response.ValueText.trimmed().toDouble(&isNumber);
+            if (isNumber) {
+                sum += load;
+                ++processors;
+            }
+            oid = response.Oid;
+        }
+        if (processors > 0) {
+            co_return BandwidthPoint{{}, 0, 0, cpuPoint(QString::number(sum / processors))};
+        }
+        m_cpuSource = CpuSource::Idle;
+    }
+    if (m_cpuSource == CpuSource::Idle) {
+        const std::optional<QString> idle = co_await cpuValue(CpuIdleOid, token, &ended);
+        if (ended) {
+            co_return std::nullopt;
+        }
+        bool isNumber = false;
+        const double share = idle.value_or(QString()).trimmed().toDouble(&isNumber);
+        if (isNumber) {
+            co_return BandwidthPoint{{}, 0, 0, cpuPoint(QString::number(CpuCeiling - share))};
+        }
+        m_cpuSource = CpuSource::None;
+    }
+    co_return BandwidthPoint{{}, 0, 0, 0, false};
 }
 
 double BandwidthGraph::cpuPoint(const QString &valueText) {

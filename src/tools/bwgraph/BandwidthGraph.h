@@ -42,6 +42,11 @@ namespace kox {
 // ones, and the chart's title says which. Over version 1 it reads the 32-bit
 // counters and the title says nothing of them.
 //
+// The CPU value is the CPU object's while the agent has it; an agent without
+// it gives the average load of its processors (hrProcessorLoad), else 100
+// less its idle share (ssCpuIdle); an agent with none of them draws no CPU
+// line, and the title says "CPU not available".
+//
 // The graph drives its tab only through BwGraphPanel. The panel and the
 // services outlive the graph; the graph may be destroyed while it waits for a
 // reply (the wait then ends without touching anything).
@@ -61,6 +66,9 @@ public:
     static inline const QString IfHCOutOctetsColumn = QStringLiteral("1.3.6.1.2.1.31.1.1.1.10.");
     static inline const QString IfHCInOctetsColumn = QStringLiteral("1.3.6.1.2.1.31.1.1.1.6.");
     static inline const QString CpuOid = QStringLiteral("1.3.6.1.4.1.9.2.1.57.0");
+    static inline const QString ProcessorLoadColumn = QStringLiteral("1.3.6.1.2.1.25.3.3.1.2");
+    static inline const QString CpuIdleOid = QStringLiteral("1.3.6.1.4.1.2021.11.11.0");
+    static inline const QString CpuUnavailableNote = QStringLiteral(" - CPU not available");
 
     static inline const QString DefaultCommunity = QStringLiteral("public");
     static inline const QString InterfacesListed = QStringLiteral(" Select below");
@@ -134,8 +142,8 @@ public:
     // A row's label: the time of day in the system's long time format.
     static QString timeOfDayText(const QDateTime &t);
     // The CPU value drawn for the CPU object's value text: the percentage it
-    // reads, from 0 to 100. Anything else, a device without the object
-    // ("NULL ") included, is no CPU value, and drawn as 0.
+    // reads, from 0 to 100. Anything else ("NULL " included) is no CPU value,
+    // and drawn as 0.
     static double cpuPoint(const QString &valueText);
     // The chart title for an interface speed text.
     static QString titleFor(const QString &speed) { return TitleStart + speed + QStringLiteral("bps"); }
@@ -156,6 +164,13 @@ private:
     QCoro::Task<std::optional<bool>> hasWideCounter(QString column, RunToken token);
     // The counters the graph reads and the title's note for them.
     void useCounters(bool wide, bool noted);
+    // The tick's CPU value from the first object the agent has: a
+    // percentage, or one not available; nothing when the tick draws no
+    // point (a request without reply, Stop).
+    QCoro::Task<std::optional<BandwidthPoint>> readCpu(RunToken token);
+    // One Get for the CPU: its number, nothing when the agent has no such
+    // object; `ended` when the tick draws no point.
+    QCoro::Task<std::optional<QString>> cpuValue(QString oid, RunToken token, bool *ended);
     QCoro::Task<> failRun();
     QCoro::Task<> showMessage(QString text);
 
@@ -181,6 +196,9 @@ private:
     QString m_outColumn = IfOutOctetsColumn;
     QString m_inColumn = IfInOctetsColumn;
     QString m_countersNote;
+    // Where the CPU value comes from, found at the first tick that asks.
+    enum class CpuSource { Unknown, CpuObject, Processors, Idle, None };
+    CpuSource m_cpuSource = CpuSource::Unknown;
     QString m_title;
     QList<BandwidthPoint> m_points;
     // Get IF, Run and the ticks; Stop and the graph's end end it.

@@ -8,12 +8,14 @@ class QWidget;
 namespace kox {
 
 // One point of the graph: one row of the chart, under the time of day it was
-// drawn, with the outgoing and incoming utilization in percent and the CPU value.
+// drawn, with the outgoing and incoming utilization in percent and the CPU
+// value, which is not drawn when the agent has no CPU object (CpuAvailable false).
 struct BandwidthPoint {
     QString Label;
     double Out = 0.0;
     double In = 0.0;
     double Cpu = 0.0;
+    bool CpuAvailable = true;
 
     bool operator==(const BandwidthPoint &) const = default;
 };

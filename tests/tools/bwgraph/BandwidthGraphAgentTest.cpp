@@ -206,6 +206,76 @@ TEST(BandwidthGraphWideCounters, VersionTwoReadsTheSixtyFourBitCountersWhenTheAg
     }
 }
 
+// The CPU line from whichever CPU object the agent has, over either version:
+// the CPU object; else the processors' loads (a script serves two, 20 and
+// 50), averaged; else the idle share (88 %, so 12 % busy); none of them: no
+// CPU line and the title says so.
+TEST(BandwidthGraphCpu, TheCpuLineComesFromTheObjectTheAgentHas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString loads = BandwidthGraph::ProcessorLoadColumn;
+    const QString script = dir.filePath(QStringLiteral("loads.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_GT(file.write(QStringLiteral("case \"$1 $2\" in\n"
+                                        "  '-n .%1') printf '%s\\n' .%1.1 integer 20 ;;\n"
+                                        "  '-n .%1.1') printf '%s\\n' .%1.2 integer 50 ;;\n"
+                                        "  '-g .%1.1') printf '%s\\n' .%1.1 integer 20 ;;\n"
+                                        "  '-g .%1.2') printf '%s\\n' .%1.2 integer 50 ;;\n"
+                                        "esac\n")
+                             .arg(loads)
+                             .toUtf8()),
+              0);
+    file.close();
+    const QString idle = BandwidthGraph::CpuIdleOid;
+    const struct {
+        const char *what;
+        std::optional<qint32> cpuObject;
+        QStringList config;
+        BandwidthPoint point;
+        QString note;
+    } cases[] = {
+        {"the CPU object", SnmpAgent::CpuValue, {}, {{}, 0, 0, SnmpAgent::CpuValue}, QString()},
+        {"the processors' loads",
+         std::nullopt,
+         {QStringLiteral("view testview included .%1").arg(loads),
+          // Before the agent's own processor table.
+          QStringLiteral("pass -p 10 .%1 /bin/sh %2").arg(loads, script)},
+         {{}, 0, 0, 35},
+         QString()},
+        {"the idle share",
+         std::nullopt,
+         {QStringLiteral("view testview included .%1").arg(idle.chopped(2)),
+          QStringLiteral("override .%1 integer 88").arg(idle)},
+         {{}, 0, 0, 12},
+         QString()},
+        {"none", std::nullopt, {}, {{}, 0, 0, 0, false}, BandwidthGraph::CpuUnavailableNote},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        NetNs net;
+        SnmpAgent agent(net, c.config, c.cpuObject);
+        for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c")}) {
+            SCOPED_TRACE(version.toStdString());
+            AgentRig<SimClock> rig(agent);
+            rig.panel.version = version;
+            rig.panel.community =
+                version == QLatin1String("2c") ? SnmpAgent::V2cCommunity : SnmpAgent::Community;
+            rig.graph.Run();
+            ASSERT_TRUE(pacedSimUntil(
+                rig.clock, [&] { return rig.panel.points.size() >= 2; }, 30s));
+            rig.graph.Stop();
+            const QString counters =
+                version == QLatin1String("2c") ? BandwidthGraph::WideCountersNote : QString();
+            EXPECT_EQ(rig.panel.title, "Total bandwidth = 100000000bps" + counters + c.note);
+            for (const BandwidthPoint &p : rig.panel.points) {
+                EXPECT_EQ(p.Cpu, c.point.Cpu);
+                EXPECT_EQ(p.CpuAvailable, c.point.CpuAvailable);
+            }
+        }
+    }
+}
+
 // In simulated time: once the agent answers no more, the ticks go on and
 // draw nothing.
 TEST_F(BandwidthGraphAgentTest, TicksWithoutRepliesDrawNoPoints) {

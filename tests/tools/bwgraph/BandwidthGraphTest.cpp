@@ -158,12 +158,13 @@ TEST(BandwidthGraphTest, EachTickDrawsWhatItsReadingsGive) {
          {},
          2},
         {"a CPU request without reply draws no point", {"0", "12500000"}, {"0", "0"}, {kSilent}, 2, {}, 2},
-        {"a device without the CPU object: 0",
+        // Nor has it the processors' loads or their idle share.
+        {"a device without any CPU object: not available",
          {"0", "12500000"},
          {"0", "0"},
          {"NULL "},
          2,
-         {{{}, 10, 0, 0}},
+         {{{}, 10, 0, 0, false}},
          2},
         {"a negative CPU value: 0", {"0", "12500000"}, {"0", "0"}, {"-3"}, 2, {{{}, 10, 0, 0}}, 2},
         // The CPU object reads a percentage: anything above 100 is no CPU value.
@@ -178,6 +179,8 @@ TEST(BandwidthGraphTest, EachTickDrawsWhatItsReadingsGive) {
         rig.agent.queued[kOut] = c.out;
         rig.agent.queued[kIn] = c.in;
         rig.agent.queued[kCpu] = c.cpu;
+        rig.agent.walk.enqueue({QString(), QString()});  // no processor loads
+        rig.agent.steady[BandwidthGraph::CpuIdleOid] = SnmpNullValue;
         rig.agent.steady[kOut] = kSilent;
         rig.agent.steady[kIn] = kSilent;
         rig.run();

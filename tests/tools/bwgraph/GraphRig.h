@@ -19,7 +19,7 @@
 namespace kox {
 
 inline void PrintTo(const BandwidthPoint &p, std::ostream *os) {
-    *os << "{" << p.Out << ", " << p.In << ", " << p.Cpu << "}";
+    *os << "{" << p.Out << ", " << p.In << ", " << p.Cpu << (p.CpuAvailable ? "" : " not available") << "}";
 }
 
 }  // namespace kox

@@ -238,10 +238,12 @@ void BwGraphPage::showChart(const QString &title, const QList<BandwidthPoint> &p
         const auto x = static_cast<qreal>(i + 1);
         const double pOut = plotted(p.Out);
         const double pIn = plotted(p.In);
-        const double pCpu = plotted(p.Cpu);
+        const double pCpu = p.CpuAvailable ? plotted(p.Cpu) : 0.0;
         out << QPointF(x, pOut);
         in << QPointF(x, pIn);
-        cpu << QPointF(x, pCpu);
+        if (p.CpuAvailable) {
+            cpu << QPointF(x, pCpu);
+        }
         top = std::max({top, pOut, pIn, pCpu});
     }
     m_outSeries->replace(out);

@@ -218,6 +218,18 @@ TEST_F(BwGraphPageTest, ClearLeavesOneRowOfZeros) {
     }
 }
 
+// Points without a CPU value draw the traffic and leave the CPU line out,
+// rather than drawing it at 0.
+TEST_F(BwGraphPageTest, APointWithoutACpuValueDrawsNoCpuPoint) {
+    page->showChart(QStringLiteral("Total bandwidth = 100000000bps - CPU not available"),
+                    {{{}, 10, 5, 37}, {{}, 20, 6, 0, false}, {{}, 30, 7, 12}});
+    const QList<QLineSeries *> lines = series();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0)->points(), (QList<QPointF>{{1, 10}, {2, 20}, {3, 30}}));
+    EXPECT_EQ(lines.at(1)->points(), (QList<QPointF>{{1, 5}, {2, 6}, {3, 7}}));
+    EXPECT_EQ(lines.at(2)->points(), (QList<QPointF>{{1, 37}, {3, 12}}));
+}
+
 TEST_F(BwGraphPageTest, PrintsTheChartOnALandscapePage) {
     click("cmdClearG");
     QTemporaryDir dir;
