@@ -41,6 +41,8 @@ public:
     void setHostText(const QString &text) override { host = text; }
     QString communityText() const override { return community; }
     void setCommunityText(const QString &text) override { community = text; }
+    QString versionText() const override { return QStringLiteral("1"); }
+    void setVersionText(const QString &) override {}
     QString oidText() const override { return oid; }
     void setOidText(const QString &text) override { oid = text; }
     std::optional<QString> selectedOid() const override { return std::nullopt; }

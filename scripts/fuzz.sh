@@ -14,7 +14,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DKOX_FUZZ=ON -DKOX_TESTS=OFF -DKOX_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --target fuzz_targets --parallel "${KOX_JOBS:-$(nproc)}"
-for target in HostFileFuzz IniFileFuzz SmtpReplyFuzz ModemLineFuzz IcmpReplyFuzz SnmpResponseFuzz; do
+for target in HostFileFuzz IniFileFuzz SmtpReplyFuzz ModemLineFuzz IcmpReplyFuzz SnmpResponseFuzz \
+  AddressWalkFuzz TerminalScreenFuzz; do
   corpus="$build_dir/fuzz-corpus/$target"
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s"

@@ -109,9 +109,9 @@ bool saveLogToFile(const QString &path, const LogTable &log) {
 }
 
 QString printedLogLine(const QStringList &cells, int gap) {
-    QString line = QString(10, QLatin1Char(' ')) + cells.value(0);
+    QString line = QString(10, QLatin1Char(' ')) + visibleText(cells.value(0));
     for (qsizetype i = 1; i < cells.size(); ++i) {
-        line += QString(gap, QLatin1Char(' ')) + cells[i];
+        line += QString(gap, QLatin1Char(' ')) + visibleText(cells[i]);
     }
     return line;
 }

@@ -37,7 +37,8 @@ QByteArray savedLogBlock(const LogTable &log);
 bool saveLogToFile(const QString &path, const LogTable &log);
 
 // One printed row: ten blanks and the first cell, then each further cell after
-// `gap` blanks.
+// `gap` blanks, each in its visible form, so that a value holding line ends
+// still prints as one line.
 QString printedLogLine(const QStringList &cells, int gap);
 QStringList printedLogLines(const LogTable &log);
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace kox {
@@ -18,6 +19,8 @@ namespace kox {
 namespace {
 
 constexpr Millis kNeighbourPoll{20};
+
+std::atomic<quint64> forwardQueries{0};
 
 // The answer to a forward lookup that needs no query: a dotted address stands
 // for itself, and a text that can never be a resolvable name fails at once.
@@ -38,6 +41,7 @@ std::optional<quint32> lookupFirstAddress(const QString &name) {
     if (const auto answer = answerWithoutLookup(name)) {
         return *answer;
     }
+    forwardQueries.fetch_add(1, std::memory_order_relaxed);
     const QByteArray host = name.toUtf8();
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -191,6 +195,10 @@ QCoro::Task<QString> GetHostNameFromIP(QString address) {
         return QString::fromUtf8(host);
     };
     co_return co_await runOffThread<QString>(reverseLookup);
+}
+
+quint64 forwardLookupsAsked() {
+    return forwardQueries.load(std::memory_order_relaxed);
 }
 
 QString AddressText(quint32 networkOrderAddress) {

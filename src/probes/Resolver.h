@@ -31,6 +31,10 @@ QCoro::Task<QString> ResolveHostAddress(QString name);
 // the window's thread.
 void lookupHostAddress(const QString &name, QObject *context,
                        std::function<void(std::optional<quint32>)> done);
+// How many forward lookups have been put to the system's resolver since the
+// program started, by every caller; what is answered without a query (a
+// dotted address, a reserved name) is not counted.
+quint64 forwardLookupsAsked();
 // Dotted text of an IPv4 address in network byte order.
 QString AddressText(quint32 networkOrderAddress);
 

@@ -63,6 +63,23 @@ bool validPort(int port) {
     return port >= 1 && port <= 65535;
 }
 
+// A connection of a socket with itself: when the kernel picks a local port
+// equal to the port asked for on this host and nobody listens there, the
+// request meets itself and "connects" (simultaneous open). Nobody is at the
+// other end.
+bool connectedToItself(int fd) {
+    sockaddr_in local{};
+    sockaddr_in peer{};
+    socklen_t localLength = sizeof local;
+    socklen_t peerLength = sizeof peer;
+    if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0) {
+        return false;
+    }
+    return local.sin_family == AF_INET && peer.sin_family == AF_INET &&
+           local.sin_addr.s_addr == peer.sin_addr.s_addr && local.sin_port == peer.sin_port;
+}
+
 bool isTlsError(QAbstractSocket::SocketError e) {
     return e == QAbstractSocket::SslHandshakeFailedError || e == QAbstractSocket::SslInternalError ||
            e == QAbstractSocket::SslInvalidUserDataError;
@@ -306,8 +323,12 @@ void SocketControl::connectTcp(quint32 networkOrderAddress) {
 }
 
 // The attempt's end: a connection is handed to the socket, a failure ends in
-// state 9 with its error.
+// state 9 with its error. A connection with itself is no connection to a
+// listener: the port had nobody to accept it, so it is refused.
 void SocketControl::finishAttempt(int systemError) {
+    if (systemError == 0 && connectedToItself(m_attemptFd)) {
+        systemError = ECONNREFUSED;
+    }
     if (systemError != 0) {
         attemptEnded();
         const quint64 generation = m_generation;

@@ -88,7 +88,9 @@ public:
     // 1..65535 is refused at the call: errorOccurred() and state 9 before
     // Connect returns. Right after the call the state is 4 (resolving host).
     // Each Connect sends one connection request: a refused port is not asked
-    // a second time.
+    // a second time. A request that meets itself (a port of this host that
+    // was also the local port, nobody listening) is refused, 10061: there is
+    // nobody at the other end.
     // UDP: binds LocalPort (state 1).
     void Connect();
     void Connect(const QString &host, int port);

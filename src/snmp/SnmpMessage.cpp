@@ -2,6 +2,8 @@
 
 #include "snmp/SnmpOid.h"
 
+#include <algorithm>
+
 namespace kox {
 
 namespace {
@@ -82,12 +84,25 @@ QByteArray oidContent(const QList<quint32> &oid) {
 
 }  // namespace
 
+QString SnmpVersionText(SnmpVersion version) {
+    return version == SnmpVersion::V2c ? QStringLiteral("2c") : QStringLiteral("1");
+}
+
+SnmpVersion SnmpVersionFromText(const QString &text) {
+    return text.trimmed() == QLatin1String("2c") ? SnmpVersion::V2c : SnmpVersion::V1;
+}
+
+QStringList SnmpVersionTexts() {
+    return {SnmpVersionText(SnmpVersion::V1), SnmpVersionText(SnmpVersion::V2c)};
+}
+
 qsizetype SnmpOidContentLength(const QList<quint32> &oid) {
     return oidContent(oid).size();
 }
 
 SnmpBuildError BuildSnmpMessage(const QString &community, const QString &oid, quint8 getType,
-                                qint32 requestId, SnmpMessage &message) {
+                                qint32 requestId, SnmpMessage &message, SnmpVersion version,
+                                qint32 maxRepetitions) {
     const std::optional<QList<quint32>> components = ParseSnmpOid(oid);
     if (!components) {
         return SnmpBuildError::BadMib;
@@ -105,6 +120,10 @@ SnmpBuildError BuildSnmpMessage(const QString &community, const QString &oid, qu
     message.PduType = getType;
     message.RequestId = requestId;
     message.Oid = *components;
+    message.Version = static_cast<qint32>(version);
+    if (getType == SnmpGetBulkRequest) {
+        message.ErrorIndex = std::max<qint32>(maxRepetitions, 1);
+    }
     return SnmpBuildError::None;
 }
 

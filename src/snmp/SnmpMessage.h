@@ -3,18 +3,34 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace kox {
 
-// SNMP version 1 requests: one GetRequest or GetNextRequest with exactly one
-// variable binding (the OID asked for, with a NULL value), sent as one UDP
-// datagram to port 161 of the device.
+// SNMP requests: one GetRequest, GetNextRequest or (version 2c) GetBulkRequest
+// with exactly one variable binding (the OID asked for, with a NULL value),
+// sent as one UDP datagram to port 161 of the device. Version 1 is the
+// default; version 2c differs in the version number sent (1) and in the bulk
+// request.
 
 // Request type codes, the PDU tag of a message.
 inline constexpr quint8 SnmpGetRequest = 0xA0;      // the value of the OID given
 inline constexpr quint8 SnmpGetNextRequest = 0xA1;  // the value of the OID that follows it
 inline constexpr quint8 SnmpGetResponse = 0xA2;     // what agents answer with
+// Version 2c: the values of up to max-repetitions objects that follow the OID.
+inline constexpr quint8 SnmpGetBulkRequest = 0xA5;
+
+// The protocol version a request is sent with, and its choice text ("1", "2c").
+enum class SnmpVersion { V1 = 0, V2c = 1 };
+QString SnmpVersionText(SnmpVersion version);
+// "2c" is version 2c; any other text (empty, "1", unknown) version 1.
+SnmpVersion SnmpVersionFromText(const QString &text);
+// The choice texts in the order offered.
+QStringList SnmpVersionTexts();
+
+// The error-status an agent sets when the reply would not fit its message size.
+inline constexpr qint64 SnmpTooBig = 1;
 
 inline constexpr int SnmpPort = 161;
 
@@ -25,13 +41,13 @@ inline const QString SnmpConnectionErrorText = QStringLiteral("Connection Error:
 
 // One request, as EncodeSnmpMessage lays it out.
 struct SnmpMessage {
-    qint32 Version = 0;    // 0: SNMP version 1
+    qint32 Version = 0;    // 0: SNMP version 1, 1: version 2c
     QByteArray Community;  // one byte per character (Latin-1)
     quint8 PduType = SnmpGetRequest;
-    qint32 RequestId = 1;  // each request its own; replies are matched by it
-    qint32 ErrorStatus = 0;
-    qint32 ErrorIndex = 0;
-    QList<quint32> Oid;  // the binding's name, at least two components
+    qint32 RequestId = 1;    // each request its own; replies are matched by it
+    qint32 ErrorStatus = 0;  // a bulk request's non-repeaters (0)
+    qint32 ErrorIndex = 0;   // a bulk request's max-repetitions
+    QList<quint32> Oid;      // the binding's name, at least two components
 };
 
 // Why BuildSnmpMessage refused a request.
@@ -50,9 +66,11 @@ enum class SnmpBuildError {
 // Fills `message` for a request from the caller's texts: the community and
 // the OID without their leading and trailing blanks (a community of only
 // blanks is sent empty), the OID read by ParseSnmpOid. Checks the OID first
-// (BadMib), then the size (TooLong); `message` is complete only on None.
+// (BadMib), then the size (TooLong); `message` is complete only on None. A
+// GetBulkRequest is sent with non-repeaters 0 and `maxRepetitions` (at least 1).
 SnmpBuildError BuildSnmpMessage(const QString &community, const QString &oid, quint8 getType,
-                                qint32 requestId, SnmpMessage &message);
+                                qint32 requestId, SnmpMessage &message, SnmpVersion version = SnmpVersion::V1,
+                                qint32 maxRepetitions = 0);
 
 // The number of bytes the OID's components take as the content of an OBJECT
 // IDENTIFIER: the first two as one sub-identifier (40 x first + second), every

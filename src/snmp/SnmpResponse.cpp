@@ -17,6 +17,11 @@ constexpr quint8 kIpAddress = 0x40;
 constexpr quint8 kCounter = 0x41;
 constexpr quint8 kGauge = 0x42;
 constexpr quint8 kTimeTicks = 0x43;
+constexpr quint8 kOpaque = 0x44;
+constexpr quint8 kCounter64 = 0x46;
+constexpr quint8 kNoSuchObject = 0x80;
+constexpr quint8 kNoSuchInstance = 0x81;
+constexpr quint8 kEndOfMibView = 0x82;
 
 // The bytes of one datagram, read with bounds: every read that would pass the
 // last byte stops the decode with TooShort instead.
@@ -148,6 +153,71 @@ QString ipAddressText(const QByteArray &content) {
     return text;
 }
 
+// An unsigned number of any size: exact up to 64 bits, beyond in double
+// precision.
+QString unsignedText(const QByteArray &content) {
+    qsizetype first = 0;
+    while (first < content.size() && content[first] == 0) {
+        ++first;
+    }
+    if (content.size() - first <= 8) {
+        quint64 value = 0;
+        for (qsizetype i = first; i < content.size(); ++i) {
+            value = (value << 8) | static_cast<quint8>(content[i]);
+        }
+        return QString::number(value);
+    }
+    return numberText(HexTextToNumber(hexDigits(content)));
+}
+
+// Bytes that are not text, two upper-case hex digits each, a blank between.
+QString hexBytes(const QByteArray &content) {
+    return QString::fromLatin1(content.toHex(' ').toUpper());
+}
+
+// Text when every byte is a printable character or a TAB or line end; a
+// NUL, another control character or a byte of 0x80 to 0x9F makes it binary.
+bool isPrintable(const QByteArray &content) {
+    return std::all_of(content.begin(), content.end(), [](char c) {
+        const auto b = static_cast<quint8>(c);
+        return (b >= 0x20 && b < 0x7F) || b >= 0xA0 || b == '\t' || b == '\n' || b == '\r';
+    });
+}
+
+// Columns whose strings are physical addresses, shown as hex digits whatever
+// their bytes: the interfaces' own (matched as a text prefix), then the
+// address translation, neighbour and bridge tables (matched as whole
+// components).
+bool isPhysAddressColumn(const QString &oid) {
+    static const QStringList columns{
+        QStringLiteral("1.3.6.1.2.1.4.22.1.2"),    // address translation
+        QStringLiteral("1.3.6.1.2.1.4.35.1.4"),    // IP neighbours
+        QStringLiteral("1.3.6.1.2.1.17.1.1"),      // the bridge's own address
+        QStringLiteral("1.3.6.1.2.1.17.4.3.1.1"),  // the bridge's forwarding table
+    };
+    if (oid.startsWith(SnmpPhysAddressColumn)) {
+        return true;
+    }
+    return std::any_of(columns.begin(), columns.end(), [&](const QString &column) {
+        return oid.startsWith(column) &&
+               (oid.size() == column.size() || oid[column.size()] == QLatin1Char('.'));
+    });
+}
+
+// TimeTicks, hundredths of a second, as days and a clock: 0 days 00:00:02.61.
+QString durationText(const QByteArray &content) {
+    quint64 ticks = 0;
+    for (const char c : content.right(8)) {
+        ticks = (ticks << 8) | static_cast<quint8>(c);
+    }
+    const quint64 days = ticks / 8640000;
+    const quint64 rest = ticks % 8640000;
+    const auto two = [](quint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    return QString::number(days) + (days == 1 ? QStringLiteral(" day ") : QStringLiteral(" days ")) +
+           two(rest / 360000) + QLatin1Char(':') + two(rest / 6000 % 60) + QLatin1Char(':') +
+           two(rest / 100 % 60) + QLatin1Char('.') + two(rest % 100);
+}
+
 // The decimal text of one BER sub-identifier, its 7-bit groups most
 // significant first (high bits ignored), less `minus` (no more than its
 // value). Held exactly at any size up to kMaxSubIdentifierGroups significant
@@ -245,11 +315,13 @@ std::optional<QString> oidName(const QByteArray &content) {
     return text;
 }
 
-void finishValue(SnmpResponse &response, quint8 type, const QString &value, const QString &typeName) {
+void finishValue(SnmpResponse &response, quint8 type, const QString &value, const QString &typeName,
+                 const QString &shown = {}) {
     response.ValueText = value;
     SnmpBinding binding;
     binding.Oid = response.Oid;
     binding.Value = value;
+    binding.Shown = shown.isEmpty() ? value : shown;
     binding.Description = response.Description.isEmpty() ? typeName : response.Description;
     binding.Type = type;
     response.Bindings << binding;
@@ -265,10 +337,12 @@ bool decodeValue(Reader &reader, qsizetype &pos, SnmpResponse &response) {
     }
     const QByteArray content = reader.content(at, len);
     switch (type) {
-        case kTimeTicks:
-            finishValue(response, type, numberText(HexTextToNumber(hexDigits(content))),
-                        QStringLiteral("TIMETICKS"));
+        case kTimeTicks: {
+            const QString ticks = numberText(HexTextToNumber(hexDigits(content)));
+            finishValue(response, type, ticks, QStringLiteral("TIMETICKS"),
+                        ticks + QStringLiteral(" (") + durationText(content) + QLatin1Char(')'));
             break;
+        }
         case kCounter:
             finishValue(response, type, numberText(HexTextToNumber(hexDigits(content))),
                         QStringLiteral("COUNTER32"));
@@ -283,13 +357,36 @@ bool decodeValue(Reader &reader, qsizetype &pos, SnmpResponse &response) {
             finishValue(response, type, ipAddressText(content), QStringLiteral("IP ADDRESS"));
             break;
         case kOctetString:
-            if (response.Oid.startsWith(SnmpPhysAddressColumn)) {
+            if (isPhysAddressColumn(response.Oid)) {
                 finishValue(response, type, hexDigits(content), QStringLiteral("STRING"));
-            } else {
+            } else if (isPrintable(content)) {
                 finishValue(response, type, QString::fromLatin1(content), QStringLiteral("STRING"));
+            } else {
+                finishValue(response, type, hexBytes(content), SnmpHexStringTypeName);
             }
             break;
+        case kObjectIdentifier: {
+            const std::optional<QString> oid = oidName(content);
+            if (!oid) {
+                return reader.fail(SnmpDecodeError::BadName);
+            }
+            finishValue(response, type, *oid, QStringLiteral("OBJECT ID"));
+            break;
+        }
+        case kOpaque: finishValue(response, type, hexBytes(content), QStringLiteral("OPAQUE")); break;
+        case kCounter64:
+            finishValue(response, type, unsignedText(content), QStringLiteral("COUNTER64"));
+            break;
         case kNull: finishValue(response, type, SnmpNullValue, SnmpNullTypeName); break;
+        case kNoSuchObject:
+            finishValue(response, type, QStringLiteral("noSuchObject"), SnmpExceptionTypeName);
+            break;
+        case kNoSuchInstance:
+            finishValue(response, type, QStringLiteral("noSuchInstance"), SnmpExceptionTypeName);
+            break;
+        case kEndOfMibView:
+            finishValue(response, type, QStringLiteral("endOfMibView"), SnmpExceptionTypeName);
+            break;
         default: finishValue(response, type, QString(), SnmpUnknownTypeName); break;
     }
     return true;
@@ -421,15 +518,8 @@ bool DecodeSnmpBinding(const QByteArray &bytes, qsizetype &pos, SnmpResponse &re
     if (pos >= reader.size()) {
         return reader.fail(SnmpDecodeError::TooShort);
     }
-    if (reader.at(pos) == kObjectIdentifier) {
-        // A value that is itself an OID (sysObjectID) is not decoded, and is
-        // never taken for the next binding's name.
-        if (!reader.tlv(pos, type, at, len)) {
-            return false;
-        }
-        finishValue(response, type, QString(), SnmpUnknownTypeName);
-        return true;
-    }
+    // A value that is itself an OID (sysObjectID) is decoded as a value, never
+    // taken for the next binding's name.
     return decodeValue(reader, pos, response);
 }
 

@@ -15,19 +15,33 @@ namespace kox {
 //
 // Value types (the value's tag), the type name shown as the description and
 // the value text:
-//   0x43 TimeTicks          "TIMETICKS"   unsigned number (01 05 is 261)
+//   0x43 TimeTicks          "TIMETICKS"   unsigned number (01 05 is 261); the
+//                                         row adds its days and clock time:
+//                                         261 (0 days 00:00:02.61)
 //   0x41 Counter            "COUNTER32"   unsigned number
 //   0x42 Gauge              "GAUGE32"     unsigned number
+//   0x46 Counter64          "COUNTER64"   unsigned number, exact to 2^64 - 1
 //   0x02 INTEGER            "INTEGER32"   signed number (FF is -1, 00 FF is 255)
 //   0x03 BIT STRING         "BITS"        each byte in decimal, joined, read
 //                                         as one decimal number (00 80 is 128)
 //   0x40 IpAddress          "IP ADDRESS"  dotted decimal (192.168.1.1)
 //   0x04 OCTET STRING       "STRING"      the bytes as characters (Latin-1);
-//                                         under 1.3.6.1.2.1.2.2.1.6 (interface
-//                                         physical addresses) two upper-case
-//                                         hex digits a byte (00C0F0283628)
+//                                         in a physical-address column (the
+//                                         interfaces', the address
+//                                         translation, neighbour and bridge
+//                                         tables) two upper-case hex digits a
+//                                         byte (00C0F0283628)
+//                           "HEX STRING"  elsewhere, when a byte is no text
+//                                         character (a NUL, another control
+//                                         character than TAB, CR or LF, 0x7F
+//                                         to 0x9F): hex bytes (00 1A 2B)
+//   0x06 OBJECT IDENTIFIER  "OBJECT ID"   dotted name (1.3.6.1.4.1.8072.3.2.10)
+//   0x44 Opaque             "OPAQUE"      hex bytes (9F 78 04 3F 80 00 00)
 //   0x05 NULL               "NULL: "      "NULL "
-//   0x06 OBJECT IDENTIFIER  "UNKNOWN"     empty (not decoded)
+//   0x80, 0x81, 0x82        "EXCEPTION"   "noSuchObject", "noSuchInstance",
+//                                         "endOfMibView" (version 2c: no
+//                                         such object, instance, or nothing
+//                                         after it)
 //   any other tag           "UNKNOWN"     empty
 // Numbers are shown in decimal without separators. An agent's error reply
 // (noSuchName and the like) carries the request's NULL value, so it shows as
@@ -36,6 +50,8 @@ namespace kox {
 inline const QString SnmpNullValue = QStringLiteral("NULL ");
 inline const QString SnmpNullTypeName = QStringLiteral("NULL: ");
 inline const QString SnmpUnknownTypeName = QStringLiteral("UNKNOWN");
+inline const QString SnmpHexStringTypeName = QStringLiteral("HEX STRING");
+inline const QString SnmpExceptionTypeName = QStringLiteral("EXCEPTION");
 
 // The interface physical-address column, whose strings show as hex digits.
 inline const QString SnmpPhysAddressColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.6");
@@ -51,9 +67,16 @@ enum class SnmpDecodeError {
 // One decoded binding: one row of the SNMP value list.
 struct SnmpBinding {
     QString Oid;          // the current OID when the value was decoded: the binding's name
-    QString Value;        // the value text
+    QString Value;        // the value text, for callers that read it (a number, "NULL ")
+    QString Shown;        // the value as its row and tools-log row show it
     QString Description;  // the preset description, else the type name
     quint8 Type = 0;      // the value's tag
+
+    // A version 2c agent's word that there is no value: no such object, no
+    // such instance, or nothing after the name (the end of its view).
+    bool isException() const { return Type >= 0x80 && Type <= 0x82; }
+    // No value to use: an exception, or the NULL of an error reply.
+    bool isMissing() const { return isException() || Value == SnmpNullValue; }
 };
 
 // What one datagram decodes to. A decode that stops with an error keeps what
@@ -71,6 +94,17 @@ struct SnmpResponse {
     QString Oid;
     // The value text of the last binding (the shared SnmpValueText), else empty.
     QString ValueText;
+    // Some binding holds an exception.
+    bool hasException() const {
+        for (const SnmpBinding &b : Bindings) {
+            if (b.isException()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The last binding's value as shown (Shown), else empty.
+    QString shownText() const { return Bindings.isEmpty() ? QString() : Bindings.last().Shown; }
     QList<SnmpBinding> Bindings;
     // SnmpDescription: the preset for the next binding; the first binding
     // takes it, so it is empty after any binding.
@@ -108,8 +142,8 @@ SnmpResponse DecodeSnmpResponse(const QByteArray &datagram, const QString &curre
 
 // Decodes the TLV at `pos`, advancing `pos` past it: at an OBJECT IDENTIFIER
 // tag a binding's name (written to response.Oid) and the value after it (a
-// value that is itself an OID is passed over as "UNKNOWN"); at any other tag a
-// value. Each value is appended to response.Bindings with the pending
+// value that is itself an OID is decoded as a value, never taken for the next
+// name); at any other tag a value. Each value is appended to response.Bindings with the pending
 // description or its type name, and sets response.ValueText. False, with
 // response.Error set, when the decode must stop.
 bool DecodeSnmpBinding(const QByteArray &bytes, qsizetype &pos, SnmpResponse &response);

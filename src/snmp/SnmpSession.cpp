@@ -124,7 +124,8 @@ QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token)
         co_return reply;
     }
     SnmpMessage message;
-    const SnmpBuildError built = BuildSnmpMessage(request.Community, request.Oid, request.Type, 0, message);
+    const SnmpBuildError built = BuildSnmpMessage(request.Community, request.Oid, request.Type, 0, message,
+                                                  request.Version, request.MaxRepetitions);
     if (built != SnmpBuildError::None) {
         const bool badMib = built == SnmpBuildError::BadMib;
         reply.Outcome = badMib ? SnmpOutcome::BadMib : SnmpOutcome::SendFailed;

@@ -22,7 +22,13 @@ struct SnmpRequest {
     QString Host;                  // destination: host name or dotted address (blanks around it are dropped)
     QString Community;             // community name (blanks around it are dropped)
     QString Oid;                   // dotted OID as typed; a trailing "." is dropped
-    quint8 Type = SnmpGetRequest;  // or SnmpGetNextRequest
+    quint8 Type = SnmpGetRequest;  // or SnmpGetNextRequest, SnmpGetBulkRequest (version 2c)
+    SnmpVersion Version = SnmpVersion::V1;
+    // A bulk request's max-repetitions: how many objects after the OID it asks for.
+    int MaxRepetitions = 0;
+    // A walk's subtree: the reply shows its bindings up to the first that lies
+    // outside it (empty: every binding).
+    QString Within;
     // SnmpDescription: the description of the reply's binding instead of its
     // type name (the interface detail view's "MTU", "SPEED", ...).
     QString Description;

@@ -15,7 +15,7 @@ void SnmpValueList::AddSnmpRow(const SnmpRow &row) {
 }
 
 void SnmpValueList::AddSnmpRow(const SnmpBinding &binding, const QString &host) {
-    AddSnmpRow(SnmpRow{binding.Value, binding.Oid, binding.Description, host});
+    AddSnmpRow(SnmpRow{binding.Shown, binding.Oid, binding.Description, host});
 }
 
 void SnmpValueList::insertOnTop(const SnmpRow &row) {

@@ -60,29 +60,34 @@ QString decode(const QByteArray &bytes) {
     return decoder.decode(bytes);
 }
 
-// UTF-16 that an editor saved without a byte order mark: text of the
-// settings file's kind is mostly ASCII, which in UTF-16 puts a NUL beside
-// nearly every other byte, on the same side throughout, where 8-bit text has
-// none. True for little-endian, false for big-endian, nothing for 8-bit text
-// (binary bytes with the odd NUL included).
+// UTF-16 that an editor saved without a byte order mark: a settings file
+// begins with text ("[Setup]", a key or a comment), whose Latin letters in
+// UTF-16 put a NUL beside every other byte, where 8-bit text has none. The
+// choice rests on the file's first four characters alone: no change rewrites a
+// file's first line, so a file read as 8-bit text (binary bytes with NULs
+// included) is read the same way after any change, and one read as UTF-16
+// too. True for little-endian, false for big-endian, nothing for 8-bit text.
 std::optional<bool> unmarkedUtf16(const QByteArray &content) {
-    if (content.size() < 4 || content.size() % 2 != 0) {
+    constexpr qsizetype kLeadingAscii = 4;
+    // The size is not looked at: a line end written anew can change it, and
+    // a file of an odd size that begins this way is broken UTF-16.
+    if (content.size() < 2 * kLeadingAscii) {
         return std::nullopt;
     }
-    qsizetype evenNuls = 0;
-    qsizetype oddNuls = 0;
-    for (qsizetype i = 0; i < content.size(); i += 2) {
-        evenNuls += content[i] == '\0';
-        oddNuls += content[i + 1] == '\0';
-    }
-    const qsizetype units = content.size() / 2;
-    const auto pattern = [units](qsizetype high, qsizetype low) {
-        return 2 * high >= units && 8 * low <= high;
+    const auto leadsWithAscii = [&content](int high) {
+        for (qsizetype i = 0; i < kLeadingAscii; ++i) {
+            const auto letter = static_cast<unsigned char>(content[2 * i + 1 - high]);
+            const bool shown = letter == '\t' || (letter >= 0x20 && letter < 0x7F) || letter >= 0xA0;
+            if (content[2 * i + high] != '\0' || !shown) {
+                return false;
+            }
+        }
+        return true;
     };
-    if (pattern(oddNuls, evenNuls)) {
+    if (leadsWithAscii(1)) {
         return true;
     }
-    if (pattern(evenNuls, oddNuls)) {
+    if (leadsWithAscii(0)) {
         return false;
     }
     return std::nullopt;
@@ -274,7 +279,11 @@ QByteArray IniFile::toBytes() const {
     QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                            QStringEncoder::Flag::Stateless);
     const QByteArray text = encoder.encode(QString::fromUtf8(out));
-    return marked_ ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
+    // A file that came without its mark is written without one as long as
+    // its beginning still tells its byte order (always, since no change
+    // rewrites the first line; the mark is the safe side should one ever).
+    const bool markNeeded = marked_ || unmarkedUtf16(text) != std::optional<bool>(little);
+    return markNeeded ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
 }
 
 namespace {

@@ -15,9 +15,9 @@ namespace kox {
 // part of them. Lines the reader does not understand (comments, garbage, binary
 // bytes) are kept as they are and written back unchanged. Lines end in CR LF,
 // LF or CR on read; every line is written with CR LF. Text is UTF-8; a file
-// that starts with a UTF-16 byte order mark, or has the NUL pattern of UTF-16
-// without one, is read as UTF-16 and written back in it, mark or no mark as it
-// came.
+// that starts with a UTF-16 byte order mark, or without one with four Latin
+// characters in UTF-16 form, is read as UTF-16 and written back in it, mark
+// or no mark as it came.
 class IniFile {
 public:
     // Empty content, as for a missing file.
@@ -25,8 +25,9 @@ public:
     // The content as bytes, whatever they hold.
     static IniFile fromBytes(const QByteArray &content);
     // The content of a file: as fromBytes, but a UTF-16 file (byte order mark
-    // first, or the NUL pattern of UTF-16 without one) is decoded, and nothing when the content is in an
-    // encoding that cannot be written back as it came (UTF-32, broken UTF-16).
+    // first, or Latin letters in UTF-16 form at its start) is decoded, and nothing
+    // when the content is in an encoding that cannot be written back as it
+    // came (UTF-32, broken UTF-16).
     static std::optional<IniFile> fromFileBytes(const QByteArray &content);
     // The content of the file at `path`; empty when it is missing or unreadable.
     static IniFile load(const QString &path);

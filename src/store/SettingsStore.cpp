@@ -168,6 +168,41 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
     });
 }
 
+namespace {
+
+const QString kSnmpVersionSection = QStringLiteral("SnmpVersion");
+const QString kSnmpVersionDefault = QStringLiteral("1");
+
+// A host name that can stand as a key: not empty, no "=" (it would end the
+// key) and no ";" or "[" first (a comment, a section).
+bool hostKeyUsable(const QString &host) {
+    return !host.isEmpty() && !host.contains(QLatin1Char('=')) && !host.startsWith(QLatin1Char(';')) &&
+           !host.startsWith(QLatin1Char('['));
+}
+
+}  // namespace
+
+QString ReadSnmpVersion(const MonitorSettings &settings, const QString &host) {
+    const QString key = host.trimmed();
+    if (!hostKeyUsable(key)) {
+        return kSnmpVersionDefault;
+    }
+    const IniFile ini = IniFile::load(settings.IniFile);
+    return ini.readString(kSnmpVersionSection, key, kSnmpVersionDefault, kTextChars).trimmed();
+}
+
+void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, const QString &version) {
+    const QString key = host.trimmed();
+    if (!hostKeyUsable(key) || settings.IniFile.isEmpty()) {
+        return;
+    }
+    if (IniFile::load(settings.IniFile)
+            .readString(kSnmpVersionSection, key, kSnmpVersionDefault, kTextChars) == version) {
+        return;
+    }
+    IniFile::update(settings.IniFile, [&](IniFile &ini) { ini.setValue(kSnmpVersionSection, key, version); });
+}
+
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {
     settings.HostFile = path;
     writeKeys(settings.IniFile, {{QStringLiteral("HostFile"), path}});

@@ -1,5 +1,6 @@
 #include "ApplicationFixture.h"
 
+#include "support/HeapInUse.h"
 #include "support/NetNs.h"
 #include "support/SmtpTestServer.h"
 
@@ -33,21 +34,6 @@ namespace kox::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Bytes the program holds on the heap right now: the sanitizer runtime's
-// count where one replaces malloc (AddressSanitizer built in, or the
-// LeakSanitizer runtime preloaded), malloc's own otherwise. The runtime is
-// looked up, not linked: GCC ships it without its interface headers.
-qint64 heapInUse() {
-    using Count = size_t (*)();
-    static const auto sanitizerCount =
-        reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "__sanitizer_get_current_allocated_bytes"));
-    if (sanitizerCount) {
-        return static_cast<qint64>(sanitizerCount());
-    }
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<qint64>(info.uordblks + info.hblkhd);
-}
 
 // The LeakSanitizer runtime alone (preloaded into a normal build) replaces
 // malloc and keeps no usable count of what is in use (its count stands still),

@@ -167,5 +167,24 @@ TEST_F(ToolsLogTextTest, PrintedLinesPutTenBlanksBeforeEveryCell) {
                                QStringLiteral("15") + ten + QStringLiteral("t1")}));
 }
 
+// An agent's string may hold line ends, NULs and other control characters:
+// the saved and the printed tools log still hold one line per row.
+TEST_F(ToolsLogTextTest, ValuesWithLineEndsStayOneRow) {
+    const QString value = QString::fromLatin1("one\r\ntwo\0\nthree\x0b", 16);
+    tools.addRow({QStringLiteral("SN"), value, QStringLiteral("1.3.6.1.2.1.1.4.0"),
+                  QStringLiteral("10.77.0.2"), QString(), QStringLiteral("t2")});
+    const QString shown = QStringLiteral("one\\x0D\\x0Atwo\\x00\\x0Athree\\x0B");
+    const QByteArray saved = savedLogBlock(tools);
+    EXPECT_EQ(saved.count("\r\n"), 3);
+    EXPECT_TRUE(
+        saved.startsWith(QByteArrayLiteral("SN\t    ") + shown.toLatin1() + "          1.3.6.1.2.1.1.4.0"));
+    const QStringList printed = printedLogLines(tools);
+    ASSERT_EQ(printed.size(), 3);
+    const QString ten(10, QLatin1Char(' '));
+    EXPECT_EQ(printed[0], ten + QStringLiteral("SN") + ten + shown + ten +
+                              QStringLiteral("1.3.6.1.2.1.1.4.0") + ten + QStringLiteral("10.77.0.2") + ten +
+                              ten + QStringLiteral("t2"));
+}
+
 }  // namespace
 }  // namespace kox::test

@@ -6,6 +6,7 @@
 #include "snmp/SnmpOid.h"
 #include "snmp/SnmpResponse.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,15 @@ void decodeAnyDatagram(const QByteArray &datagram, bool quiet, bool preset) {
         check(!b.Description.isEmpty());
         check(b.Description != QStringLiteral("MTU") || (preset && i == 0));
         check(b.Value.size() <= datagram.size() * 4 + 32);
+        // The row shows the value, a TimeTicks with its days and clock beside it.
+        check(b.Shown.startsWith(b.Value) && b.Shown.size() <= b.Value.size() + 48);
+        // A string shown as text holds no control character but TAB and line ends.
+        if (b.Type == 0x04) {
+            for (const QChar c : b.Value) {
+                check(c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r');
+                check(c.unicode() < 0x7F || c.unicode() >= 0xA0);
+            }
+        }
     }
 }
 
@@ -60,9 +70,15 @@ void roundTrip(const uint8_t *data, size_t size) {
     const QString community =
         QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<int>(size % 64)).trimmed();
     kox::SnmpMessage message;
+    // Version 1 get and get-next; version 2c get, get-next and bulk.
+    const bool v2c = (data[2] & 2) != 0;
+    const quint8 type = v2c && (data[2] & 4) != 0 ? kox::SnmpGetBulkRequest
+                        : data[2] & 1             ? kox::SnmpGetNextRequest
+                                                  : kox::SnmpGetRequest;
+    const qint32 repetitions = data[3];
     const kox::SnmpBuildError built =
-        kox::BuildSnmpMessage(community, kox::SnmpOidText(oid),
-                              data[2] & 1 ? kox::SnmpGetNextRequest : kox::SnmpGetRequest, id, message);
+        kox::BuildSnmpMessage(community, kox::SnmpOidText(oid), type, id, message,
+                              v2c ? kox::SnmpVersion::V2c : kox::SnmpVersion::V1, repetitions);
     if (built != kox::SnmpBuildError::None) {
         check(kox::SnmpOidContentLength(oid) + community.toLatin1().size() > 230);
         return;
@@ -75,6 +91,8 @@ void roundTrip(const uint8_t *data, size_t size) {
     check(back.Oid == kox::SnmpOidText(oid));
     check(back.ValueText == kox::SnmpNullValue);
     check(back.PduType == message.PduType);
+    check(message.Version == (v2c ? 1 : 0));
+    check(back.ErrorIndex == (type == kox::SnmpGetBulkRequest ? std::max<qint32>(repetitions, 1) : 0));
 }
 
 }  // namespace

@@ -67,19 +67,25 @@ TEST(SocketControl, ListeningPortConnectsAndReachesTheProgramOnlyThroughEvents) 
 
 TEST(SocketControl, FailedAttemptsEndInErrorState) {
     test::NetNs net;  // holds the unreachable route over the test range
+    const int itself = freePort();
     const struct {
         const char *host;
         int port;
         int number;
+        int localPort = 0;
     } cases[] = {
         {"127.0.0.1", freePort(), 10061},             // refused
         {"no-such-host.korvane.invalid", 80, 11001},  // name does not resolve
         {"Host.Korvane.INVALID.", 80, 11001},         // the reserved domain, however written
         {"10.77.255.9", 80, 10065},                   // no route
+        // From the port it asks for, with nobody listening there: the kernel
+        // joins the request with itself, which is no listener.
+        {"127.0.0.1", itself, 10061, itself},
     };
     for (const auto &c : cases) {
         SocketControl sock;
         Recorder rec(sock);
+        sock.setLocalPort(c.localPort);
         sock.Connect(c.host, c.port);
         ASSERT_TRUE(spinUntil([&] { return sock.State() == 9; }, 10s)) << c.host;
         spinUntil([] { return false; }, 50ms);  // nothing more may follow

@@ -37,6 +37,45 @@ TEST(SnmpMessage, GetRequestForSysDescrIsTheFortyBytesOfTheWorkedExample) {
     EXPECT_EQ(hexOf(encode("public", "1.3.6.1.2.1.1.1.0", SnmpGetNextRequest)), hexOf(next));
 }
 
+// Version 2c sends 1 as its version; a bulk request puts non-repeaters 0 and
+// its max-repetitions where the error fields stand. Version 1 stays byte for byte.
+TEST(SnmpMessage, Version2cDiffersInTheVersionAndTheBulkFields) {
+    const struct {
+        const char *what;
+        quint8 type;
+        SnmpVersion version;
+        qint32 repetitions;
+        const char *bytes;
+    } cases[] = {
+        {"version 1 Get", SnmpGetRequest, SnmpVersion::V1, 0,
+         "30 26 02 01 00 04 06 70 75 62 6C 69 63 A0 19 02 01 01 02 01 00 02 01 00"},
+        {"version 2c Get", SnmpGetRequest, SnmpVersion::V2c, 0,
+         "30 26 02 01 01 04 06 70 75 62 6C 69 63 A0 19 02 01 01 02 01 00 02 01 00"},
+        {"version 2c GetNext", SnmpGetNextRequest, SnmpVersion::V2c, 0,
+         "30 26 02 01 01 04 06 70 75 62 6C 69 63 A1 19 02 01 01 02 01 00 02 01 00"},
+        {"GetBulk for 26", SnmpGetBulkRequest, SnmpVersion::V2c, 26,
+         "30 26 02 01 01 04 06 70 75 62 6C 69 63 A5 19 02 01 01 02 01 00 02 01 1A"},
+        {"GetBulk for 200", SnmpGetBulkRequest, SnmpVersion::V2c, 200,
+         "30 27 02 01 01 04 06 70 75 62 6C 69 63 A5 1A 02 01 01 02 01 00 02 02 00 C8"},
+        {"GetBulk for none asks for one", SnmpGetBulkRequest, SnmpVersion::V2c, 0,
+         "30 26 02 01 01 04 06 70 75 62 6C 69 63 A5 19 02 01 01 02 01 00 02 01 01"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SnmpMessage message;
+        ASSERT_EQ(
+            BuildSnmpMessage("public", "1.3.6.1.2.1.1.1.0", c.type, 1, message, c.version, c.repetitions),
+            SnmpBuildError::None);
+        const QByteArray bytes = EncodeSnmpMessage(message);
+        const QByteArray head = hex(c.bytes);
+        EXPECT_EQ(hexOf(bytes.left(head.size())), hexOf(head));
+        EXPECT_EQ(hexOf(bytes.mid(head.size())), "30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00");
+    }
+    EXPECT_EQ(SnmpVersionTexts(), QStringList({"1", "2c"}));
+    EXPECT_EQ(SnmpVersionFromText(QStringLiteral(" 2c ")), SnmpVersion::V2c);
+    EXPECT_EQ(SnmpVersionFromText(QStringLiteral("3")), SnmpVersion::V1);
+}
+
 TEST(SnmpMessage, RequestIdIsAnIntegerInItsFewestBytes) {
     const struct {
         qint32 id;

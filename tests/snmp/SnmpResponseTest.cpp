@@ -67,8 +67,16 @@ TEST(SnmpResponse, ValuesShowByTheirType) {
         QString text;
         const char *description;
         const char *oid;
+        QString shown = {};  // the row's text, when it is not the value text
     } cases[] = {
-        {"TimeTicks", kSysUpTime, hex("43 02 01 05"), "261", "TIMETICKS", "1.3.6.1.2.1.1.3.0"},
+        {"TimeTicks", kSysUpTime, hex("43 02 01 05"), "261", "TIMETICKS", "1.3.6.1.2.1.1.3.0",
+         "261 (0 days 00:00:02.61)"},
+        {"TimeTicks of one day", kSysUpTime, hex("43 04 00 83 D6 00"), "8640000", "TIMETICKS",
+         "1.3.6.1.2.1.1.3.0", "8640000 (1 day 00:00:00.00)"},
+        {"TimeTicks of weeks", kSysUpTime, hex("43 04 07 5B CD 15"), "123456789", "TIMETICKS",
+         "1.3.6.1.2.1.1.3.0", "123456789 (14 days 06:56:07.89)"},
+        {"TimeTicks at its top", kSysUpTime, hex("43 05 00 FF FF FF FF"), "4294967295", "TIMETICKS",
+         "1.3.6.1.2.1.1.3.0", "4294967295 (497 days 02:27:52.95)"},
         {"Counter", "2B 06 01 02 01 02 02 01 10 02", hex("41 05 00 80 00 00 00"), "2147483648", "COUNTER32",
          "1.3.6.1.2.1.2.2.1.16.2"},
         {"Counter at its top", "2B 06 01 02 01 02 02 01 10 02", hex("41 05 00 FF FF FF FF"), "4294967295",
@@ -89,15 +97,38 @@ TEST(SnmpResponse, ValuesShowByTheirType) {
          "1.3.6.1.2.1.2.2.1.2.1"},
         {"physical address", "2B 06 01 02 01 02 02 01 06 01", hex("04 06 00 C0 F0 28 36 28"), "00C0F0283628",
          "STRING", "1.3.6.1.2.1.2.2.1.6.1"},
-        {"the same bytes elsewhere", "2B 06 01 02 01 02 02 01 02 01", hex("04 04 41 00 E9 0A"),
-         QStringLiteral("A") + QChar(0) + QChar(0xE9) + QStringLiteral("\n"), "STRING",
-         "1.3.6.1.2.1.2.2.1.2.1"},
+        {"a physical address in the address translation table", "2B 06 01 02 01 04 16 01 02 02 0A 4D 00 01",
+         hex("04 06 52 54 43 44 45 46"), "525443444546", "STRING", "1.3.6.1.2.1.4.22.1.2.2.10.77.0.1"},
+        {"the same bytes in a column that only begins alike", "2B 06 01 02 01 04 16 01 14 02",
+         hex("04 06 52 54 43 44 45 46"), "RTCDEF", "STRING", "1.3.6.1.2.1.4.22.1.20.2"},
+        {"binary bytes elsewhere", "2B 06 01 02 01 02 02 01 02 01", hex("04 04 41 00 E9 0A"), "41 00 E9 0A",
+         "HEX STRING", "1.3.6.1.2.1.2.2.1.2.1"},
+        {"DEL is no text", kSysDescr, hex("04 02 41 7F"), "41 7F", "HEX STRING", "1.3.6.1.2.1.1.1.0"},
+        {"nor is an 8-bit control", kSysDescr, hex("04 02 41 85"), "41 85", "HEX STRING",
+         "1.3.6.1.2.1.1.1.0"},
+        {"text with line ends and a TAB", kSysDescr, tlv(0x04, "one\r\ntwo\tthree"), "one\r\ntwo\tthree",
+         "STRING", "1.3.6.1.2.1.1.1.0"},
+        {"Latin-1 text", kSysDescr, hex("04 04 43 61 66 E9"), QStringLiteral("Caf") + QChar(0xE9), "STRING",
+         "1.3.6.1.2.1.1.1.0"},
+        {"empty string", kSysDescr, hex("04 00"), "", "STRING", "1.3.6.1.2.1.1.1.0"},
         {"NULL", kSysDescr, hex("05 00"), "NULL ", "NULL: ", "1.3.6.1.2.1.1.1.0"},
-        {"sysObjectID", "2B 06 01 02 01 01 02 00", hex("06 08 2B 06 01 04 01 BF 08 03"), "", "UNKNOWN",
+        {"sysObjectID", "2B 06 01 02 01 01 02 00", hex("06 08 2B 06 01 04 01 BF 08 03"), "1.3.6.1.4.1.8072.3",
+         "OBJECT ID", "1.3.6.1.2.1.1.2.0"},
+        {"OID value zero", "2B 06 01 02 01 01 02 00", hex("06 01 00"), "0.0", "OBJECT ID",
          "1.3.6.1.2.1.1.2.0"},
+        {"Opaque", kSysDescr, hex("44 07 9F 78 04 3F 80 00 00"), "9F 78 04 3F 80 00 00", "OPAQUE",
+         "1.3.6.1.2.1.1.1.0"},
         {"BITS", kSysDescr, hex("03 02 00 80"), "128", "BITS", "1.3.6.1.2.1.1.1.0"},
-        {"Counter64", "2B 06 01 02 01 1F 01 01 01 06 02", hex("46 01 07"), "", "UNKNOWN",
+        {"Counter64", "2B 06 01 02 01 1F 01 01 01 06 02", hex("46 01 07"), "7", "COUNTER64",
          "1.3.6.1.2.1.31.1.1.1.6.2"},
+        {"Counter64 past 2^32", "2B 06 01 02 01 1F 01 01 01 06 02", hex("46 05 01 00 00 00 00"), "4294967296",
+         "COUNTER64", "1.3.6.1.2.1.31.1.1.1.6.2"},
+        {"Counter64 at its top", "2B 06 01 02 01 1F 01 01 01 06 02", hex("46 09 00 FF FF FF FF FF FF FF FF"),
+         "18446744073709551615", "COUNTER64", "1.3.6.1.2.1.31.1.1.1.6.2"},
+        {"an unlisted type", kSysDescr, hex("47 01 07"), "", "UNKNOWN", "1.3.6.1.2.1.1.1.0"},
+        {"no such object", kSysDescr, hex("80 00"), "noSuchObject", "EXCEPTION", "1.3.6.1.2.1.1.1.0"},
+        {"no such instance", kSysDescr, hex("81 00"), "noSuchInstance", "EXCEPTION", "1.3.6.1.2.1.1.1.0"},
+        {"end of the view", kSysDescr, hex("82 00"), "endOfMibView", "EXCEPTION", "1.3.6.1.2.1.1.1.0"},
         {"enterprise 311", "2B 06 01 04 01 82 37 01", hex("02 01 07"), "7", "INTEGER32", "1.3.6.1.4.1.311.1"},
         {"address with 200", "2B 06 01 02 01 04 14 01 02 0A 4D 00 81 48", hex("02 01 02"), "2", "INTEGER32",
          "1.3.6.1.2.1.4.20.1.2.10.77.0.200"},
@@ -110,6 +141,7 @@ TEST(SnmpResponse, ValuesShowByTheirType) {
         ASSERT_EQ(r.Bindings.size(), 1);
         const QString &text = c.text;
         EXPECT_EQ(r.Bindings[0].Value, text);
+        EXPECT_EQ(r.Bindings[0].Shown, c.shown.isEmpty() ? text : c.shown);
         EXPECT_EQ(r.Bindings[0].Description, QString::fromLatin1(c.description));
         EXPECT_EQ(r.Bindings[0].Oid, QString::fromLatin1(c.oid));
         EXPECT_EQ(r.Bindings[0].Type, static_cast<quint8>(c.value[0]));

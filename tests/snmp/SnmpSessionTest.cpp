@@ -12,7 +12,9 @@
 #include "support/SnmpAgent.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkDatagram>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -137,7 +139,8 @@ TEST_F(SnmpAgentSession, ValuesOfTheAgentsObjects) {
          "GAUGE32", 0},
         {"physical address", ask(agent->address(), "1.3.6.1.2.1.2.2.1.6.2"), "1.3.6.1.2.1.2.2.1.6.2", mac,
          "STRING", 0},
-        {"sysObjectID", ask(agent->address(), "1.3.6.1.2.1.1.2.0"), "1.3.6.1.2.1.1.2.0", "", "UNKNOWN", 0},
+        {"sysObjectID", ask(agent->address(), "1.3.6.1.2.1.1.2.0"), "1.3.6.1.2.1.1.2.0",
+         agent->get("1.3.6.1.2.1.1.2.0").mid(1), "OBJECT ID", 0},
         {"CPU", ask(agent->address(), SnmpAgent::CpuOid), SnmpAgent::CpuOid, "37", "INTEGER32", 0},
         // 200 goes out and comes back as a two-byte sub-identifier.
         {"address entry", ask(agent->address(), "1.3.6.1.2.1.4.20.1.1." + second),
@@ -161,6 +164,100 @@ TEST_F(SnmpAgentSession, ValuesOfTheAgentsObjects) {
         EXPECT_EQ(reply.Response.Bindings[0].Description, c.description);
         EXPECT_EQ(reply.Response.ErrorStatus, c.errorStatus);
     }
+}
+
+// Values of every kind an agent sends, each compared with what the agent's own
+// tools read from it: strings and addresses byte for byte (-Ox), TimeTicks as
+// their number (-Ot), OIDs as named.
+class SnmpAgentValueKinds : public SnmpAgentSession {
+protected:
+    static constexpr const char *Branch = "1.3.6.1.4.1.99999";
+    static void SetUpTestSuite() {
+        dir = std::make_unique<QTemporaryDir>();
+        const QString script = dir->filePath(QStringLiteral("values.sh"));
+        QFile file(script);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(
+                "case \"$1 $2\" in\n"
+                "  '-g .1.3.6.1.4.1.99999.1') printf '%s\\n' \"$2\" octet '00 0d 0a 41 00 ff' ;;\n"
+                "  '-g .1.3.6.1.4.1.99999.2') printf '%s\\n' \"$2\" octet '6f 6e 65 0d 0a 74 77 6f' ;;\n"
+                "  '-g .1.3.6.1.4.1.99999.3') printf '%s\\n' \"$2\" objectid .1.3.6.1.4.1.99999.200.1 ;;\n"
+                "  '-g .1.3.6.1.4.1.99999.4') printf '%s\\n' \"$2\" timeticks 8640123 ;;\n"
+                "esac\n") < 0) {
+            throw std::runtime_error("cannot write the agent's value script");
+        }
+        file.close();
+        net = std::make_unique<test::NetNs>();
+        agent = std::make_unique<SnmpAgent>(
+            *net, QStringList{QStringLiteral("view testview included .%1").arg(Branch),
+                              QStringLiteral("view testview included .1.3.6.1.2.1.4.22"),
+                              QStringLiteral("pass .%1 /bin/sh %2").arg(Branch, script)});
+    }
+    static void TearDownTestSuite() {
+        SnmpAgentSession::TearDownTestSuite();
+        dir.reset();
+    }
+    static inline std::unique_ptr<QTemporaryDir> dir;
+};
+
+TEST_F(SnmpAgentValueKinds, EveryValueShowsWhatTheAgentSent) {
+    const test::NetNs::Peer &peer = agent->peer();
+    const auto bytes = [&](const QString &oid) {
+        return QByteArray::fromHex(agent->get(oid, {QStringLiteral("-Ox")}).toLatin1());
+    };
+    // The agent has learnt our address by now: its neighbour entry holds our MAC.
+    const QString arp =
+        QStringLiteral("1.3.6.1.2.1.4.22.1.2.%1.%2").arg(SnmpAgent::LinkIfIndex).arg(peer.gateway);
+    ASSERT_EQ(request(ask(agent->address(), kSysDescr)).Outcome, SnmpOutcome::Replied);
+    const struct {
+        const char *what;
+        QString oid;
+        QString value;
+        QString description;
+    } cases[] = {
+        {"binary string", QStringLiteral("%1.1").arg(Branch),
+         QString::fromLatin1(bytes(QStringLiteral("%1.1").arg(Branch)).toHex(' ').toUpper()), "HEX STRING"},
+        {"text with a line end", QStringLiteral("%1.2").arg(Branch),
+         QString::fromLatin1(bytes(QStringLiteral("%1.2").arg(Branch))), "STRING"},
+        {"OID value with a sub-identifier above 127", QStringLiteral("%1.3").arg(Branch),
+         agent->get(QStringLiteral("%1.3").arg(Branch)).mid(1), "OBJECT ID"},
+        {"sysObjectID", QStringLiteral("1.3.6.1.2.1.1.2.0"),
+         agent->get(QStringLiteral("1.3.6.1.2.1.1.2.0")).mid(1), "OBJECT ID"},
+        {"TimeTicks", QStringLiteral("%1.4").arg(Branch),
+         agent->get(QStringLiteral("%1.4").arg(Branch), {QStringLiteral("-Ot")}), "TIMETICKS"},
+        {"interface physical address", QStringLiteral("1.3.6.1.2.1.2.2.1.6.2"),
+         QString::fromLatin1(bytes(QStringLiteral("1.3.6.1.2.1.2.2.1.6.2")).toHex().toUpper()), "STRING"},
+        {"neighbour's physical address", arp, QString::fromLatin1(bytes(arp).toHex().toUpper()), "STRING"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.value.isEmpty());
+        const SnmpReply reply = request(ask(agent->address(), c.oid));
+        ASSERT_EQ(reply.Outcome, SnmpOutcome::Replied);
+        ASSERT_EQ(reply.Response.Bindings.size(), 1);
+        EXPECT_EQ(reply.Response.ErrorStatus, 0);
+        EXPECT_EQ(reply.Response.ValueText, c.value);
+        EXPECT_EQ(reply.Response.Bindings[0].Description, c.description);
+    }
+    EXPECT_EQ(request(ask(agent->address(), QStringLiteral("%1.2").arg(Branch))).Response.ValueText,
+              QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(request(ask(agent->address(), QStringLiteral("%1.4").arg(Branch))).Response.shownText(),
+              QStringLiteral("8640123 (1 day 00:00:01.23)"));
+    EXPECT_EQ(net->macOf(test::NetNs::Self, peer.link.nearIf).remove(':').toUpper(),
+              request(ask(agent->address(), arp)).Response.ValueText);
+
+    // The agent's clock: between two readings of its own tools.
+    const QString upTime = QStringLiteral("1.3.6.1.2.1.1.3.0");
+    const qint64 before = agent->get(upTime, {QStringLiteral("-Ot")}).toLongLong();
+    const SnmpReply reply = request(ask(agent->address(), upTime));
+    const qint64 after = agent->get(upTime, {QStringLiteral("-Ot")}).toLongLong();
+    ASSERT_EQ(reply.Outcome, SnmpOutcome::Replied);
+    const qint64 ticks = reply.Response.ValueText.toLongLong();
+    EXPECT_GE(ticks, before);
+    EXPECT_LE(ticks, after);
+    EXPECT_TRUE(
+        reply.Response.shownText().startsWith(reply.Response.ValueText + QStringLiteral(" (0 days 00:")))
+        << reply.Response.shownText().toStdString();
 }
 
 TEST_F(SnmpAgentSession, PresetDescriptionAndQuietTravelWithTheRequest) {

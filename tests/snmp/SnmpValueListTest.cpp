@@ -60,9 +60,10 @@ TEST(SnmpValueList, ShowsItsFourColumns) {
     SnmpBinding binding;
     binding.Oid = QStringLiteral("1.3.6.1.2.1.1.3.0");
     binding.Value = QStringLiteral("261");
+    binding.Shown = QStringLiteral("261 (0 days 00:00:02.61)");
     binding.Description = QStringLiteral("TIMETICKS");
     list.AddSnmpRow(binding, QStringLiteral("router"));
-    EXPECT_EQ(list.row(0).Value, QStringLiteral("261"));
+    EXPECT_EQ(list.row(0).Value, binding.Shown);
     EXPECT_EQ(list.row(0).Oid, binding.Oid);
     EXPECT_EQ(list.row(0).Description, QStringLiteral("TIMETICKS"));
     EXPECT_EQ(list.row(0).Host, QStringLiteral("router"));

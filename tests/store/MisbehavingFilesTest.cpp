@@ -14,6 +14,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -349,6 +350,27 @@ TEST_F(MisbehavingFiles, AUtf16SettingsFileIsReadAndKeptInUtf16) {
     }
 }
 
+TEST_F(MisbehavingFiles, AUtf16FileWithoutItsMarkKeepsItsTextWhateverIsWrittenIntoIt) {
+    // A file whose text is mostly in another script after a change is still
+    // read as UTF-16 next time, not as 8-bit text.
+    const QString ini = path(QStringLiteral("Korvane.ini"));
+    const QString cjk = QString(120, QChar(0x6F22));
+    for (const QStringConverter::Encoding encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "little-endian" : "big-endian");
+        writeBytes(ini, utf16(QStringLiteral("[Setup]\r\nRunInt=7\r\n"), encoding, false));
+        MonitorSettings settings;
+        LoadSettings(settings, dir.path());
+        ASSERT_EQ(settings.RunInt, 7);
+        settings.MyName = cjk;
+        SaveSettings(settings, textsNamed(settings.MyName));
+        MonitorSettings next;
+        QString problem;
+        LoadSettings(next, dir.path(), &problem);
+        EXPECT_EQ(problem, QString());
+        EXPECT_EQ(next.MyName, cjk.left(127));
+    }
+}
+
 TEST_F(MisbehavingFiles, ASettingsFileInAnEncodingItCannotKeepIsLeftByteForByte) {
     const QString ini = path(QStringLiteral("Korvane.ini"));
     const QByteArray utf32 = QStringEncoder(QStringConverter::Utf32LE, QStringEncoder::Flag::WriteBom)
@@ -438,7 +460,10 @@ void runWriter(const QString &hostFile, int writer) {
         if (ok) {
             ++written;
         } else {
+            // The other writer holds the lock: its write is given the time to
+            // end, so that a busy machine spends the time bound, not the count.
             ++refused;
+            QThread::msleep(1);
         }
     }
     std::printf("writer %d wrote %d, refused %d\n", writer, written, refused);

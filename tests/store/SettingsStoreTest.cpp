@@ -176,6 +176,46 @@ TEST_F(SettingsStoreTest, ToolsKeepsMonitorIsWrittenOnlyOnceChosen) {
     }
 }
 
+// The SNMP version of each host: kept in a section of its own, written only
+// when it changes, so a file whose user never chose "2c" stays as it was.
+TEST_F(SettingsStoreTest, SnmpVersionsAreKeptPerHost) {
+    const struct {
+        const char *before;
+        const char *host;
+        const char *version;
+        const char *after;  // the whole file; nullptr: as before
+    } cases[] = {
+        {"", "10.77.0.2", "1", nullptr},
+        {"[Setup]\r\nRunInt=5\r\n", "10.77.0.2", "1", nullptr},
+        {"[Setup]\r\nRunInt=5\r\n", " router ", "2c",
+         "[Setup]\r\nRunInt=5\r\n\r\n[SnmpVersion]\r\nrouter=2c\r\n"},
+        {"[SnmpVersion]\r\nrouter=2c\r\n", "router", "2c", nullptr},
+        {"[SnmpVersion]\r\nrouter=2c\r\n", "router", "1", "[SnmpVersion]\r\nrouter=1\r\n"},
+        {"[SnmpVersion]\r\nrouter=2c\r\n", "switch", "2c", "[SnmpVersion]\r\nrouter=2c\r\nswitch=2c\r\n"},
+        {"", "a=b", "2c", nullptr},
+        {"", "", "2c", nullptr},
+    };
+    load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        QFile::remove(iniPath());
+        if (*c.before) {
+            writeIni(c.before);
+        }
+        WriteSnmpVersion(settings, QString::fromLatin1(c.host), QString::fromLatin1(c.version));
+        if (!c.after) {
+            EXPECT_EQ(QFile::exists(iniPath()), *c.before != 0);
+            if (*c.before) {
+                EXPECT_EQ(readBytes(iniPath()), QByteArray(c.before));
+            }
+            continue;
+        }
+        EXPECT_EQ(readBytes(iniPath()), QByteArray(c.after));
+        EXPECT_EQ(ReadSnmpVersion(settings, QString::fromLatin1(c.host)), QString::fromLatin1(c.version));
+    }
+    EXPECT_EQ(ReadSnmpVersion(settings, QStringLiteral("elsewhere")), QStringLiteral("1"));
+}
+
 TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {
     struct Case {
         const char *stored;

@@ -39,6 +39,9 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, qint32 cpuValue
         QStringLiteral("view          testview included .1.3.6.1.2.1.31.1.1"),
         QStringLiteral("view          testview included .1.3.6.1.4.1.9.2.1.57"),
         QStringLiteral("rocommunity   %1  default -V testview").arg(Community),
+        QStringLiteral("com2sec       only2csec default %1").arg(V2cCommunity),
+        QStringLiteral("group         only2cgroup v2c only2csec"),
+        QStringLiteral("access        only2cgroup \"\" v2c noauth exact testview none none"),
         QStringLiteral("sysDescr      %1").arg(Description),
         QStringLiteral("override      .1.3.6.1.2.1.2.2.1.5.%1 uinteger %2").arg(LinkIfIndex).arg(LinkSpeed),
         QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(cpuValue),
@@ -104,9 +107,9 @@ QString SnmpAgent::tool(const QStringList &argv) const {
     return QString::fromLatin1(p.readAllStandardOutput());
 }
 
-QStringList SnmpAgent::walkOids(const QString &branch) const {
-    const QString out =
-        tool({"snmpwalk", "-v1", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch});
+namespace {
+
+QStringList oidsOf(const QString &out) {
     QStringList oids;
     for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
         QString oid = line.section(' ', 0, 0);
@@ -118,8 +121,21 @@ QStringList SnmpAgent::walkOids(const QString &branch) const {
     return oids;
 }
 
-QString SnmpAgent::get(const QString &oid) const {
-    return tool({"snmpget", "-v1", "-c", Community, "-On", "-Oqv", "-t", "2", "-r", "1", m_peer.address, oid})
+}  // namespace
+
+QStringList SnmpAgent::walkOids(const QString &branch) const {
+    return oidsOf(
+        tool({"snmpwalk", "-v1", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch}));
+}
+
+QStringList SnmpAgent::bulkWalkOids(const QString &branch) const {
+    return oidsOf(
+        tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch}));
+}
+
+QString SnmpAgent::get(const QString &oid, const QStringList &options) const {
+    return tool(QStringList{"snmpget", "-v1", "-c", Community, "-On", "-Oqv"} + options +
+                QStringList{"-t", "2", "-r", "1", m_peer.address, oid})
         .trimmed();
 }
 

@@ -2,7 +2,7 @@
 
 // A real SNMP agent for tests: Debian's snmpd (packages snmpd and snmp) in a
 // namespace of its own, joined to the test's namespace by one link, answering
-// SNMP version 1 on its address, port 161, for the community "public".
+// SNMP versions 1 and 2c on its address, port 161, for the community "public".
 //
 // The agent serves a fixed view of its objects, so that walks are short and
 // the same on every machine: the system group (sysDescr.0 is Description),
@@ -35,6 +35,9 @@ class SnmpAgent {
 public:
     static inline const QString Description = QStringLiteral("Korvane test agent");
     static inline const QString Community = QStringLiteral("public");
+    // A community the agent answers over version 2c only, so that an answer
+    // shows the request went out as version 2c.
+    static inline const QString V2cCommunity = QStringLiteral("only2c");
     static inline const QString CpuOid = QStringLiteral("1.3.6.1.4.1.9.2.1.57.0");
     static constexpr int CpuValue = 37;
     static constexpr int LinkIfIndex = 2;
@@ -54,8 +57,12 @@ public:
     // `snmpwalk -v1 -On` of a branch from the test's namespace: the numeric
     // OIDs of the objects, in the agent's order, without the leading ".".
     QStringList walkOids(const QString &branch) const;
-    // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value.
-    QString get(const QString &oid) const;
+    // The same by `snmpbulkwalk -v2c -On`: version 2c, many objects a request.
+    QStringList bulkWalkOids(const QString &branch) const;
+    // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value,
+    // with further output options when given (-Ox: strings as hex bytes, -Ot:
+    // TimeTicks as a bare number).
+    QString get(const QString &oid, const QStringList &options = {}) const;
 
     // Stops the agent now (by PID); the destructor does nothing then.
     void stop();

@@ -4,6 +4,8 @@
 #include "common/Dialogs.h"
 #include "snmp/SnmpOid.h"
 #include "snmp/SnmpResponse.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -31,6 +33,7 @@ QString timeOfDayFormat() {
 BandwidthGraph::BandwidthGraph(BwGraphPanel &panel, ToolContext context)
     : m_panel(panel),
       m_services(context.services),
+      m_settings(context.settings),
       m_ownSession(context.snmp ? nullptr : std::make_unique<SnmpSession>(context.services.clock)),
       m_session(context.snmp ? context.snmp : m_ownSession.get()),
       Timer5(context.services.clock) {
@@ -69,6 +72,7 @@ QCoro::Task<SnmpReply> BandwidthGraph::ask(QString oid, quint8 type, RunToken to
     request.Community = m_panel.communityText();
     request.Oid = std::move(oid);
     request.Type = type;
+    request.Version = SnmpVersionFromText(m_panel.versionText());
     request.Quiet = true;
     co_return co_await m_exchange(std::move(request), std::move(token));
 }
@@ -84,6 +88,8 @@ QCoro::Task<> BandwidthGraph::GetIF() {
         co_await showMessage(FieldsMessage);
         co_return;
     }
+    WriteSnmpVersion(m_settings, m_panel.hostText(),
+                     SnmpVersionText(SnmpVersionFromText(m_panel.versionText())));
     // A Get IF still under way gives way to this one.
     m_runs.end();
     const RunSource::Operation op = m_runs.begin();
@@ -129,6 +135,8 @@ QCoro::Task<> BandwidthGraph::Run() {
         co_await failRun();
         co_return;
     }
+    WriteSnmpVersion(m_settings, m_panel.hostText(),
+                     SnmpVersionText(SnmpVersionFromText(m_panel.versionText())));
     // A Get IF still under way gives way.
     m_runs.end();
     Timer5.stop();
@@ -158,7 +166,7 @@ QCoro::Task<> BandwidthGraph::Run() {
     }
     // A speed that did not come (no reply, an OID that cannot be sent) or
     // that the agent does not know leaves nothing to compute against.
-    if (!reply.replied() || reply.Response.ValueText == SnmpNullValue) {
+    if (!reply.replied() || reply.Response.ValueText == SnmpNullValue || reply.Response.hasException()) {
         co_await failRun();
         co_return;
     }
@@ -248,6 +256,9 @@ QCoro::Task<> BandwidthGraph::GraphSample(RunToken token) {
     if (!token) {
         co_return;
     }
+    // The graph runs until its tick has returned, a tick that Stop ended
+    // included: the page is not taken away while the tick waits.
+    const RunSource::Operation op = m_runs.begin();
     m_sampling = true;
     // Whatever way the tick ends while the graph is on, the next one may come.
     struct Done {
@@ -317,9 +328,14 @@ void BandwidthGraph::Stop() {
     m_in.clearForStop();
 }
 
+void BandwidthGraph::hostChosen() {
+    m_panel.setVersionText(ReadSnmpVersion(m_settings, m_panel.hostText()));
+}
+
 void BandwidthGraph::Clear() {
     m_panel.setHostText(QString());
     m_panel.setCommunityText(DefaultCommunity);
+    m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
     m_panel.clearInterfaces();
     Stop();
     m_sampleCount = 1;

@@ -87,13 +87,16 @@ public:
     // "&Stop": ends the graph (and a Get IF), a tick under way included, and
     // gives the inputs back; the chart keeps its points.
     void Stop();
-    // "&Clear": empties the fields, stops, and leaves one row of zeros.
+    // "&Clear": empties the fields, version "1", stops, and leaves one row of zeros.
     void Clear();
+    // The host box has changed: the version box shows the version kept for
+    // the host (the browser's and the graph's alike).
+    void hostChosen();
 
     // The timer's tick (`Timer5`).
     void Timer5Tick();
 
-    // The graph or a Get IF is under way.
+    // The graph or a Get IF is under way, or a tick has yet to return.
     bool running() const override;
 
     // ToolWork: run is Run, stop is Stop; reset is the Tools window's reset of
@@ -146,6 +149,7 @@ private:
 
     BwGraphPanel &m_panel;
     Services m_services;
+    MonitorSettings &m_settings;
     std::unique_ptr<SnmpSession> m_ownSession;
     SnmpSession *m_session;
     SnmpExchange m_exchange;

@@ -32,6 +32,9 @@ public:
     virtual void setHostText(const QString &text) = 0;
     virtual QString communityText() const = 0;  // txtCoGraph
     virtual void setCommunityText(const QString &text) = 0;
+    // cboGraphVer: the SNMP version, "1" or "2c".
+    virtual QString versionText() const = 0;
+    virtual void setVersionText(const QString &text) = 0;
     // cboIF: its text, and its list of interfaces.
     virtual QString interfaceText() const = 0;
     virtual void setInterfaceText(const QString &text) = 0;

@@ -43,6 +43,9 @@ public:
     // The result list lstDIS: emptied, or one row put on top.
     virtual void clearList() = 0;
     virtual void insertRow(const DiscoverRow &row) = 0;
+    // The rows the list holds, and the bottom one taken away.
+    virtual int rowCount() const = 0;
+    virtual void removeBottomRow() = 0;
     virtual void setHostsFound(const QString &text) = 0;   // lbNhost
     virtual void setNowScanning(const QString &text) = 0;  // lbChost
     // The tab's status line: why addresses were passed over without an echo.

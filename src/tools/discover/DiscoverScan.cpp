@@ -45,6 +45,13 @@ DiscoverScan::DiscoverScan(DiscoverPanel &panel, ToolContext context)
 
 DiscoverScan::~DiscoverScan() = default;
 
+QString DiscoverScan::leftOutText(qint64 hosts) {
+    return QStringLiteral("%1 older %2 left out: the list keeps the newest %3.")
+        .arg(hosts)
+        .arg(hosts == 1 ? QStringLiteral("host") : QStringLiteral("hosts"))
+        .arg(kRowCap + 1);
+}
+
 void DiscoverScan::stop() {
     m_runs.end();
     if (m_running) {
@@ -78,6 +85,7 @@ QCoro::Task<> DiscoverScan::Scan() {
     const RunToken run = m_runs.token();
     const quint64 scan = ++m_scanSerial;
     m_hostsFound = 0;
+    m_leftOut = 0;
     m_panel.setHostsFound(QString());
     m_panel.clearList();
     m_panel.setStatus(QString());
@@ -208,6 +216,11 @@ QCoro::Task<> DiscoverScan::hostFound(QString address, QString port, ScanResult 
         if (!alive || scan != m_scanSerial) {
             co_return;
         }
+    }
+    // A /8 that answers would otherwise keep millions of rows: the oldest go.
+    while (m_panel.rowCount() > kRowCap) {
+        m_panel.removeBottomRow();
+        m_panel.setStatus(leftOutText(++m_leftOut));
     }
     m_panel.insertRow(DiscoverRow{address, name, port, result.Delay});
     if (icmp) {

@@ -23,7 +23,8 @@ class SocketControl;
 // The IP range discovery: walks a range of IPv4 addresses and probes each one
 // by one ICMP echo or by one TCP connection attempt to a port. Every address
 // that answers becomes a row of the tab's list, optionally with its host name,
-// is counted, and is written to the tools log under "DS".
+// is counted, and is written to the tools log under "DS". The list keeps the
+// newest 1001 hosts; the status line counts those it let go.
 //
 // The scan drives the tab only through DiscoverPanel. The panel, clock and
 // dialogs must outlive the scan; the scan may be destroyed in the middle of a
@@ -40,6 +41,12 @@ public:
     static inline const QString kSocketsNotice = QStringLiteral("Windows Sockets not responding correctly.");
     static inline const QString kComplete = QStringLiteral("* Scan Complete *");
     static inline const QString kDefaultWait = QStringLiteral("500");
+    // The result list keeps the newest hosts found, as the tools log keeps
+    // its newest rows: a list holding more than this many rows loses its
+    // bottom row before the next host goes on top.
+    static constexpr int kRowCap = 1000;
+    // The status line's count of the hosts the list has let go.
+    static QString leftOutText(qint64 hosts);
 
     DiscoverScan(DiscoverPanel &panel, ToolContext context);
     ~DiscoverScan() override;
@@ -82,6 +89,8 @@ private:
 
     bool m_running = false;
     int m_hostsFound = 0;
+    // Hosts of this scan pushed out of the list by newer ones.
+    qint64 m_leftOut = 0;
     // Each Scan click's own number: a scan that a newer one took over shows
     // nothing more and leaves the socket alone.
     quint64 m_scanSerial = 0;

@@ -5,9 +5,9 @@
 #include "common/ScanResult.h"
 #include "probes/SocketControl.h"
 #include "probes/WaitForConnect.h"
+#include "store/FieldStream.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
-#include "store/StoreFile.h"
 #include "tools/script/ScriptPanel.h"
 
 #include <optional>
@@ -39,22 +39,21 @@ std::optional<int> portNumber(const QString &text) {
     return port;
 }
 
-// The fields of a script file; nothing when it cannot be read.
-std::optional<QStringList> readScript(const QString &path) {
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    const FileContent content = readStoreFile(path);
-    if (content.status != FileContent::Read) {
-        return std::nullopt;
-    }
-    return parseFields(content.bytes);
-}
-
 // A pause on the program's clock that ends at once when the run ends.
 QCoro::Task<> pause(Clock &clock, Millis delay, RunToken run) {
     EventWait wait(clock, run);
     co_await wait.next(delay);
+}
+
+// The pause after a field, which ends early when the connection ends (what
+// the script holds is then let go at once).
+QCoro::Task<> pauseWhileConnected(Clock &clock, SocketControl &socket, Millis delay, RunToken run) {
+    EventWait wait(clock, run);
+    wait.wakeOn(&socket, &SocketControl::stateChanged);
+    const Deadline deadline(clock, delay);
+    while (run && socket.State() == SocketControl::StateConnected && !deadline.expired()) {
+        co_await wait.next(deadline.remaining());
+    }
 }
 
 // Until everything given to the socket has left it, the connection has
@@ -183,25 +182,32 @@ QCoro::Task<bool> ScriptTerminal::runSt() {
         m_panel.focusTerminal();
         co_return true;
     }
-    const std::optional<QStringList> fields = readScript(m_scriptFile);
-    if (!fields) {
+    // The script is read as it is played, a field at a time, so that a
+    // large one neither waits to be read whole nor is held whole.
+    FieldStream script(m_scriptFile);
+    if (!script.isOpen()) {
         co_return false;
     }
     ++m_playing;
-    for (const QString &field : *fields) {
+    while (std::optional<FieldStream::Part> part = script.next()) {
         if (m_winsock->State() != SocketControl::StateConnected) {
             // The host closed, an error came or the user disconnected: the
             // status box says so already.
             --m_playing;
             co_return true;
         }
-        m_winsock->SendData(field + QLatin1Char('\n'));
-        // The next field follows 100 ms after this one has left the socket.
+        // The parts of a long field go out one after the other, each once
+        // the one before it has left, and its LF with the last.
+        m_winsock->SendData(part->fieldEnds ? part->text + QLatin1Char('\n') : part->text);
         co_await sent(m_context.services.clock, *m_winsock, run);
         if (!run) {
             co_return true;
         }
-        co_await pause(m_context.services.clock, kFieldPause, run);
+        if (!part->fieldEnds) {
+            continue;
+        }
+        // The next field follows 100 ms after this one has left the socket.
+        co_await pauseWhileConnected(m_context.services.clock, *m_winsock, kFieldPause, run);
         if (!run) {
             co_return true;
         }

@@ -23,9 +23,9 @@ class SocketControl;
 // of the host box (Script Host) or to every ticked host of the host file, one
 // after the other (Script All), which logs one "ST" row per host.
 //
-// A script file is a sequence of fields by the host file's reading rule; each
-// field goes out followed by LF, the next one 100 ms on the program's clock
-// after the previous has left the socket.
+// A script file is a sequence of fields by the host file's reading rule, read
+// as it is played; each field goes out followed by LF, the next one 100 ms on
+// the program's clock after the previous has left the socket.
 //
 // The terminal drives its tab only through ScriptPanel. The panel and the
 // context's services outlive the terminal; the terminal may be destroyed in

@@ -57,11 +57,13 @@ void TerminalScreen::clear() {
 }
 
 void TerminalScreen::append(const QString &received) {
+    // The bound holds after every character, so that a large arrival never
+    // makes the text larger than it.
     for (const QChar c : received) {
         take(c);
-    }
-    if (m_chars > m_capacity) {
-        trim();
+        if (m_chars > m_capacity || m_lines.size() > kMaxLines) {
+            trim();
+        }
     }
 }
 
@@ -157,7 +159,7 @@ void TerminalScreen::control(QChar ch) {
             lineFeed();
             break;
         case kBs: m_col = qMax<qsizetype>(0, m_col - 1); break;
-        case kTab: m_col = qMin(kLargestParameter, (m_col / kTabWidth + 1) * kTabWidth); break;
+        case kTab: m_col = qMin(kColumns - 1, (m_col / kTabWidth + 1) * kTabWidth); break;
         case kBel: ++m_bells; break;
         default: break;
     }
@@ -228,7 +230,7 @@ void TerminalScreen::csi(QChar final) {
             ensureRow(m_row);
             break;
         case u'C':
-        case u'a': m_col = qMin(kLargestParameter, m_col + n); break;
+        case u'a': m_col = qMin(kColumns - 1, m_col + n); break;
         case u'D': m_col = qMax<qsizetype>(0, m_col - n); break;
         case u'E':
             m_row = qMin(screenBottom(), m_row + n);
@@ -240,7 +242,7 @@ void TerminalScreen::csi(QChar final) {
             m_col = 0;
             break;
         case u'G':
-        case u'`': m_col = n - 1; break;
+        case u'`': m_col = qMin(kColumns, n) - 1; break;
         case u'H':
         case u'f': moveTo(param(0, 1) - 1, param(1, 1) - 1); break;
         case u'd': moveTo(n - 1, m_col); break;
@@ -264,6 +266,7 @@ void TerminalScreen::csi(QChar final) {
             edit(m_row, [&](QString &line) {
                 if (m_col < line.size()) {
                     line.insert(m_col, QString(n, QLatin1Char(' ')));
+                    line.truncate(kColumns);
                 }
             });
             break;
@@ -283,6 +286,11 @@ void TerminalScreen::csi(QChar final) {
 }
 
 void TerminalScreen::put(QChar c) {
+    // Past the last column the text goes on at the start of the next line.
+    if (m_col >= kColumns) {
+        m_col = 0;
+        lineFeed();
+    }
     edit(m_row, [&](QString &line) {
         if (m_col > line.size()) {
             line += QString(m_col - line.size(), QLatin1Char(' '));
@@ -367,7 +375,7 @@ void TerminalScreen::deleteLines(qsizetype n) {
 
 void TerminalScreen::moveTo(qsizetype screenRow, qsizetype col) {
     m_row = m_top + std::clamp<qsizetype>(screenRow, 0, kRows - 1);
-    m_col = std::clamp<qsizetype>(col, 0, kLargestParameter);
+    m_col = std::clamp<qsizetype>(col, 0, kColumns - 1);
     ensureRow(m_row);
 }
 
@@ -401,10 +409,11 @@ void TerminalScreen::removeLines(qsizetype at, qsizetype n) {
 
 void TerminalScreen::trim() {
     const qsizetype keep = m_capacity - m_capacity / 8;
+    const qsizetype keepLines = kMaxLines - kMaxLines / 8;
     // Whole lines go first, the oldest first, up to the cursor's line.
     qsizetype drop = 0;
     qsizetype chars = m_chars;
-    while (drop < m_row && chars > keep) {
+    while (drop < m_row && (chars > keep || m_lines.size() - drop > keepLines)) {
         chars -= m_lines[drop].size() + 1;
         ++drop;
     }

@@ -14,7 +14,8 @@ namespace kox {
 // cursor that what the host sends moves as a terminal moves it.
 //
 // Printable characters are written at the cursor, over what was there, and
-// move it right; the lines have no fixed width (the display wraps them). CR
+// move it right; a line holds at most `kColumns` characters, and a character
+// past its last column goes on at the start of the next line. CR
 // returns to the line start; every LF (and VT, FF) goes to the start of the
 // next line; BS moves one column left without erasing; tab moves to the next
 // column that is a multiple of eight; BEL is counted for the display to ring;
@@ -29,15 +30,20 @@ namespace kox {
 // window titles, character sets) is read to its end and shown as nothing. A
 // sequence split between two arrivals is continued with the next.
 //
-// A session left open for days would otherwise grow without end, so once the
-// text passes `capacity` characters the oldest lines are dropped down to seven
-// eighths of it (a line without end is cut at its start) and the display is
-// drawn afresh.
+// A session left open for days, or a host that floods, would otherwise grow
+// without end, so once the text passes `capacity` characters or `kMaxLines`
+// lines the oldest lines are dropped down to seven eighths of the bound (a
+// line without end is cut at its start) and the display is drawn afresh. The
+// bound holds at every character, however much arrives at once.
 class TerminalScreen {
 public:
     static constexpr qsizetype kCapacity = qsizetype(1) << 20;
     static constexpr int kRows = 24;
     static constexpr int kTabWidth = 8;
+    // Wider than any console draws, and narrow enough that the display lays
+    // out a line at once.
+    static constexpr qsizetype kColumns = 1024;
+    static constexpr qsizetype kMaxLines = 5000;
 
     explicit TerminalScreen(qsizetype capacity = kCapacity);
 

@@ -4,8 +4,11 @@
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
 #include "snmp/SnmpOid.h"
+#include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 #include "tools/snmp/SnmpPanel.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kox {
@@ -59,13 +62,14 @@ constexpr InterfaceStep kInterfaceSteps[] = {
 // version 1 agent's end of its objects), or a name that does not come after
 // the one asked for (an agent that loops).
 bool walkStalled(const SnmpReply &reply, const QString &asked) {
-    return reply.replied() && (reply.Response.ErrorStatus != 0 || !SnmpOidFollows(reply.Response.Oid, asked));
+    return reply.replied() && (reply.Response.ErrorStatus != 0 || reply.Response.hasException() ||
+                               !SnmpOidFollows(reply.Response.Oid, asked));
 }
 
 // The agent holds a value under the very OID asked for.
 bool namesAnObject(const SnmpReply &reply) {
     return reply.replied() && reply.Response.ErrorStatus == 0 && !reply.Response.Bindings.isEmpty() &&
-           reply.Response.ValueText != SnmpNullValue;
+           !reply.Response.Bindings.last().isMissing();
 }
 
 }  // namespace
@@ -123,6 +127,49 @@ void SnmpBrowser::Clear() {
     m_panel.setOidText(QString());
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
+    m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
+}
+
+void SnmpBrowser::hostChosen() {
+    m_panel.setVersionText(ReadSnmpVersion(m_context.settings, m_panel.hostText()));
+}
+
+void SnmpBrowser::keepVersion() {
+    WriteSnmpVersion(m_context.settings, m_panel.hostText(),
+                     SnmpVersionText(SnmpVersionFromText(m_panel.versionText())));
+}
+
+int SnmpBrowser::maxRepetitionsFor(const QString &oid) {
+    // Each object of the reply: its name (a little longer than the one asked
+    // for), its value (most are short), the headers of both; 1360 bytes of
+    // them leave room for the message's own within 1400.
+    const std::optional<QList<quint32>> components = ParseSnmpOid(oid);
+    const qsizetype name = components ? SnmpOidContentLength(*components) + 2 : 32;
+    return std::clamp(static_cast<int>(1360 / (name + 6 + 36)), 1, kMaxRepetitions);
+}
+
+QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within, RunToken token,
+                                         bool &hinted) {
+    SnmpSession &session = *m_session;
+    Clock &clock = m_context.services.clock;
+    int repetitions = std::clamp(std::min(count, maxRepetitionsFor(oid)), 1, kMaxRepetitions);
+    for (;;) {
+        SnmpRequest request = requestFor(oid, SnmpGetBulkRequest);
+        request.MaxRepetitions = repetitions;
+        request.Within = within;
+        const SnmpReply reply = co_await ask(session, clock, request, token);
+        if (!token) {
+            co_return reply;
+        }
+        if (reply.replied() && reply.Response.ErrorStatus == SnmpTooBig && repetitions > 1) {
+            repetitions /= 2;
+            continue;
+        }
+        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+            noReply(kNoReply, request, reply, hinted);
+        }
+        co_return reply;
+    }
 }
 
 SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QString &description,
@@ -135,6 +182,7 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     request.Description = description;
     request.Quiet = quiet;
     request.Wait = kReplyWait;
+    request.Version = SnmpVersionFromText(m_panel.versionText());
     return request;
 }
 
@@ -195,21 +243,43 @@ void SnmpBrowser::noReply(const QString &row, const SnmpRequest &request, const 
 
 void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &response) {
     m_result.Host = m_panel.hostText();
-    for (const SnmpBinding &binding : response.rows()) {
-        m_values.AddSnmpRow(binding, m_result.Host);
+    const bool bulk = request.Type == SnmpGetBulkRequest;
+    // A bulk reply the agent found too big shows nothing: the request goes
+    // again for fewer objects (for one, the refusal shows as any error does).
+    if (bulk && response.ErrorStatus == SnmpTooBig && request.MaxRepetitions > 1) {
+        return;
     }
-    if (!response.Bindings.isEmpty() || response.Oid != request.Oid.trimmed()) {
-        m_panel.setOidText(response.Oid);
+    // A bulk reply shows its objects up to the first exception (the end of the
+    // agent's view) and, in a walk, up to the first outside the subtree; the
+    // box then holds the name where it stopped, as a get-next walk's would.
+    QList<SnmpBinding> shown;
+    QString oid = response.Oid;
+    for (const SnmpBinding &binding : response.Bindings) {
+        if (!request.Within.isEmpty() && !SnmpOidWithin(binding.Oid, request.Within)) {
+            oid = binding.Oid;
+            break;
+        }
+        shown << binding;
+        if (bulk && binding.isException()) {
+            oid = binding.Oid;
+            break;
+        }
     }
-    if (!response.Bindings.isEmpty()) {
-        m_valueText = response.ValueText;
+    if (!response.Bindings.isEmpty() || oid != request.Oid.trimmed()) {
+        m_panel.setOidText(oid);
+    }
+    if (!shown.isEmpty()) {
+        m_valueText = shown.last().Value;
         m_description.clear();
     }
-    m_result.Status = response.ValueText;
-    m_result.Description = m_panel.oidText();
     m_result.Delay.clear();
-    if (!response.Quiet) {
-        writeLog();
+    for (const SnmpBinding &binding : shown) {
+        m_result.Status = binding.Shown;
+        m_result.Description = binding.Oid;
+        if (!response.Quiet) {
+            m_values.AddSnmpRow(binding, m_result.Host);
+            writeLog();
+        }
     }
 }
 
@@ -227,6 +297,7 @@ QCoro::Task<> SnmpBrowser::GetCurrent() {
     if (!fieldsFilled()) {
         co_return;
     }
+    keepVersion();
     m_values.insertOnTop(kSeparator);
     // No wait of its own: the reply, when it comes, shows its row by itself.
     const RunToken token = m_runs.token();
@@ -244,6 +315,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     if (!fieldsFilled()) {
         co_return;
     }
+    keepVersion();
     const RunSource::Operation op = m_runs.begin();
     const RunToken token = op.token();
     SnmpSession &session = *m_session;
@@ -264,6 +336,31 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     }
     if (!reply.replied()) {
         noReply(kFirstNoReply, first, reply, hinted);
+    }
+    if (first.Version == SnmpVersion::V2c) {
+        // The nine that follow in bulk requests, fewer when the agent sends
+        // fewer; the end of its view ends the command.
+        int remaining = 9;
+        for (int i = 0; i < 9 && remaining > 0; ++i) {
+            const QString asked = m_panel.oidText();
+            const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted);
+            if (!token) {
+                co_return;
+            }
+            if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+                break;
+            }
+            if (!nextReply.replied()) {
+                --remaining;
+                continue;
+            }
+            if (walkStalled(nextReply, asked)) {
+                break;
+            }
+            remaining -= static_cast<int>(nextReply.Response.Bindings.size());
+        }
+        m_panel.setBusy(false);
+        co_return;
     }
     for (int i = 0; i < 9; ++i) {
         // Each reply has moved the box on to the object it answered.
@@ -287,6 +384,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     if (!fieldsFilled()) {
         co_return;
     }
+    keepVersion();
     const RunSource::Operation op = m_runs.begin();
     const RunToken token = op.token();
     SnmpSession &session = *m_session;
@@ -337,6 +435,26 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     const QString branchText = SnmpOidText(branch);
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
+    if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
+        // Many objects a request: those past the branch are never shown, and
+        // the end of the agent's view ends the walk as leaving the branch does.
+        for (; sent < kGetAllBound; ++sent) {
+            const QString asked = m_panel.oidText();
+            const SnmpReply reply = co_await bulk(asked, kMaxRepetitions, branchText, token, hinted);
+            if (!token) {
+                co_return;
+            }
+            if (reply.Outcome == SnmpOutcome::Unresolved) {
+                break;
+            }
+            if (reply.replied() &&
+                (!SnmpOidWithin(m_panel.oidText(), branchText) || walkStalled(reply, asked))) {
+                break;
+            }
+        }
+        m_panel.setBusy(false);
+        co_return;
+    }
     for (; sent < kGetAllBound; ++sent) {
         const QString asked = m_panel.oidText();
         const SnmpRequest request = requestFor(asked, SnmpGetNextRequest);

@@ -19,8 +19,11 @@ namespace kox {
 
 class SnmpPanel;
 
-// The SNMP browser: reads SNMP version 1 values from a device through the
-// Tools window's SNMP session and shows them in the value list, newest on top.
+// The SNMP browser: reads SNMP values from a device through the Tools
+// window's SNMP session and shows them in the value list, newest on top. It
+// speaks the version chosen for the host: 1 (one object a request), or 2c,
+// where Get Next 10 and Get All ask for many objects at a time (GetBulk) and
+// end at the agent's end of its view (endOfMibView).
 //
 // - Get Current asks for the value of the OID in the box; the reply shows
 //   itself when it comes.
@@ -55,6 +58,11 @@ class SnmpBrowser : public QObject, public ToolWork {
 public:
     // Walks and searches are bounded in requests.
     static constexpr int kGetAllBound = 1001;
+    // A version 2c bulk request asks for at most this many objects; fewer
+    // when the OID is long, so that the reply fits one datagram of the usual
+    // size; half as many again whenever the agent answers tooBig.
+    static constexpr int kMaxRepetitions = 50;
+    static int maxRepetitionsFor(const QString &oid);
     static constexpr int kAddressSearchBound = 200;
     // How long every request waits for its reply.
     static constexpr Millis kReplyWait{4000};
@@ -81,8 +89,11 @@ public:
     // `cmdSNStop`, run first by every command: the command under way ends at
     // once, the pointer comes back and the SNMP socket closes.
     void Stop();
-    // `cmdSNClear`: no rows, no host, no OID, the community "public".
+    // `cmdSNClear`: no rows, no host, no OID, the community "public", version "1".
     void Clear();
+    // The host box has changed: the version box shows the version kept for
+    // the host ("1" for a host never used with another).
+    void hostChosen();
     // Get Next 10, Get All or Get If Info is under way.
     bool running() const override { return m_runs.inFlight() > 0; }
 
@@ -104,6 +115,12 @@ private:
     // A request to the host in the host box with the community in its box.
     SnmpRequest requestFor(const QString &oid, quint8 type, const QString &description = {},
                            bool quiet = false) const;
+    // Keeps the version chosen for the host in the settings.
+    void keepVersion();
+    // A version 2c bulk request after `oid`, for at most `count` objects
+    // (inside `within` when given), halving its count on tooBig; shows what
+    // came and returns the last reply.
+    QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted);
     // Sends and waits for the reply. A request that could not be sent waits
     // out the reply wait all the same, as if it had been sent and lost.
     static QCoro::Task<SnmpReply> ask(SnmpSession &session, Clock &clock, SnmpRequest request,

@@ -20,6 +20,9 @@ public:
     // `txtCoName`: the community name.
     virtual QString communityText() const = 0;
     virtual void setCommunityText(const QString &text) = 0;
+    // `cboSnmpVer`: the SNMP version, "1" or "2c".
+    virtual QString versionText() const = 0;
+    virtual void setVersionText(const QString &text) = 0;
     // `TxtOID`: the current OID. Every reply writes the name it answered into
     // it, and get-next walks send what it holds.
     virtual QString oidText() const = 0;

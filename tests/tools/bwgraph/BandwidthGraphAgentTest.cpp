@@ -9,6 +9,8 @@
 #include "tools/snmp/SnmpBrowser.h"
 #include "tools/snmp/SnmpPanel.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,12 +65,10 @@ protected:
     static inline std::unique_ptr<SnmpAgent> sharedAgent;
 };
 
+// Over either version alike; the version chosen is kept for the host, so the
+// graph (and the browser) come back to it.
 TEST_F(BandwidthGraphAgentTest, GetIFListsTheAgentsInterfaces) {
     const SnmpAgent &agent = *sharedAgent;
-    AgentRig<SystemClock> rig(agent);
-    rig.graph.GetIF();
-    ASSERT_TRUE(spinUntil([&] { return rig.panel.interface == BandwidthGraph::InterfacesListed; }, 20s))
-        << rig.panel.interface.toStdString();
     const QString descr = QStringLiteral("1.3.6.1.2.1.2.2.1.2.");
     QStringList expected;
     for (const QString &oid : agent.walkOids(descr.chopped(1))) {
@@ -77,8 +77,28 @@ TEST_F(BandwidthGraphAgentTest, GetIFListsTheAgentsInterfaces) {
         name.remove(QLatin1Char('"'));
         expected << index + QStringLiteral(") ") + name;
     }
-    EXPECT_EQ(rig.panel.interfaces, expected);
-    EXPECT_EQ(rig.panel.interfaces.value(1), QStringLiteral("2) ") + agent.peer().link.farIf);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c")}) {
+        SCOPED_TRACE(version.toStdString());
+        AgentRig<SystemClock> rig(agent);
+        rig.settings.IniFile = dir.filePath(QStringLiteral("Korvane.ini"));
+        rig.panel.version = version;
+        if (version == QLatin1String("2c")) {
+            rig.panel.community = SnmpAgent::V2cCommunity;
+        }
+        rig.graph.GetIF();
+        ASSERT_TRUE(spinUntil([&] { return rig.panel.interface == BandwidthGraph::InterfacesListed; }, 20s))
+            << rig.panel.interface.toStdString();
+        EXPECT_EQ(rig.panel.interfaces, expected);
+        EXPECT_EQ(rig.panel.interfaces.value(1), QStringLiteral("2) ") + agent.peer().link.farIf);
+
+        AgentRig<SystemClock> later(agent);
+        later.settings.IniFile = rig.settings.IniFile;
+        later.panel.version.clear();
+        later.graph.hostChosen();
+        EXPECT_EQ(later.panel.version, version);
+    }
 }
 
 // On the real clock: pings over the agent's link move both of its counters;
@@ -87,28 +107,35 @@ TEST_F(BandwidthGraphAgentTest, GetIFListsTheAgentsInterfaces) {
 TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
     NetNs &net = *shared;
     const SnmpAgent &agent = *sharedAgent;
-    AgentRig<SystemClock> rig(agent);
-    const qint64 ping =
-        net.spawn(NetNs::Self, {"ping", "-q", "-i", "0.005", "-s", "1400", "-c", "3000", agent.address()});
-    rig.graph.Run();
-    ASSERT_TRUE(spinUntil([&] { return rig.panel.points.size() >= 4; }, 30s)) << rig.panel.points.size();
-    net.stop(ping);
-    rig.graph.Stop();
+    for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c")}) {
+        SCOPED_TRACE(version.toStdString());
+        AgentRig<SystemClock> rig(agent);
+        rig.panel.version = version;
+        if (version == QLatin1String("2c")) {
+            rig.panel.community = SnmpAgent::V2cCommunity;
+        }
+        const qint64 ping = net.spawn(
+            NetNs::Self, {"ping", "-q", "-i", "0.005", "-s", "1400", "-c", "3000", agent.address()});
+        rig.graph.Run();
+        ASSERT_TRUE(spinUntil([&] { return rig.panel.points.size() >= 4; }, 30s)) << rig.panel.points.size();
+        net.stop(ping);
+        rig.graph.Stop();
 
-    EXPECT_EQ(rig.graph.ifSpeed(), QString::number(SnmpAgent::LinkSpeed));
-    EXPECT_EQ(rig.panel.title, "Total bandwidth = 100000000bps");
-    expectPlausible(rig.panel.points);
-    double out = 0;
-    double in = 0;
-    for (const BandwidthPoint &p : rig.panel.points) {
-        out = std::max(out, p.Out);
-        in = std::max(in, p.In);
+        EXPECT_EQ(rig.graph.ifSpeed(), QString::number(SnmpAgent::LinkSpeed));
+        EXPECT_EQ(rig.panel.title, "Total bandwidth = 100000000bps");
+        expectPlausible(rig.panel.points);
+        double out = 0;
+        double in = 0;
+        for (const BandwidthPoint &p : rig.panel.points) {
+            out = std::max(out, p.Out);
+            in = std::max(in, p.In);
+        }
+        // About 2 Mbit/s each way: some 2 % of the link.
+        EXPECT_GT(out, 0.5);
+        EXPECT_GT(in, 0.5);
+        EXPECT_LT(out, 50.0);
+        EXPECT_LT(in, 50.0);
     }
-    // About 2 Mbit/s each way: some 2 % of the link.
-    EXPECT_GT(out, 0.5);
-    EXPECT_GT(in, 0.5);
-    EXPECT_LT(out, 50.0);
-    EXPECT_LT(in, 50.0);
 }
 
 // In simulated time: once the agent answers no more, the ticks go on and
@@ -180,6 +207,8 @@ struct BrowserTab final : SnmpPanel {
     void setHostText(const QString &) override {}
     QString communityText() const override { return SnmpAgent::Community; }
     void setCommunityText(const QString &) override {}
+    QString versionText() const override { return QStringLiteral("1"); }
+    void setVersionText(const QString &) override {}
     QString oidText() const override { return oid; }
     void setOidText(const QString &text) override { oid = text; }
     std::optional<QString> selectedOid() const override { return std::nullopt; }

@@ -19,6 +19,7 @@ const QString kSilent = ScriptedAgent::kSilent;
 // "2) eth0" at 100 Mbit/s and the CPU answers 37 unless a test says otherwise.
 struct GraphRig {
     SimClock clock;
+    PostedEventsDrain drain;
     ScriptedDialogs dialogs;
     FakeGraphPanel panel;
     ScriptedAgent agent{clock};
@@ -237,6 +238,8 @@ TEST(BandwidthGraphTest, StopEndsATickThatWaitsAndGivesTheInputsBack) {
     const qsizetype asked = rig.agent.asked.size();
 
     rig.graph.Stop();
+    // Until the ended tick has returned, the graph's page must stay.
+    EXPECT_TRUE(rig.graph.running());
     QCoreApplication::processEvents();
     EXPECT_EQ(rig.panel.status, GraphStatus::Stopped);
     EXPECT_TRUE(rig.panel.inputsEnabled);

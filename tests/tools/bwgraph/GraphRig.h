@@ -33,6 +33,7 @@ struct FakeGraphPanel final : BwGraphPanel {
     QString interface = QStringLiteral("2) eth0");
     QStringList interfaces;
     int interval = 10;
+    QString version = QStringLiteral("1");
     GraphStatus status = GraphStatus::Stopped;
     bool busy = false;
     bool inputsEnabled = true;
@@ -45,6 +46,8 @@ struct FakeGraphPanel final : BwGraphPanel {
     void setHostText(const QString &text) override { host = text; }
     QString communityText() const override { return community; }
     void setCommunityText(const QString &text) override { community = text; }
+    QString versionText() const override { return version; }
+    void setVersionText(const QString &text) override { version = text; }
     QString interfaceText() const override { return interface; }
     void setInterfaceText(const QString &text) override { interface = text; }
     void clearInterfaces() override {

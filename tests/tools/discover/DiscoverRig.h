@@ -76,6 +76,11 @@ public:
         ++calls;
         rows.prepend(row);
     }
+    int rowCount() const override { return static_cast<int>(rows.size()); }
+    void removeBottomRow() override {
+        ++calls;
+        rows.removeLast();
+    }
     void setHostsFound(const QString &text) override {
         ++calls;
         hostsFound = text;

@@ -129,6 +129,25 @@ TEST(DiscoverScan, IcmpFindsEveryLoopbackAddressInAscendingOrder) {
     EXPECT_FALSE(rig.panel.scanning);
 }
 
+// More hosts than the list keeps: the newest 1001 stay, newest on top, and
+// the status line counts the older ones let go; the counter and the tools
+// log still get every host found.
+TEST(DiscoverScan, ListKeepsTheNewestHostsAndCountsTheOthers) {
+    SystemClock clock;
+    DiscoverRig rig(clock);
+    rig.panel.start = "127.0.0.1";
+    rig.panel.end = "127.0.4.80";  // 4 x 255 + 80 = 1100 addresses
+    rig.start();
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 120s));
+    ASSERT_EQ(rig.panel.rows.size(), 1001);
+    EXPECT_EQ(rig.panel.rows.first().Host, "127.0.4.80");
+    EXPECT_EQ(rig.panel.rows.last().Host, "127.0.0.100");
+    EXPECT_EQ(rig.panel.status, "99 older hosts left out: the list keeps the newest 1001.");
+    EXPECT_EQ(DiscoverScan::leftOutText(1), "1 older host left out: the list keeps the newest 1001.");
+    EXPECT_EQ(rig.panel.hostsFound, "1100");
+    EXPECT_EQ(rig.log.size(), 1100);
+}
+
 // Only the addresses with a listener on the port are found; the others cost
 // their full timeout (in simulated time) and leave nothing behind.
 TEST(DiscoverScan, TcpFindsExactlyTheAddressesThatListen) {

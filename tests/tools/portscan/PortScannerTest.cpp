@@ -2,6 +2,7 @@
 
 #include "PortBlock.h"
 #include "common/SimClock.h"
+#include "probes/Resolver.h"
 #include "probes/SocketControl.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 using namespace std::chrono_literals;
 
@@ -385,6 +387,69 @@ TEST(PortScanner, EachPortIsAskedOnceAtARealPeer) {
     for (int port = first; port < first + 3; ++port) {
         EXPECT_EQ(net.synsSeen(peer.ns, port), 1) << port;
     }
+}
+
+// Every port of loopback, from a namespace of the test's own where nothing
+// else listens: the scan lists exactly the listeners the system shows there,
+// however many ports lie between them. The namespace makes every connection
+// go out from one local port, and nobody listens on it; the scan's request
+// to that port meets itself, which is no open port.
+TEST(PortScanner, FullScanOfLoopbackListsOnlyTheListenersTheSystemShows) {
+    NetNs net;
+    const QString ns = net.addNamespace();
+    const int ownPort = 40000;
+    net.sysctl(ns, QStringLiteral("net.ipv4.ip_local_port_range"), QStringLiteral("%1 %1").arg(ownPort));
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("10");
+    rig.setRange(1, 65535);
+    std::vector<std::unique_ptr<QTcpServer>> listeners;
+    bool done = false;
+    net.inNamespace(ns, [&] {
+        for (int port : {1, 22, 80, 8080, ownPort - 1, ownPort + 1, 65535}) {
+            auto server = std::make_unique<QTcpServer>();
+            ASSERT_TRUE(server->listen(QHostAddress::LocalHost, static_cast<quint16>(port))) << port;
+            listeners.push_back(std::move(server));
+        }
+        done = rig.scanRefusedPorts(65535 * 20ms);
+    });
+    ASSERT_TRUE(done);
+
+    std::set<int> shown;
+    const QRegularExpression local(QStringLiteral("^LISTEN\\s+\\d+\\s+\\d+\\s+\\S+:(\\d+)\\s"));
+    for (const QString &line : net.exec(ns, {QStringLiteral("ss"), QStringLiteral("-tln")}).split('\n')) {
+        if (const auto m = local.match(line); m.hasMatch()) {
+            shown.insert(m.captured(1).toInt());
+        }
+    }
+    EXPECT_EQ(shown.size(), listeners.size());
+    std::set<int> listed;
+    for (const QStringList &row : rig.panel.rows) {
+        listed.insert(row[0].toInt());
+    }
+    EXPECT_EQ(listed, shown);
+    EXPECT_EQ(rig.panel.rows.size(), listed.size());
+    EXPECT_EQ(rig.log.size(), listed.size());
+    EXPECT_EQ(rig.panel.testedPorts().size(), 65535);
+    EXPECT_EQ(rig.panel.statuses.last(), QStringLiteral("PortScan Complete."));
+}
+
+// A host given by name is looked up once for the whole scan, not once per
+// port: every port connects to the address found.
+TEST(PortScanner, HostNameIsLookedUpOncePerScan) {
+    PortBlock block(6, {1, 4});
+    ASSERT_TRUE(block.ready());
+    ScanRig rig;
+    rig.panel.texts[PortScanField::Host] = QStringLiteral("localhost");
+    rig.panel.texts[PortScanField::Waittime] = QStringLiteral("1000");
+    rig.setRange(block.port(0), block.last());
+    const quint64 before = forwardLookupsAsked();
+    ASSERT_TRUE(rig.scanAgainstListeners());
+    EXPECT_EQ(forwardLookupsAsked() - before, 1U);
+    EXPECT_EQ(rig.panel.testedPorts().size(), 6);
+    ASSERT_EQ(rig.panel.rows.size(), 2);
+    EXPECT_EQ(rig.panel.rows[0][0], QString::number(block.port(4)));
+    EXPECT_EQ(rig.panel.rows[1][0], QString::number(block.port(1)));
+    EXPECT_EQ(rig.log.first().result.Host, QStringLiteral("localhost"));
 }
 
 // An end below the start: the list is emptied, the message shown, and no port

@@ -6,11 +6,14 @@
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/HeapInUse.h"
 #include "support/NetNs.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/script/ScriptPanel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -131,6 +134,18 @@ struct Rig {
         return statuses;
     }
 };
+
+// Whether the process holds the file at `path` open.
+bool holdsOpen(const QString &path) {
+    const QString file = QFileInfo(path).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() == file) {
+            return true;
+        }
+    }
+    return false;
+}
 
 quint16 closedPort() {
     QTcpServer probe;
@@ -389,6 +404,8 @@ TEST(ScriptTerminal, ReadsTheScriptFieldByField) {
         {"empty lines at the end", "show ver\r\n\r\n\r\n   \r\n", "show ver\n"},
         {"empty lines between, LF only, no last line end", "conf t\n\n  \nend", "conf t\nend\n"},
         {"an empty file", "", ""},
+        {"a line longer than a read goes out whole, then its LF",
+         QByteArray("x").repeated(200000) + "\r\nexit\r\n", QByteArray("x").repeated(200000) + "\nexit\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,6 +423,37 @@ TEST(ScriptTerminal, ReadsTheScriptFieldByField) {
         EXPECT_EQ(rig.dialogs.fileDialogFilters.last(), QStringLiteral("text Files (*.txt)"));
         EXPECT_EQ(rig.dialogs.fileDialogStartPaths.last(), rig.settings.AppPath);
     }
+}
+
+// A script of tens of megabytes of short lines plays its first lines at once,
+// holding no more than a small part of it, and Disconnect lets it go at once.
+TEST(ScriptTerminal, PlaysALargeScriptAsItIsRead) {
+    DeviceEmulator device;
+    ASSERT_TRUE(device.ready());
+    Rig rig;
+    ASSERT_TRUE(rig.connectTo(device.port()));
+    const QString path =
+        rig.writeFile(QStringLiteral("large.txt"), QByteArray("show ver\r\n").repeated(4 << 20));
+    const qint64 before = heapInUse();
+    rig.dialogs.fileNames.enqueue(path);
+
+    bool done = false;
+    markDone(rig.terminal->ScriptHost(), &done);
+    const QByteArray threeLines = QByteArray("show ver\n").repeated(3);
+    ASSERT_TRUE(pacedSimUntil(
+        rig.clock, [&] { return device.received(0).size() >= threeLines.size(); }, 5s));
+    EXPECT_EQ(device.received(0).first(threeLines.size()), threeLines);
+    EXPECT_TRUE(holdsOpen(path));
+    EXPECT_LT(heapInUse() - before, qint64(16) << 20) << "the script is not held whole";
+    EXPECT_TRUE(rig.terminal->running());
+
+    rig.terminal->Disconnect();
+    ASSERT_TRUE(spinUntil([&] { return done; }, 2s)) << "the play ends without waiting out its pause";
+    EXPECT_FALSE(rig.terminal->running());
+    EXPECT_FALSE(holdsOpen(path));
+    EXPECT_LT(heapInUse() - before, qint64(1) << 20) << "Disconnect lets the script go";
+    EXPECT_FALSE(rig.panel.status.contains(kScriptRun));
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
 // Script Host to a host that does not answer within 3 s sends nothing and

@@ -71,6 +71,14 @@ TEST(TerminalScreen, ContinuesWhatIsSplitBetweenArrivals) {
          QString(numberedLines(24) + QStringLiteral("\r\nnew"))
              .replace(QStringLiteral("l1\r"), QStringLiteral("X1\r"))
              .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
+        {"a line past the last column goes on at the next line",
+         {QString(1000, QLatin1Char('x')), QString(30, QLatin1Char('y'))},
+         QString(1000, QLatin1Char('x')) + QString(24, QLatin1Char('y')) + QLatin1Char('\n') +
+             QString(6, QLatin1Char('y'))},
+        {"the cursor stops at the last column",
+         {QStringLiteral("a\x1b[5000Cbc\x1b[3000GX")},
+         QLatin1Char('a') + QString(1022, QLatin1Char(' ')) + QStringLiteral("b\nc") +
+             QString(1022, QLatin1Char(' ')) + QLatin1Char('X')},
         {"cursor up stops at the screen's top",
          {numberedLines(30), QStringLiteral("\x1b[50AX")},
          numberedLines(30)
@@ -118,6 +126,12 @@ TEST(TerminalScreen, KeepsOnlyTheNewestText) {
     EXPECT_LE(screen.text().size(), 1000);
     EXPECT_EQ(screen.text(), QString(screen.text().size(), QLatin1Char('x')));
     EXPECT_EQ(screen.column(), screen.text().size());
+
+    // Many short lines at once keep the newest within the line bound.
+    TerminalScreen lines;
+    lines.append(QStringLiteral("l\r\n").repeated(3 * TerminalScreen::kMaxLines));
+    EXPECT_LE(lines.lines().size(), TerminalScreen::kMaxLines);
+    EXPECT_GT(lines.lines().size(), TerminalScreen::kMaxLines / 2);
 
     screen.clear();
     EXPECT_EQ(screen.text(), QString());

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,243 @@ TEST_F(SnmpBrowserAgent, GetCurrentShowsTheSystemDescription) {
     EXPECT_EQ(rig.log[0].code, QStringLiteral("SN"));
     EXPECT_EQ(rig.log[0].cells, QStringList({SnmpAgent::Description, kSysDescr, agent->address(), ""}));
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+}
+
+// Version 2c, many objects a request: a walk finds what the agent's own bulk
+// walk finds, Counter64 objects included (a version 1 walk never sees them),
+// in a fraction of the requests, each object one row and one tools-log row.
+TEST_F(SnmpBrowserAgent, Version2cGetAllFindsWhatTheAgentsBulkWalkFinds) {
+    const QString ifXTable = QStringLiteral("1.3.6.1.2.1.31.1.1.1");
+    for (const QString &branch :
+         {QStringLiteral("1.3.6.1.2.1.2.2.1"), ifXTable, QStringLiteral("1.3.6.1.2.1.1")}) {
+        SCOPED_TRACE(branch.toStdString());
+        SnmpRig<SystemClock> v2c;
+        v2c.panel.host = agent->address();
+        v2c.panel.version = QStringLiteral("2c");
+        v2c.panel.community = SnmpAgent::V2cCommunity;
+        v2c.panel.oid = branch;
+        v2c.start(&SnmpBrowser::GetAll);
+        ASSERT_TRUE(spinUntil([&] { return v2c.done; }, 60s));
+        QStringList walked = v2c.oids();
+        ASSERT_EQ(v2c.values().value(walked.size() - 1), QStringLiteral("***"));
+        walked.removeLast();
+        std::reverse(walked.begin(), walked.end());
+        const QStringList expected = agent->bulkWalkOids(branch);
+        ASSERT_GE(expected.size(), 10);
+        EXPECT_EQ(walked, expected);
+        EXPECT_EQ(v2c.log.size(), walked.size());
+        EXPECT_LE(v2c.requestsSent() * 5, walked.size());
+        EXPECT_TRUE(v2c.dialogs.shown.isEmpty());
+        if (branch != ifXTable) {
+            continue;
+        }
+        EXPECT_GT(walked.size(), agent->walkOids(branch).size());
+        // ifHCInOctets to ifHCOutBroadcastPkts: the 64-bit counters.
+        int counters = 0;
+        for (int r = 0; r < v2c.browser->values().size(); ++r) {
+            const SnmpRow &row = v2c.browser->values().row(r);
+            const int column = row.Oid.mid(ifXTable.size() + 1).section(QLatin1Char('.'), 0, 0).toInt();
+            if (column >= 6 && column <= 13) {
+                ++counters;
+                EXPECT_EQ(row.Description, QStringLiteral("COUNTER64")) << row.Oid.toStdString();
+                bool number = false;
+                row.Value.toULongLong(&number);
+                EXPECT_TRUE(number) << row.Value.toStdString();
+            }
+        }
+        EXPECT_GT(counters, 0);
+    }
+}
+
+// Get Next 10 over version 2c: the same ten objects in two requests; the end
+// of the agent's view ends it with its row; absent objects show by name.
+TEST_F(SnmpBrowserAgent, Version2cShowsTheAgentsExceptionsByName) {
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const QStringList system = agent->bulkWalkOids(QStringLiteral("1.3.6.1.2.1.1"));
+    ASSERT_GE(system.size(), 10);
+    QStringList ten = system.mid(0, 10);
+    std::reverse(ten.begin(), ten.end());
+    const struct {
+        const char *what;
+        Command command;
+        QString oid;
+        QStringList values;  // top first; empty: the OIDs are `oids`
+        QStringList oids;
+        QString description;  // of the top row
+        int requests;
+    } cases[] = {
+        {"Get Next 10", &SnmpBrowser::GetNext10, kSysDescr, {}, ten + QStringList{QString()}, "", 2},
+        {"Get Next 10 at the end of the view",
+         &SnmpBrowser::GetNext10,
+         SnmpAgent::CpuOid,
+         {"endOfMibView", QString::number(SnmpAgent::CpuValue), "***"},
+         {SnmpAgent::CpuOid, SnmpAgent::CpuOid, QString()},
+         "EXCEPTION",
+         2},
+        {"Get All at the end of the view",
+         &SnmpBrowser::GetAll,
+         QStringLiteral("1.3.6.1.4.1.9.2.1.57"),
+         {"endOfMibView", QString::number(SnmpAgent::CpuValue), "***"},
+         {SnmpAgent::CpuOid, SnmpAgent::CpuOid, QString()},
+         "EXCEPTION",
+         2},
+        {"no such object",
+         &SnmpBrowser::GetCurrent,
+         "1.3.6.1.2.1.1.99.0",
+         {"noSuchObject", "***"},
+         {"1.3.6.1.2.1.1.99.0", QString()},
+         "EXCEPTION",
+         1},
+        {"no such instance",
+         &SnmpBrowser::GetCurrent,
+         "1.3.6.1.2.1.1.1.1",
+         {"noSuchInstance", "***"},
+         {"1.3.6.1.2.1.1.1.1", QString()},
+         "EXCEPTION",
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SnmpRig<SystemClock> v2c;
+        v2c.panel.host = agent->address();
+        v2c.panel.version = QStringLiteral("2c");
+        v2c.panel.community = SnmpAgent::V2cCommunity;
+        v2c.panel.oid = c.oid;
+        v2c.start(c.command);
+        ASSERT_TRUE(spinUntil([&] { return v2c.done; }, 30s));
+        ASSERT_TRUE(
+            spinUntil([&] { return v2c.requestsSent() == c.requests && v2c.values().size() > 1; }, 10s));
+        if (!c.values.isEmpty()) {
+            EXPECT_EQ(v2c.values(), c.values);
+        }
+        EXPECT_EQ(v2c.oids(), c.oids);
+        if (!c.description.isEmpty()) {
+            EXPECT_EQ(v2c.browser->values().row(0).Description, c.description);
+        }
+        EXPECT_EQ(v2c.requestsSent(), c.requests);
+    }
+}
+
+// The version chosen is kept per host: a host comes back with it, another
+// host, and a file whose user never chose "2c", stay at "1".
+TEST_F(SnmpBrowserAgent, TheVersionIsKeptPerHost) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    rig.settings.IniFile = dir.filePath(QStringLiteral("Korvane.ini"));
+    rig.panel.oid = kSysDescr;
+    run(&SnmpBrowser::GetCurrent);
+    EXPECT_FALSE(QFile::exists(rig.settings.IniFile));
+
+    rig.panel.version = QStringLiteral("2c");
+    run(&SnmpBrowser::GetCurrent);
+    ASSERT_TRUE(spinUntil([&] { return rig.values().size() == 4; }, 10s));
+    EXPECT_EQ(rig.values().value(0), SnmpAgent::Description);
+
+    SnmpRig<SystemClock> later;
+    later.settings.IniFile = rig.settings.IniFile;
+    const struct {
+        QString host;
+        const char *version;
+    } cases[] = {{agent->address(), "2c"},
+                 {QStringLiteral("10.77.250.9"), "1"},
+                 {QString(), "1"},
+                 {QStringLiteral(" ") + agent->address() + QStringLiteral(" "), "2c"}};
+    for (const auto &c : cases) {
+        later.panel.host = c.host;
+        later.browser->hostChosen();
+        EXPECT_EQ(later.panel.version, QString::fromLatin1(c.version)) << c.host.toStdString();
+    }
+    later.browser->Clear();
+    EXPECT_EQ(later.panel.version, QStringLiteral("1"));
+}
+
+// An agent that answers tooBig to a bulk request for more than six objects:
+// the walk asks again for half as many each time, shows nothing of the
+// refusals, and ends at the end of the agent's view.
+TEST(SnmpBrowserTooBig, BulkRequestsHalveTheirCountUntilTheReplyFits) {
+    NetNs net;
+    const NetNs::Peer peer = net.addPeer();
+    QUdpSocket agent;
+    bool bound = false;
+    net.inNamespace(peer.ns, [&] { bound = agent.bind(QHostAddress(peer.address), SnmpPort); });
+    ASSERT_TRUE(bound);
+    QList<int> asked;  // the max-repetitions of each bulk request
+    QObject::connect(&agent, &QUdpSocket::readyRead, [&] {
+        while (agent.hasPendingDatagrams()) {
+            const QNetworkDatagram datagram = agent.receiveDatagram();
+            const SnmpResponse request = DecodeSnmpResponse(datagram.data());
+            SnmpMessage reply;
+            reply.Version = 1;
+            reply.Community = "public";
+            reply.PduType = SnmpGetResponse;
+            reply.RequestId = static_cast<qint32>(request.RequestId.value_or(0));
+            reply.Oid = ParseSnmpOid(request.Oid).value_or(QList<quint32>{1, 3});
+            QByteArray bytes;
+            if (request.PduType == SnmpGetBulkRequest) {
+                asked << static_cast<int>(request.ErrorIndex);
+            }
+            if (request.PduType == SnmpGetBulkRequest && request.ErrorIndex > 6) {
+                reply.ErrorStatus = static_cast<qint32>(SnmpTooBig);
+                bytes = EncodeSnmpMessage(reply);
+            } else {
+                // The NULL value, last in the message, becomes an exception:
+                // no such object for the walk's first get, the end of the view
+                // for a bulk request.
+                bytes = EncodeSnmpMessage(reply);
+                bytes[bytes.size() - 2] =
+                    static_cast<char>(request.PduType == SnmpGetBulkRequest ? 0x82 : 0x80);
+            }
+            agent.writeDatagram(bytes, datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
+        }
+    });
+
+    SnmpRig<SystemClock> rig;
+    rig.panel.host = peer.address;
+    rig.panel.version = QStringLiteral("2c");
+    rig.panel.oid = QStringLiteral("1.3.6.1.4.1.9999");
+    rig.start(&SnmpBrowser::GetAll);
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 30s));
+    QList<int> halving{SnmpBrowser::maxRepetitionsFor(QStringLiteral("1.3.6.1.4.1.9999."))};
+    ASSERT_GT(halving.last(), 6);
+    while (halving.last() > 6) {
+        halving << halving.last() / 2;
+    }
+    EXPECT_EQ(asked, halving);
+    EXPECT_EQ(rig.values(), QStringList({"endOfMibView", "***"}));
+    ASSERT_EQ(rig.log.size(), 1);
+    EXPECT_EQ(rig.log[0].cells.value(0), QStringLiteral("endOfMibView"));
+    EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+}
+
+// The agent's clock shows its days and time beside the number, and an OID
+// value its name, in the value list and in the tools log alike.
+TEST_F(SnmpBrowserAgent, GetCurrentShowsClockAndOidValuesInTheRowAndTheLog) {
+    const QString objectId = agent->get(QStringLiteral("1.3.6.1.2.1.1.2.0")).mid(1);
+    const struct {
+        QString oid;
+        QRegularExpression value;
+        QString description;
+    } cases[] = {
+        {QStringLiteral("1.3.6.1.2.1.1.3.0"),
+         QRegularExpression(QStringLiteral("^[0-9]+ \\(0 days 00:[0-5][0-9]:[0-5][0-9]\\.[0-9][0-9]\\)$")),
+         QStringLiteral("TIMETICKS")},
+        {QStringLiteral("1.3.6.1.2.1.1.2.0"),
+         QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(objectId) + QStringLiteral("$")),
+         QStringLiteral("OBJECT ID")},
+    };
+    ASSERT_TRUE(objectId.startsWith(QStringLiteral("1.3.6.1.4.1.")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oid.toStdString());
+        rig.panel.oid = c.oid;
+        rig.log.clear();
+        run(&SnmpBrowser::GetCurrent);
+        const SnmpRow &row = rig.browser->values().row(0);
+        EXPECT_TRUE(c.value.match(row.Value).hasMatch()) << row.Value.toStdString();
+        EXPECT_EQ(row.Oid, c.oid);
+        EXPECT_EQ(row.Description, c.description);
+        ASSERT_EQ(rig.log.size(), 1);
+        EXPECT_EQ(rig.log[0].cells, QStringList({row.Value, c.oid, agent->address(), ""}));
+    }
 }
 
 TEST_F(SnmpBrowserAgent, GetNext10ShowsTenSystemObjectsInOrder) {
@@ -717,6 +955,45 @@ TEST(SnmpBrowserFlood, EveryCommandShowsItsRepliesAndOneMessage) {
     EXPECT_GE(rig.session.droppedDatagrams(), 500u);
     // Some 70 000 datagrams in all: memory stays where it was (a generous bound).
     EXPECT_LT(residentKib() - before, 64 * 1024);
+}
+
+// Every command shows over version 2c what it shows over version 1, row for
+// row and log row for log row, where the agent holds no 64-bit counters.
+TEST_F(SnmpBrowserAgent, EveryCommandShowsOverVersion2cWhatItShowsOverVersion1) {
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const struct {
+        const char *what;
+        Command command;
+        QString oid;
+    } cases[] = {
+        {"Get Current", &SnmpBrowser::GetCurrent, kSysDescr},
+        {"Get Next 10", &SnmpBrowser::GetNext10, kSysDescr},
+        {"Get All of an object's branch", &SnmpBrowser::GetAll, kSysDescr},
+        {"Get All of the system group", &SnmpBrowser::GetAll, QStringLiteral("1.3.6.1.2.1.1.")},
+        {"Get All of the interface table", &SnmpBrowser::GetAll, QStringLiteral("1.3.6.1.2.1.2.2")},
+        {"Get If Info", &SnmpBrowser::GetIFInfo, kSysDescr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = [&](SnmpRig<SystemClock> &rig, const QString &version, const QString &community) {
+            rig.panel.host = agent->address();
+            rig.panel.version = version;
+            rig.panel.community = community;
+            rig.panel.oid = c.oid;
+            rig.panel.selected = kIfDescrColumn + QLatin1Char('.') + QString::number(SnmpAgent::LinkIfIndex);
+            rig.start(c.command);
+            EXPECT_TRUE(spinUntil([&] { return rig.done && !rig.session.busy(); }, 60s));
+        };
+        SnmpRig<SystemClock> v1;
+        run(v1, QStringLiteral("1"), SnmpAgent::Community);
+        SnmpRig<SystemClock> v2c;
+        run(v2c, QStringLiteral("2c"), SnmpAgent::V2cCommunity);
+        ASSERT_GT(v1.browser->values().size(), 1);
+        EXPECT_EQ(shownRows(v2c), shownRows(v1));
+        EXPECT_EQ(loggedRows(v2c), loggedRows(v1));
+        EXPECT_LE(v2c.requestsSent(), v1.requestsSent());
+        EXPECT_TRUE(v2c.dialogs.shown.isEmpty());
+    }
 }
 
 }  // namespace

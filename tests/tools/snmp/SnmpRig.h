@@ -19,6 +19,7 @@ class TestSnmpPanel final : public SnmpPanel {
 public:
     QString host;
     QString community = QStringLiteral("public");
+    QString version = QStringLiteral("1");
     QString oid;
     std::optional<QString> selected;
     bool busy = false;
@@ -27,6 +28,8 @@ public:
     void setHostText(const QString &text) override { host = text; }
     QString communityText() const override { return community; }
     void setCommunityText(const QString &text) override { community = text; }
+    QString versionText() const override { return version; }
+    void setVersionText(const QString &text) override { version = text; }
     QString oidText() const override { return oid; }
     void setOidText(const QString &text) override { oid = text; }
     std::optional<QString> selectedOid() const override { return selected; }

@@ -10,8 +10,12 @@
 #include "tools/txrate/TXRate.h"
 #include "tools/txrate/TransferRatePanel.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThreadPool>
 #include <QTimer>
@@ -20,6 +24,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -370,6 +375,73 @@ TEST_F(TransferRateTest, AStalledShareHoldsNeitherTheWindowNorTheProgramsEnd) {
     next.findFiles();
     ASSERT_TRUE(spinUntil([&] { return !panel.busy; }, 5s));
     EXPECT_EQ(panel.files, QStringList{"sample.bin"});
+}
+
+// Exit during a copy to a stalled share once left the process waiting (out of
+// sight) until the share answered. The test runs itself a second time as the
+// program: that process starts a test on the stalled share, then ends.
+const char kExitChildVariable[] = "KOX_TXRATE_EXIT_CHILD";
+
+TEST(TransferRateExit, ExitDuringACopyToAStalledShareEndsTheProcessAtOnce) {
+    if (qEnvironmentVariableIsSet(kExitChildVariable)) {
+        const QStringList dirs = qEnvironmentVariable(kExitChildVariable).split(QLatin1Char('|'));
+        ASSERT_EQ(dirs.size(), 2);
+        SystemClock clock;
+        ScriptedDialogs dialogs;
+        MonitorSettings settings;
+        TestPanel panel;
+        panel.texts[TxRateField::Local] = dirs[0];
+        panel.texts[TxRateField::Remote] = dirs[1];
+        panel.texts[TxRateField::File] = "out.bin";
+        panel.texts[TxRateField::Size] = "4";
+        TransferRate rate(panel, ToolContext{Services{clock, dialogs}, settings, {}});
+        rate.getTxRate();
+        // Under way: its first file call waits on the share.
+        ASSERT_TRUE(spinUntil([&] { return panel.testing && detachedCallsInFlight() > 0; }, 5s));
+        spinUntil([] { return false; }, 200ms);
+        std::printf("copying\n");
+        std::fflush(stdout);
+        return;  // the window goes, then the program ends
+    }
+    SshfsShare mount;
+    TxRateFiles files;
+    TxRateFiles::write(files.local() + "/out.bin", 4000);
+    mount.stallServer();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kExitChildVariable), files.local() + "/|" + mount.mount());
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=TransferRateExit.*")});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(spinUntil([&] { return program.readAllStandardOutput().contains("copying"); }, 10s));
+    // Ended: nothing of it runs any more. The kernel reaps it only once the
+    // share has answered the file call under way (a request already sent to
+    // the share cannot be called back), so till then it is a zombie.
+    const qint64 pid = program.processId();
+    const auto ended = [&program, pid] {
+        if (program.state() == QProcess::NotRunning) {
+            return true;
+        }
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            return true;
+        }
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QElapsedTimer clockOfEnd;
+    clockOfEnd.start();
+    const bool gone = spinUntil(ended, 10s);
+    const qint64 took = clockOfEnd.elapsed();
+    EXPECT_TRUE(gone);
+    EXPECT_LT(took, 2000) << "the process took " << took << " ms to end";
+    mount.resumeServer();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
 }
 
 TEST_F(TransferRateTest, RateIsTheSizeLabelOverTheTimeOfEachCopy) {

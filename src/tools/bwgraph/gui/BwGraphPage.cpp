@@ -78,6 +78,11 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     addHostPicker(CboGraph);
     txtCoGraph = setupLineEdit(controls, QStringLiteral("txtCoGraph"), BandwidthGraph::DefaultCommunity);
     txtCoGraph->setToolTip(QStringLiteral(" Enter the SNMP Community String "));
+    cboGraphVer = new QComboBox(controls);
+    cboGraphVer->setObjectName(QStringLiteral("cboGraphVer"));
+    cboGraphVer->setToolTip(QStringLiteral(" Select the SNMP version "));
+    cboGraphVer->setAccessibleName(QStringLiteral("Version"));
+    cboGraphVer->addItems(SnmpVersionTexts());
     cboIF = setupCombo(controls, QStringLiteral("cboIF"), QStringLiteral(" Select an interface to view "));
     cboIF->setEditText(kInitialInterfaceText);
     cboIF->setMinimumContentsLength(18);
@@ -118,11 +123,17 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     txtBWStat->setMinimumWidth(txtBWStat->fontMetrics().horizontalAdvance(QStringLiteral("  Running  ")));
 
     grid->addWidget(new QLabel(QStringLiteral("Host"), controls), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Community String"), controls), 0, 1);
+    auto *communityCaptions = new QHBoxLayout;
+    communityCaptions->addWidget(new QLabel(QStringLiteral("Community String"), controls), 1);
+    communityCaptions->addWidget(new QLabel(QStringLiteral("Version"), controls));
+    grid->addLayout(communityCaptions, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Select an interface to graph"), controls), 0, 2);
     grid->addWidget(new QLabel(QStringLiteral("Interval"), controls), 0, 4);
     grid->addWidget(CboGraph, 1, 0);
-    grid->addWidget(txtCoGraph, 1, 1);
+    auto *community = new QHBoxLayout;
+    community->addWidget(txtCoGraph, 1);
+    community->addWidget(cboGraphVer);
+    grid->addLayout(community, 1, 1);
     grid->addWidget(cboIF, 1, 2);
     grid->addWidget(cmdGETIF, 1, 3);
     auto *options = new QHBoxLayout;
@@ -158,6 +169,7 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 
     setStatus(GraphStatus::Stopped);
 
+    connect(CboGraph, &QComboBox::editTextChanged, this, [this] { m_graph.hostChosen(); });
     connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph.GetIF(); });
     connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph.run(); });
     connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph.Stop(); });
@@ -310,6 +322,15 @@ void BwGraphPage::setCommunityText(const QString &text) {
     txtCoGraph->setText(text);
 }
 
+QString BwGraphPage::versionText() const {
+    return cboGraphVer->currentText();
+}
+
+void BwGraphPage::setVersionText(const QString &text) {
+    const int item = cboGraphVer->findText(text);
+    cboGraphVer->setCurrentIndex(item < 0 ? 0 : item);
+}
+
 QString BwGraphPage::interfaceText() const {
     return cboIF->currentText();
 }
@@ -360,8 +381,8 @@ void BwGraphPage::setBusy(bool busy) {
 
 void BwGraphPage::setInputsEnabled(bool enabled) {
     for (QWidget *w : {static_cast<QWidget *>(cmdGETIF), static_cast<QWidget *>(cmdGrun),
-                       static_cast<QWidget *>(txtCoGraph), static_cast<QWidget *>(CboGraph),
-                       static_cast<QWidget *>(cboIF)}) {
+                       static_cast<QWidget *>(txtCoGraph), static_cast<QWidget *>(cboGraphVer),
+                       static_cast<QWidget *>(CboGraph), static_cast<QWidget *>(cboIF)}) {
         w->setEnabled(enabled);
     }
     Q_EMIT snmpBrowserEnabled(enabled);

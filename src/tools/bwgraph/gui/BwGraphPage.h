@@ -61,6 +61,8 @@ public:
     QString hostText() const override;
     void setHostText(const QString &text) override;
     QString communityText() const override;
+    QString versionText() const override;
+    void setVersionText(const QString &text) override;
     void setCommunityText(const QString &text) override;
     QString interfaceText() const override;
     void setInterfaceText(const QString &text) override;
@@ -84,6 +86,7 @@ private:
 
     QComboBox *CboGraph;
     QLineEdit *txtCoGraph;
+    QComboBox *cboGraphVer;
     QComboBox *cboIF;
     QPushButton *cmdGETIF;
     QPushButton *cmdGrun;

@@ -228,6 +228,14 @@ void DiscoverPage::insertRow(const DiscoverRow &row) {
     lstDIS->insertTopLevelItem(0, item);
 }
 
+int DiscoverPage::rowCount() const {
+    return lstDIS->topLevelItemCount();
+}
+
+void DiscoverPage::removeBottomRow() {
+    delete lstDIS->takeTopLevelItem(lstDIS->topLevelItemCount() - 1);
+}
+
 void DiscoverPage::setHostsFound(const QString &text) {
     lbNhost->setText(text);
 }

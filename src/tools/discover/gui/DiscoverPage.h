@@ -44,6 +44,8 @@ public:
     void setScanning(bool scanning) override;
     void clearList() override;
     void insertRow(const DiscoverRow &row) override;
+    int rowCount() const override;
+    void removeBottomRow() override;
     void setHostsFound(const QString &text) override;
     void setNowScanning(const QString &text) override;
     void setStatus(const QString &text) override;

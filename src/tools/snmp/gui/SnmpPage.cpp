@@ -60,6 +60,13 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     grid->addWidget(caption(controls, QStringLiteral("Community String"), txtCoName), 0, 2);
     grid->addWidget(txtCoName, 0, 3);
 
+    cboSnmpVer = new QComboBox(controls);
+    cboSnmpVer->setObjectName(QStringLiteral("cboSnmpVer"));
+    cboSnmpVer->setToolTip(QStringLiteral(" Select the SNMP version "));
+    cboSnmpVer->addItems(SnmpVersionTexts());
+    grid->addWidget(caption(controls, QStringLiteral("Version"), cboSnmpVer), 0, 4);
+    grid->addWidget(cboSnmpVer, 0, 5);
+
     TxtOID = new QPlainTextEdit(controls);
     TxtOID->setObjectName(QStringLiteral("TxtOID"));
     TxtOID->setToolTip(QStringLiteral(" Enter SNMP object ID "));
@@ -96,7 +103,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
-    grid->addLayout(buttons, 2, 0, 1, 4);
+    grid->addLayout(buttons, 2, 0, 1, 6);
 
     auto *list = new TopInsertListView(this);
     ListView2 = list;
@@ -132,6 +139,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
             m_oidFrame->stop();
         }
     });
+    connect(CboSNMP, &QComboBox::editTextChanged, this, [this] { m_browser.hostChosen(); });
     connect(CboMIB, &QComboBox::activated, this,
             [this](int item) { m_browser.chooseMib(CboMIB->itemText(item)); });
     connect(CmdSNMP, &QPushButton::clicked, this, [this] { m_browser.run(); });
@@ -161,6 +169,15 @@ QString SnmpPage::communityText() const {
 
 void SnmpPage::setCommunityText(const QString &text) {
     txtCoName->setText(text);
+}
+
+QString SnmpPage::versionText() const {
+    return cboSnmpVer->currentText();
+}
+
+void SnmpPage::setVersionText(const QString &text) {
+    const int item = cboSnmpVer->findText(text);
+    cboSnmpVer->setCurrentIndex(item < 0 ? 0 : item);
 }
 
 QString SnmpPage::oidText() const {

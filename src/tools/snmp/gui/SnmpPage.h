@@ -36,6 +36,8 @@ public:
     QString hostText() const override;
     void setHostText(const QString &text) override;
     QString communityText() const override;
+    QString versionText() const override;
+    void setVersionText(const QString &text) override;
     void setCommunityText(const QString &text) override;
     QString oidText() const override;
     void setOidText(const QString &text) override;
@@ -54,6 +56,7 @@ private:
     SnmpBrowser &m_browser;
     QComboBox *CboSNMP;
     QLineEdit *txtCoName;
+    QComboBox *cboSnmpVer;
     QPlainTextEdit *TxtOID;
     QComboBox *CboMIB;
     QPushButton *CmdSNMP;

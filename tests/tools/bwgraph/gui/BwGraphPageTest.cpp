@@ -83,6 +83,7 @@ protected:
     static inline std::unique_ptr<NetNs> net;
     static inline std::unique_ptr<SnmpAgent> agent;
     SimClock clock;
+    PostedEventsDrain drain;
     ScriptedDialogs dialogs;
     MonitorSettings settings;
     std::unique_ptr<BwGraphPage> page;

@@ -194,6 +194,24 @@ TEST(DiscoverPage, ScanListsTheHostsAndGivesTheFieldsBack) {
     EXPECT_NE(rig.page->cursor().shape(), Qt::WaitCursor);
 }
 
+// More hosts than the list keeps: the oldest leave at the bottom, and the
+// status line under the list says how many.
+TEST(DiscoverPage, TheListLetsItsOldestHostsGo) {
+    PageRig rig;
+    rig.type("txtStart", "127.0.0.1");
+    rig.type("txtEnd", "127.0.3.238");  // 3 x 255 + 238 = 1003 addresses
+    rig.find<QPushButton>("CMDRunD")->click();
+    ASSERT_TRUE(pacedSimUntil(
+        rig.clock, [&] { return !rig.page->running(); }, 120s));
+    const QStringList hosts = rig.column(0);
+    ASSERT_EQ(hosts.size(), 1001);
+    EXPECT_EQ(hosts.first(), "127.0.3.238");
+    EXPECT_EQ(hosts.last(), "127.0.0.3");
+    EXPECT_EQ(rig.text("lbNhost"), "1003");
+    EXPECT_EQ(rig.text("lblStatus"), "2 older hosts left out: the list keeps the newest 1001.");
+    EXPECT_TRUE(rig.find<QLabel>("lblStatus")->isVisible());
+}
+
 // Reset in the middle of a TCP scan: the scan ends, and every field is back
 // as the tab opened, except the mode, which stays; the keyboard focus goes to
 // the start address, whichever field had it.

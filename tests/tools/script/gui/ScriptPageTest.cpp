@@ -1,17 +1,20 @@
 #include "tools/script/gui/ScriptPage.h"
 
 #include "../DeviceEmulator.h"
+#include "../FloodConsole.h"
 #include "common/SystemClock.h"
 #include "common/gui/Twips.h"
 #include "probes/SocketControl.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/HeapInUse.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/script/ScriptTerminal.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
@@ -20,6 +23,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -313,6 +318,66 @@ TEST_F(ScriptPageTest, ScriptAllAndScriptHostThroughTheButtons) {
     EXPECT_EQ(page.terminal().Winsock4().State(), SocketControl::StateClosed);
     EXPECT_EQ(status(), QString());
     EXPECT_EQ(screen(), QString());
+}
+
+// A console that floods the display: whatever the stream, the display, the
+// terminal's model and the process hold a bounded amount, and the window
+// answers all along (a timer of 20 ms never waits long for its turn).
+TEST_F(ScriptPageTest, AFloodingConsoleKeepsTheDisplayBounded) {
+    constexpr qint64 kMiB = qint64(1) << 20;
+    const struct {
+        const char *name;
+        QByteArray pattern;
+        qint64 total;
+    } cases[] = {
+        {"one line without end", "x", 256 * kMiB},
+        {"a line redrawn over and over", "progress 42%\r", 64 * kMiB},
+        {"short lines", "a line of text\r\n", 64 * kMiB},
+        {"a sequence that never ends", "\x1b[1;31m\x1b]0;", 64 * kMiB},
+    };
+    auto *display = child<QPlainTextEdit>("rtfTerminalScreen");
+    const qsizetype bound = TerminalScreen::kCapacity + TerminalScreen::kCapacity / 8;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FloodConsole console(c.pattern, c.total, 30s);
+        ASSERT_TRUE(console.ready());
+        const qint64 before = heapInUse();
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        ASSERT_TRUE(connectTo(console.port()));
+        sinceTick.start();
+        ticker.start();
+        qsizetype largestModel = 0;
+        qsizetype largestDocument = 0;
+        qint64 largestGrowth = 0;
+        const bool ended = spinUntil(
+            [&] {
+                qsizetype model = 0;
+                for (const QString &line : page.terminal().screen().lines()) {
+                    model += line.size() + 1;
+                }
+                largestModel = std::max(largestModel, model);
+                largestDocument = std::max<qsizetype>(largestDocument, display->document()->characterCount());
+                largestGrowth = std::max(largestGrowth, heapInUse() - before);
+                return console.done() && !child<QPushButton>("cmdDisconnect")->isEnabled();
+            },
+            60s);
+        ticker.stop();
+        EXPECT_TRUE(ended) << console.sent() << " bytes sent";
+        // A slow build (a sanitizer's) may not take the whole flood in the
+        // console's time, but many times what the display keeps.
+        EXPECT_GE(console.sent(), std::min(c.total, 16 * kMiB));
+        EXPECT_LE(largestModel, bound);
+        EXPECT_LE(largestDocument, bound);
+        EXPECT_LT(largestGrowth, 48 * kMiB);
+        EXPECT_LT(longestGap, 1000) << "ms without the window answering";
+        child<QPushButton>("cmdSTClear")->click();
+        EXPECT_LT(heapInUse() - before, 8 * kMiB) << "kept after Reset";
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "snmp/SnmpSession.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
+#include "store/SettingsStore.h"
 #include "support/EventLoop.h"
 #include "support/NetNs.h"
 #include "support/QtPrinters.h"
@@ -21,10 +22,13 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -82,6 +86,7 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     } controls[] = {
         {"CboSNMP", "", " Enter Host name or address ", "Host Address"},
         {"txtCoName", "public", " Enter SNMP Community Name ", "Community String"},
+        {"cboSnmpVer", "1", " Select the SNMP version ", "Version"},
         {"TxtOID", "", " Enter SNMP object ID ", "Current OID"},
         {"CboMIB", "Default OID Ranges", " Select a default OID start range ", "Select MIB Tree"},
         {"CmdSNMP", "&Get Current SNMP", " Request the value of current OID ", ""},
@@ -112,6 +117,11 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     }
     EXPECT_TRUE(child<QComboBox>("CboSNMP")->isEditable());
     EXPECT_EQ(child<QComboBox>("CboMIB")->count(), 10);
+    QStringList versions;
+    for (int i = 0; i < child<QComboBox>("cboSnmpVer")->count(); ++i) {
+        versions << child<QComboBox>("cboSnmpVer")->itemText(i);
+    }
+    EXPECT_EQ(versions, QStringList({"1", "2c"}));
 
     QStringList headings;
     for (int c = 0; c < list()->model()->columnCount(); ++c) {
@@ -126,6 +136,22 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Get If Info"));
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("GetIFInfo"));
+}
+
+// The version box follows the host box: a host used with "2c" brings it back,
+// any other host "1".
+TEST_F(SnmpPageTest, TheVersionFollowsTheHost) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    settings.IniFile = dir.filePath(QStringLiteral("Korvane.ini"));
+    WriteSnmpVersion(settings, QStringLiteral("10.77.9.2"), QStringLiteral("2c"));
+    auto *host = child<QComboBox>("CboSNMP");
+    auto *version = child<QComboBox>("cboSnmpVer");
+    for (const auto &[typed, shown] : {std::pair{"10.77.9.2", "2c"}, std::pair{"10.77.9.20", "1"},
+                                       std::pair{"10.77.9.2", "2c"}, std::pair{"", "1"}}) {
+        host->setEditText(QString::fromLatin1(typed));
+        EXPECT_EQ(version->currentText(), QString::fromLatin1(shown)) << typed;
+    }
 }
 
 // A real run through the controls: a MIB item, Get Current, Get All of the
