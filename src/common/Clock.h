@@ -24,6 +24,9 @@ public:
     virtual Millis monotonic() const = 0;
     // Local wall-clock time, for displayed dates and times only.
     virtual QDateTime now() const = 0;
+    // The same moment as milliseconds since 1970 UTC: cheaper than now(), as
+    // no time zone is looked at (for telling whether a second has passed).
+    virtual qint64 epochMSecs() const { return now().toMSecsSinceEpoch(); }
 
     // Calls fn once, on the event loop's thread, after at least delay has passed.
     virtual TimerId callAfter(Millis delay, std::function<void()> fn) = 0;

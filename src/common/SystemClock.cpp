@@ -1,6 +1,8 @@
 #include "common/SystemClock.h"
 
-#include <QTimer>
+#include <QTimerEvent>
+
+#include <algorithm>
 
 namespace kox {
 
@@ -8,9 +10,7 @@ SystemClock::SystemClock() {
     m_elapsed.start();
 }
 
-SystemClock::~SystemClock() {
-    qDeleteAll(m_timers);
-}
+SystemClock::~SystemClock() = default;
 
 Millis SystemClock::monotonic() const {
     return Millis{m_elapsed.elapsed()};
@@ -20,28 +20,42 @@ QDateTime SystemClock::now() const {
     return QDateTime::currentDateTime();
 }
 
+qint64 SystemClock::epochMSecs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 Clock::TimerId SystemClock::callAfter(Millis delay, std::function<void()> fn) {
     const TimerId id = m_next++;
-    auto *timer = new QTimer;
-    timer->setSingleShot(true);
     // Timeouts must end on time: the coarse timer may fire 5 % late.
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, this, [this, id, fn = std::move(fn)]() {
-        if (QTimer *t = m_timers.take(id)) {
-            t->deleteLater();
-        }
-        fn();
-    });
+    const int timer = startTimer(std::max<Millis>(Millis{0}, delay), Qt::PreciseTimer);
+    m_calls.insert(timer, Call{id, std::move(fn)});
     m_timers.insert(id, timer);
-    timer->start(static_cast<int>(std::max<qint64>(0, delay.count())));
     return id;
 }
 
 void SystemClock::cancel(TimerId id) {
-    if (QTimer *t = m_timers.take(id)) {
-        t->stop();
-        t->deleteLater();
+    const auto it = m_timers.constFind(id);
+    if (it == m_timers.cend()) {
+        return;
     }
+    const int timer = *it;
+    m_timers.erase(it);
+    m_calls.remove(timer);
+    killTimer(timer);
+}
+
+void SystemClock::timerEvent(QTimerEvent *event) {
+    const auto it = m_calls.find(event->timerId());
+    if (it == m_calls.end()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    // Taken off first: the call may cancel or start others.
+    const Call call = std::move(*it);
+    m_calls.erase(it);
+    m_timers.remove(call.id);
+    killTimer(event->timerId());
+    call.fn();
 }
 
 }  // namespace kox

@@ -185,9 +185,13 @@ void SocketControl::watch(QAbstractSocket *socket) {
     }
     connect(socket, &QIODevice::readyRead, this, [this] {
         // A datagram socket must be read while it signals, or it stays silent
-        // about later datagrams; what it read is handed on from the event loop.
+        // about later datagrams. What it read is handed on at once: a reply's
+        // handler sends the next request without another pass of the event
+        // loop (the socket is deleted later, so a handler may close it).
         if (m_protocol == ProtocolKind::Udp) {
             takeDatagrams();
+            onReadyRead();
+            return;
         }
         post([this] { onReadyRead(); });
     });

@@ -106,14 +106,16 @@ void SnmpSession::onDataArrival() {
         ++m_dropped;
         return;
     }
-    // The wait ends from the event loop, after the window has shown the reply.
     p->response = response;
     m_pending = nullptr;
-    p->wait->post();
     // The request stays on the waiting frame until it resumes; a copy keeps
     // the signal's argument whole whatever its receivers do.
     const SnmpRequest shown = request;
     Q_EMIT replyArrived(shown, response);
+    // The waiting request resumes now, once the window has taken the reply, so
+    // that a walk's next request leaves without another pass of the event
+    // loop. Nothing of the session is touched after it.
+    p->wait->wake();
 }
 
 QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token) {

@@ -38,7 +38,12 @@ public:
     static QString legend();
 
 private:
+    // The date and time text of a new row.
+    QString timeText();
+
     Clock &m_clock;
+    QString m_timeText;       // the last time text
+    qint64 m_timeSecond = 0;  // and its second since 1970
 };
 
 }  // namespace kox

@@ -291,8 +291,8 @@ drive_tools() {
     agent_ready 10.77.3.2 >/dev/null || fail "the SNMP agent did not start"
     focus_keys "$tools" ctrl+Tab
     fill_field "$tools" 10.77.3.2 || fail "could not type the SNMP host"
-    # Community (public), then the current OID.
-    focus_keys "$tools" Tab Tab
+    # Community (public), the version ("1"), then the current OID.
+    focus_keys "$tools" Tab Tab Tab
     fill_field "$tools" 1.3.6.1.2.1.1.1.0 || fail "could not type the OID"
     focus_keys "$tools" alt+g
     tools_log_until 20 '$1 == "SN" && index($0, "Korvane-OX acceptance agent") { n++ } END { exit !n }' ||
@@ -305,7 +305,8 @@ drive_tools() {
     focus_keys "$tools" ctrl+Tab
     fill_field "$tools" 10.77.3.2 || fail "could not type the graph's host"
     focus_keys "$tools" alt+g
-    focus_keys "$tools" Tab Tab
+    # Past the community and the version ("1") to the interface box.
+    focus_keys "$tools" Tab Tab Tab
     # The interface box fills with the interfaces once Get IF has read them.
     for _ in $(seq 50); do
         focus_keys "$tools" Down Down

@@ -58,6 +58,28 @@ TEST(SystemClock, RealSleepWaitsAtLeastItsDelay) {
     EXPECT_GE(clock.monotonic() - start, 50ms);
 }
 
+// Calls run once each, in the order they fall due; one cancelled, by its
+// caller or by another call, never runs, and a call may start another.
+TEST(SystemClock, CallsRunOnceInDueOrderUnlessCancelled) {
+    SystemClock clock;
+    QList<int> marks;
+    Clock::TimerId late = 0;
+    clock.callAfter(40ms, [&] { marks << 40; });
+    const Clock::TimerId cancelled = clock.callAfter(10ms, [&] { marks << -10; });
+    clock.callAfter(0ms, [&] {
+        marks << 0;
+        clock.cancel(late);
+        clock.callAfter(5ms, [&] { marks << 5; });
+    });
+    late = clock.callAfter(20ms, [&] { marks << -20; });
+    clock.cancel(cancelled);
+    clock.cancel(cancelled);  // again, and one never given: nothing
+    clock.cancel(late + 100);
+    ASSERT_TRUE(test::spinUntil([&] { return marks.size() >= 3; }, 2s));
+    test::spinUntil([] { return false; }, 50ms);
+    EXPECT_EQ(marks, (QList<int>{0, 5, 40}));
+}
+
 TEST(DateTimeText, ParsesBackToTheSameSecond) {
     const QDateTime times[] = {
         QDateTime(QDate(2026, 12, 24), QTime(1, 2, 3)),

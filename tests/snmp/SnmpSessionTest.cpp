@@ -406,6 +406,34 @@ TEST_F(SnmpScriptedSession, LateReplyWithAnOldRequestIdIsDropped) {
     EXPECT_EQ(shown.replies.size(), 1);
 }
 
+QCoro::Task<> askTwice(SnmpSession &session, QString host, RunToken token, bool &secondAsked,
+                       std::optional<SnmpReply> &second) {
+    co_await session.request(ask(host, QStringLiteral("1.3.6.1.9.1"), SnmpGetNextRequest), token);
+    secondAsked = true;
+    second = co_await session.request(ask(host, QStringLiteral("1.3.6.1.9.2"), SnmpGetNextRequest), token);
+}
+
+// A walk's next request leaves while the reply before it is handled, not a
+// pass of the event loop later: by the time the socket's datagram has been
+// handed on, the waiting request has resumed and asked again.
+TEST_F(SnmpScriptedSession, NextRequestLeavesWhileTheReplyIsHandled) {
+    bool secondAsked = false;
+    bool askedWhenArrived = false;
+    QObject::connect(&session->Winsock2(), &SocketControl::dataArrival,
+                     [&] { askedWhenArrived = secondAsked; });
+    std::optional<SnmpReply> second;
+    auto task = askTwice(*session, agent.peer.address, runs.token(), secondAsked, second);
+    ASSERT_TRUE(agent.waitForRequests(1));
+    agent.answer(0, "1.3.6.1.9.1");
+    ASSERT_TRUE(agent.waitForRequests(2));
+    EXPECT_TRUE(askedWhenArrived);
+    EXPECT_EQ(agent.requestId(1), 2);
+    agent.answer(1, "1.3.6.1.9.2");
+    ASSERT_TRUE(test::spinUntil([&] { return second.has_value(); }, 5s));
+    EXPECT_EQ(second->Outcome, SnmpOutcome::Replied);
+    ASSERT_EQ(shown.replies.size(), 2);
+}
+
 // Only a whole GetResponse from the agent asked, with the request-id in
 // flight, is the reply. Everything else is dropped and counted, and changes
 // nothing; of the datagrams that fail to decode, those that may have been

@@ -13,6 +13,8 @@
 namespace kox::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 class ToolsLogTest : public ::testing::Test {
 protected:
     QStringList column(int c) const {
@@ -39,6 +41,17 @@ TEST_F(ToolsLogTest, WritelOgPutsTheResultUnderItsCodeOnTop) {
     EXPECT_EQ(column(ToolsLog::ToolColumn), (QStringList{"DS", "PG"}));
     // A tools row leaves the direction the event log's rows reset.
     EXPECT_EQ(sort.SortAscending, SortSettings::True);
+}
+
+// Rows that come many a second share the text of their second; each row
+// shows the second it was written in, however little or much time passed.
+TEST_F(ToolsLogTest, EachRowShowsTheSecondItWasWrittenIn) {
+    const Millis pauses[] = {0ms, 998ms, 1ms, 1ms, 999ms, 60000ms, 0ms};
+    for (const Millis pause : pauses) {
+        clock.advance(pause);
+        log.WritelOg(QStringLiteral("SN"), {QStringLiteral("1"), {}, {}, {}});
+        EXPECT_EQ(log.cell(0, ToolsLog::TimeColumn), dateTimeText(clock.now())) << clock.monotonic().count();
+    }
 }
 
 TEST(ToolsLogCapTest, HoldsAtMost1001RowsAndPushesOutTheBottomOne) {

@@ -59,10 +59,11 @@ void FramePacer::draw() {
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(m_window, &request);
     m_passing = false;
-    // Drawing takes at most a tenth of the time: a window slow to draw (a
-    // large one filled with new rows at every frame) is drawn less often.
+    // Drawing takes at most a twentieth of the time: a window slow to draw (a
+    // large one filled with new rows at every frame) is drawn less often, and
+    // what it shows (a walk's replies) comes on meanwhile.
     const qint64 tookMs = (m_sinceDrawn.nsecsElapsed() + 999999) / 1000000;
-    m_intervalMs = std::max<qint64>(kFrameMs, 10 * tookMs);
+    m_intervalMs = std::max<qint64>(kFrameMs, 20 * tookMs);
 }
 
 }  // namespace kox

@@ -14,7 +14,7 @@ namespace kox {
 // shows frames: what changed within a frame is drawn together when the frame
 // ends. A window left alone for a frame is drawn at once, as before. A window
 // that takes long to draw is drawn less often, so that drawing it takes at
-// most a tenth of the time.
+// most a twentieth of the time.
 class FramePacer : public QObject {
     Q_OBJECT
 public:

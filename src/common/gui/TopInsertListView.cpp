@@ -56,10 +56,20 @@ void TopInsertListView::rowsInserted(const QModelIndex &parent, int start, int e
     } else {
         otherChange();
     }
-    const QList<int> before = zeroTimers();
+    // Only the first change since the last layout starts the view's layout
+    // timer; a hidden view starts one for every row.
+    const bool hidden = !isVisible();
+    const bool noting = m_layoutTimer == 0;
+    const QList<int> before = noting || hidden ? zeroTimers() : QList<int>();
     QTreeView::rowsInserted(parent, start, end);
-    notePendingLayout(before);
-    if (!onTop || !m_onlyTopRows || !isVisible()) {
+    if (noting) {
+        notePendingLayout(before);
+    }
+    if (hidden) {
+        putOffWhileHidden(before);
+        return;
+    }
+    if (!onTop || !m_onlyTopRows) {
         return;
     }
     const qint64 sinceLayout = m_sinceLayout.isValid() ? m_sinceLayout.elapsed() : kFrameMs;
@@ -91,11 +101,14 @@ void TopInsertListView::rowsAboutToBeRemoved(const QModelIndex &parent, int star
     if (!belowShown) {
         otherChange();
     }
-    const QList<int> before = zeroTimers();
+    const bool noting = m_layoutTimer == 0;
+    const QList<int> before = noting ? zeroTimers() : QList<int>();
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
-    notePendingLayout(before);
+    if (noting) {
+        notePendingLayout(before);
+    }
     // The layout may also be started once the rows have gone.
-    m_zeroTimersBeforeRemoved = zeroTimers();
+    m_zeroTimersBeforeRemoved = m_layoutTimer == 0 ? zeroTimers() : QList<int>();
 }
 
 void TopInsertListView::timerEvent(QTimerEvent *event) {
@@ -130,6 +143,22 @@ void TopInsertListView::notePendingLayout(const QList<int> &zeroTimersBefore) {
     started.removeIf([&](int id) { return zeroTimersBefore.contains(id); });
     if (started.size() == 1) {
         m_layoutTimer = started.constFirst();
+    }
+}
+
+void TopInsertListView::putOffWhileHidden(const QList<int> &zeroTimersBefore) {
+    // A hidden view has nothing to show, yet every row put into it starts a
+    // timer for the next pass of the event loop (to look for more rows to
+    // fetch; the first also for the layout, which showing the view does in any
+    // case). While rows keep coming, those passes wait for the end of the frame.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance(thread());
+    if (!dispatcher) {
+        return;
+    }
+    for (const int id : zeroTimers()) {
+        if (!zeroTimersBefore.contains(id) && dispatcher->unregisterTimer(id)) {
+            dispatcher->registerTimer(id, kFrameMs, Qt::CoarseTimer, this);
+        }
     }
 }
 

@@ -44,6 +44,7 @@ private:
     QList<int> zeroTimers();
     void notePendingLayout(const QList<int> &zeroTimersBefore);
     bool putOffPendingLayout(int ms);
+    void putOffWhileHidden(const QList<int> &zeroTimersBefore);
     void forgetPendingLayout();
 
     int m_topRows = 0;          // rows put on top since the last layout

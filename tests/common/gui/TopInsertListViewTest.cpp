@@ -167,6 +167,33 @@ TEST_F(TopInsertListViewTest, RowsComingFastAreDrawnAFrameAtATime) {
     EXPECT_TRUE(showsWhatItWouldDraw());
 }
 
+// A hidden list (another tab's) that rows keep coming to takes no pass of the
+// event loop for each, and shows them all, newest on top, once it is shown.
+TEST_F(TopInsertListViewTest, AHiddenListTakesRowsQuietlyAndShowsThemWhenShown) {
+    struct TimerWatch final : QObject {
+        int timers = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            timers += event->type() == QEvent::Timer;
+            return false;
+        }
+    } watch;
+    view.hide();
+    flush();
+    view.installEventFilter(&watch);
+    for (int i = 0; i < 50; ++i) {
+        model.removeRow(model.rowCount() - 1);
+        addTop();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_LE(watch.timers, 2);
+    view.removeEventFilter(&watch);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    settle();
+    EXPECT_EQ(view.indexAt(QPoint(5, 2)).data().toString(), QStringLiteral("row %1").arg(added));
+    EXPECT_TRUE(showsWhatItWouldDraw());
+}
+
 TEST_F(TopInsertListViewTest, OtherChangesRepaintTheWholeList) {
     const int full = view.viewport()->height();
     const struct {
