@@ -12,6 +12,7 @@
 #include "IpBranchAgent.h"
 #include "LinkWatch.h"
 #include "PeerCommand.h"
+#include "ToolsWindowDriver.h"
 
 #include "app/Application.h"
 #include "common/Services.h"
@@ -40,8 +41,10 @@
 namespace {
 
 using kox::bench::cell;
+using kox::bench::child;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::runFor;
 using kox::bench::tableRow;
 
 constexpr int kMinObjects = 200;
@@ -52,25 +55,6 @@ constexpr int kWalkLimitMs = 20000;
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// Handles events until `ms` have passed.
-void runFor(int ms) {
-    bool due = false;
-    QTimer::singleShot(ms, [&due] { due = true; });
-    while (!due) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-template <typename T>
-T *child(QWidget *window, const char *name) {
-    T *found = window->findChild<T *>(QLatin1String(name));
-    if (!found) {
-        std::fprintf(stderr, "the Tools window has no %s\n", name);
-        std::exit(2);
-    }
-    return found;
 }
 
 struct Figures {

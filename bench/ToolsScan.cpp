@@ -9,6 +9,7 @@
 
 #include "BenchPanel.h"
 #include "BenchReport.h"
+#include "ToolsWindowDriver.h"
 
 #include "app/Application.h"
 #include "common/Services.h"
@@ -36,33 +37,16 @@
 namespace {
 
 using kox::bench::cell;
+using kox::bench::child;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::runFor;
 using kox::bench::tableRow;
 
 constexpr int kAddresses = 200;
 constexpr int kScans = 3;
 constexpr double kTargetMs = 0.5;
 constexpr int kScanLimitMs = 60000;
-
-// Handles events until `ms` have passed.
-void runFor(int ms) {
-    bool due = false;
-    QTimer::singleShot(ms, [&due] { due = true; });
-    while (!due) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-}
-
-template <typename T>
-T *child(QWidget *window, const char *name) {
-    T *found = window->findChild<T *>(QLatin1String(name));
-    if (!found) {
-        std::fprintf(stderr, "the Tools window has no %s\n", name);
-        std::exit(2);
-    }
-    return found;
-}
 
 // The area the window's widgets repaint, in the window's pixels: what a
 // label's change costs the rest of the window.
