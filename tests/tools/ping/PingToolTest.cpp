@@ -1,14 +1,19 @@
 #include "PingNet.h"
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
+#include "eventlog/SortSettings.h"
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
+#include "support/HostsFile.h"
 #include "support/ScriptedDialogs.h"
+#include "tools/ToolsLog.h"
 #include "tools/ping/PingPanel.h"
 #include "tools/ping/PingTool.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +295,34 @@ TEST(PingTool, DestroyedDuringAPing) {
     });
     EXPECT_EQ(logged, 0);
     EXPECT_TRUE(panel.rows.isEmpty());
+}
+
+// A reverse name is text from outside: one that carries a terminal's escape
+// sequences reaches the list and the tools log as it came, but the saved log
+// holds it in a visible form, so showing the file runs none of it.
+TEST(PingTool, AReverseNameWithEscapeSequencesIsSavedWithoutThem) {
+    const QByteArray evil = "\x1b]0;owned\x07\x1b[2Jevil.test";
+    Rig<SystemClock> rig;
+    SortSettings sort;
+    ToolsLog tools(rig.clock, sort);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString saved = dir.filePath(QStringLiteral("Korvane.log"));
+    test::withHostsFile(QString::fromLatin1("127.0.0.9 " + evil + "\n"), [&] {
+        const auto ping = rig.start(QStringLiteral("127.0.0.9"), QStringLiteral("300"));
+        ASSERT_TRUE(test::spinUntil([&] { return ping.isReady(); }, 10s));
+    });
+    ASSERT_FALSE(rig.panel.rows.isEmpty());
+    EXPECT_EQ(rig.panel.rows.first().Resolved, QString::fromLatin1(evil));
+    ASSERT_EQ(rig.log.size(), 1);
+    tools.WritelOg(rig.log[0].code, rig.log[0].result);
+    ASSERT_TRUE(tools.saveToFile(saved));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains('\x1b'));
+    EXPECT_FALSE(bytes.contains('\x07'));
+    EXPECT_TRUE(bytes.contains("\\x1B]0;owned\\x07\\x1B[2Jevil.test")) << bytes.toStdString();
 }
 
 }  // namespace
