@@ -5,12 +5,20 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace kox::bench {
+
+// The middle value of a run's figures (the upper of the two middle ones).
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // User plus system CPU time of the whole process (every thread), in seconds.
 inline double cpuSeconds() {

@@ -26,6 +26,7 @@ namespace {
 using kox::bench::cell;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::median;
 using kox::bench::tableRow;
 
 const QString kBranch = kox::bench::kIpBranch;
@@ -64,11 +65,6 @@ public:
     }
     QCoro::Task<bool> printSetup(QWidget *, QPrinter &) override { co_return false; }
 };
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 QCoro::Task<bool> run(kox::test::SnmpAgent &agent) {
     kox::SystemClock clock;

@@ -44,6 +44,7 @@ using kox::bench::cell;
 using kox::bench::child;
 using kox::bench::figure;
 using kox::bench::invalid;
+using kox::bench::median;
 using kox::bench::runFor;
 using kox::bench::tableRow;
 
@@ -51,11 +52,6 @@ constexpr int kMinObjects = 200;
 constexpr double kTargetRatio = 1.5;
 constexpr int kRounds = 5;
 constexpr int kWalkLimitMs = 20000;
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Figures {
     bool ok = false;
