@@ -165,17 +165,22 @@ void TerminalScreen::control(QChar ch) {
     }
 }
 
+// ESC 7 / ESC 8 and CSI s / CSI u: the cursor kept and put back, within the screen.
+void TerminalScreen::saveCursor() {
+    m_savedRow = m_row;
+    m_savedCol = m_col;
+}
+
+void TerminalScreen::restoreCursor() {
+    m_row = std::clamp(m_savedRow, m_top, screenBottom());
+    m_col = m_savedCol;
+    ensureRow(m_row);
+}
+
 void TerminalScreen::escape(QChar ch) {
     switch (ch.unicode()) {
-        case u'7':
-            m_savedRow = m_row;
-            m_savedCol = m_col;
-            break;
-        case u'8':
-            m_row = std::clamp(m_savedRow, m_top, screenBottom());
-            m_col = m_savedCol;
-            ensureRow(m_row);
-            break;
+        case u'7': saveCursor(); break;
+        case u'8': restoreCursor(); break;
         case u'D': lineFeed(); break;
         case u'E':
             m_col = 0;
@@ -272,15 +277,8 @@ void TerminalScreen::csi(QChar final) {
             break;
         case u'L': insertLines(n); break;
         case u'M': deleteLines(n); break;
-        case u's':
-            m_savedRow = m_row;
-            m_savedCol = m_col;
-            break;
-        case u'u':
-            m_row = std::clamp(m_savedRow, m_top, screenBottom());
-            m_col = m_savedCol;
-            ensureRow(m_row);
-            break;
+        case u's': saveCursor(); break;
+        case u'u': restoreCursor(); break;
         default: break;
     }
 }

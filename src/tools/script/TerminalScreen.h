@@ -88,6 +88,8 @@ private:
     void put(QChar c);
     void lineFeed();
     void reverseLineFeed();
+    void saveCursor();
+    void restoreCursor();
     void eraseDisplay(int mode);
     void eraseLine(int mode);
     void insertLines(qsizetype n);
