@@ -279,11 +279,9 @@ QByteArray IniFile::toBytes() const {
     QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                            QStringEncoder::Flag::Stateless);
     const QByteArray text = encoder.encode(QString::fromUtf8(out));
-    // A file that came without its mark is written without one as long as
-    // its beginning still tells its byte order (always, since no change
-    // rewrites the first line; the mark is the safe side should one ever).
-    const bool markNeeded = marked_ || unmarkedUtf16(text) != std::optional<bool>(little);
-    return markNeeded ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
+    // A file that came without its mark goes back without one: its first
+    // line, which tells its byte order, is never rewritten.
+    return marked_ ? (little ? kUtf16LEBom : kUtf16BEBom) + text : text;
 }
 
 namespace {
