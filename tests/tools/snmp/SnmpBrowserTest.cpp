@@ -462,6 +462,57 @@ TEST(SnmpBrowserTooBig, BulkRequestsHalveTheirCountUntilTheReplyFits) {
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
+// The same in front of the real agent, which answers whatever fits (an agent
+// whose replies are limited to six objects): a walk and Get Next 10 show what
+// the real agent's bulk walk finds, halving their count once and keeping the
+// count that fit for the rest of the command.
+TEST(SnmpBrowserTooBig, TheCountThatFitsIsKeptForTheRestOfTheCommand) {
+    NetNs net;
+    SnmpAgent agent(net);
+    SnmpFloodAgent picky(net, agent, /*flood=*/0, /*reply=*/true, /*tooBigAbove=*/6);
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const QString ifTable = QStringLiteral("1.3.6.1.2.1.2.2.1");
+    const QStringList system = agent.bulkWalkOids(QStringLiteral("1.3.6.1.2.1.1"));
+    ASSERT_GE(system.size(), 10);
+    QList<int> halving{SnmpBrowser::maxRepetitionsFor(ifTable + '.')};
+    while (halving.last() > 6) {
+        halving << halving.last() / 2;
+    }
+    const int fits = halving.last();
+    const QStringList walk = agent.bulkWalkOids(ifTable);
+    // Past the table's last object, the one request whose reply leaves it.
+    const int steps = static_cast<int>(walk.size()) / fits + 1;
+    const struct {
+        const char *what;
+        Command command;
+        QString oid;
+        QStringList oids;  // oldest first
+        QList<int> counts;
+    } cases[] = {
+        {"Get All", &SnmpBrowser::GetAll, ifTable, walk, halving + QList<int>(steps - 1, fits)},
+        // Nine after the first: nine asked, four taken, four, then the last one.
+        {"Get Next 10", &SnmpBrowser::GetNext10, kSysDescr, system.mid(0, 10), {9, 4, 4, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = static_cast<int>(picky.bulkCounts().size());
+        SnmpRig<SystemClock> rig;
+        rig.panel.host = picky.address();
+        rig.panel.version = QStringLiteral("2c");
+        rig.panel.oid = c.oid;
+        rig.start(c.command);
+        ASSERT_TRUE(spinUntil([&] { return rig.done; }, 60s));
+        QStringList shown = rig.oids();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.takeLast(), QString());  // the separator
+        std::reverse(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.oids);
+        EXPECT_EQ(rig.log.size(), c.oids.size());
+        EXPECT_EQ(picky.bulkCounts().mid(before), c.counts);
+        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    }
+}
+
 // The agent's clock shows its days and time beside the number, and an OID
 // value its name, in the value list and in the tools log alike.
 TEST_F(SnmpBrowserAgent, GetCurrentShowsClockAndOidValuesInTheRowAndTheLog) {
