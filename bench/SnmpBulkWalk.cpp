@@ -5,7 +5,8 @@
 // - over a link that holds every packet 10 ms in each direction, it must be
 //   at least 10 times faster than the same walk over version 1, shown beside
 //   the same two walks by the standard tools (`snmpbulkwalk -v2c`, `snmpwalk
-//   -v1`) over that link.
+//   -v1`) over that link; its ratio to the peer is the time of the version 2c
+//   walk over snmpbulkwalk's there.
 // Needs root (the agent lives in a network namespace), snmpd, snmp and vde2.
 
 #include "BenchPanel.h"
@@ -216,21 +217,24 @@ QCoro::Task<bool> run(Lab &lab) {
     }
     const double v2c = median(slowV2cMs);
     const double speedUp = v1 / v2c;
-    const double peerSpeedUp = peerV1.wallMs / median(slowBulkWalkMs);
+    const double slowBulkWalk = median(slowBulkWalkMs);
+    const double peerSpeedUp = peerV1.wallMs / slowBulkWalk;
     std::printf(
         "over a link of %d ms each way: snmpbulkwalk -v2c %.0f ms (median of %d), snmpwalk -v1 %.0f ms\n",
-        kDelayMs, median(slowBulkWalkMs), kSlowRounds, peerV1.wallMs);
+        kDelayMs, slowBulkWalk, kSlowRounds, peerV1.wallMs);
     std::printf(
         "over a link of %d ms each way: %s over version 2c %.0f ms (median of %d), over version 1 %.0f ms\n",
         kDelayMs, slowWhat.c_str(), v2c, kSlowRounds, v1);
     const bool slowMet = speedUp >= kTargetSpeedUp;
     tableRow(slowMet, cell("SNMP %s, %d ms link: v1 time / v2c time", slowWhat.c_str(), kDelayMs),
              cell(">= %.0f x", kTargetSpeedUp), cell("%.1f x (v2c %.0f ms, v1 %.0f ms)", speedUp, v2c, v1),
-             cell("snmpwalk -v1 / snmpbulkwalk -v2c: %.1f x", peerSpeedUp),
-             cell("%.2f", speedUp / peerSpeedUp));
+             cell("%.1f x (snmpbulkwalk -v2c %.0f ms, snmpwalk -v1 %.0f ms)", peerSpeedUp, slowBulkWalk,
+                  peerV1.wallMs),
+             cell("%.2f", v2c / slowBulkWalk));
     figure(slowMet, "get-all v1 / v2c time ratio over a %d ms link: %.1f (target >= %.0f)", kDelayMs, speedUp,
            kTargetSpeedUp);
-    co_return fastMet &&slowMet;
+    const bool met = fastMet && slowMet;
+    co_return met;
 }
 
 }  // namespace
