@@ -69,8 +69,8 @@ public:
     // `snmpwalk -v1 -On` of a branch from the test's namespace: the numeric
     // OIDs of the objects, in the agent's order, without the leading ".".
     QStringList walkOids(const QString &branch) const;
-    // The same walk with the agent's text of each value (`-Oq`, strings as
-    // they are, TimeTicks as a bare number): OID and value, in order.
+    // The same walk with the tool's text of each value (`-Oq -Ot`: strings in
+    // quotes, TimeTicks as a bare number): OID and value, in order.
     QList<std::pair<QString, QString>> walk(const QString &branch) const;
     // The same by `snmpbulkwalk -v2c -On`: version 2c, many objects a request.
     QStringList bulkWalkOids(const QString &branch) const;
