@@ -9,9 +9,19 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include <chrono>
 #include <memory>
@@ -540,6 +550,54 @@ TEST(SocketControl, UdpWithoutIPv6KeepsIPv4AndRefusesIPv6AtTheSend) {
         refusesIPv6(sock, rec);
         ::close(fd);
     }
+}
+
+// Makes the calling thread's socket(AF_INET6, ...) fail as on a system
+// built without IPv6 (EAFNOSUPPORT); everything else goes on.
+bool refuseIPv6Sockets() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_INET6, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EAFNOSUPPORT & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// On a system without IPv6 sockets at all the control is an IPv4 socket as
+// it always was: IPv4 peers answer, an IPv6 peer is refused at the send. The
+// system is played in a process of its own (the refusal cannot be undone).
+TEST(SocketControlDeathTest, UdpOnASystemWithoutIPv6SocketsKeepsIPv4) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!refuseIPv6Sockets() || ::socket(AF_INET6, SOCK_DGRAM, 0) >= 0 || errno != EAFNOSUPPORT) {
+                std::fprintf(stderr, "cannot refuse IPv6 sockets\n");
+                std::_Exit(2);
+            }
+            UdpEcho echo(QHostAddress::LocalHost);
+            SocketControl sock(SocketControl::ProtocolKind::Udp);
+            Recorder rec(sock);
+            sock.setRemoteHost(QStringLiteral("127.0.0.1"));
+            sock.setRemotePort(echo.port());
+            sock.SendData(QByteArray("ask"));
+            const bool answered = spinUntil([&] { return !rec.events.isEmpty(); }, 5s) &&
+                                  rec.events == QStringList{"DataArrival 3"} && sock.GetData() == "ask";
+            sock.setRemoteHost(QStringLiteral("::1"));
+            sock.SendData(QByteArray("ask"));
+            const bool refused = rec.events.size() == 2 && rec.events[1].startsWith(QLatin1String("Error "));
+            std::fprintf(stderr, "%s %s: %s\n", answered ? "IPv4 answered" : "IPv4 silent",
+                         refused ? "IPv6 refused" : "IPv6 not refused", qPrintable(rec.events.join(", ")));
+            std::_Exit(answered && refused ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "IPv4 answered IPv6 refused");
 }
 
 }  // namespace
