@@ -19,9 +19,9 @@ class SocketControl;
 
 // One SNMP request as a tool asks for it.
 struct SnmpRequest {
-    QString Host;       // destination: host name, dotted or IPv6 address (blanks around it are dropped)
-    QString Community;  // community name (blanks around it are dropped)
-    QString Oid;        // dotted OID as typed; a trailing "." is dropped
+    QString Host;                  // destination: host name or address (blanks around it are dropped)
+    QString Community;             // community name (blanks around it are dropped)
+    QString Oid;                   // dotted OID as typed; a trailing "." is dropped
     quint8 Type = SnmpGetRequest;  // or SnmpGetNextRequest, SnmpGetBulkRequest (version 2c)
     SnmpVersion Version = SnmpVersion::V1;
     // A bulk request's max-repetitions: how many objects after the OID it asks for.
