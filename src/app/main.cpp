@@ -1,52 +1,74 @@
-#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/HeadlessMonitor.h"
 #include "common/AppPaths.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+// The program users run. It answers --help and --version itself, runs the
+// monitor without windows itself (--headless), and otherwise becomes the
+// desktop program installed beside it. It links no window library, so the
+// headless monitor starts without one.
 
 namespace {
 
-// The program's options. --help and --version are answered before the window
-// system is reached, so they work without a display.
-struct CommandLine {
-    QCommandLineParser parser;
-    QCommandLineOption appDir{
-        QStringLiteral("app-dir"),
-        QStringLiteral("Use DIR as the program directory (settings file, host file, help documents)."),
-        QStringLiteral("DIR")};
-    QCommandLineOption help = parser.addHelpOption();
-    QCommandLineOption version = parser.addVersionOption();
-
-    CommandLine() {
-        parser.setApplicationDescription(
-            QStringLiteral("Korvane-OX: a network monitor with network testing tools."));
-        parser.addOption(appDir);
+// The desktop program beside this one, found through the running executable
+// (a link on the PATH or a relative start find the same file).
+QByteArray desktopProgram() {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) {
+        return {};
     }
-};
+    self[length] = '\0';
+    const QByteArray path(self);
+    return path.left(path.lastIndexOf('/') + 1) + "korvane-ox-desktop";
+}
 
-QStringList rawArguments(int argc, char **argv) {
-    QStringList args;
-    for (int i = 0; i < argc; ++i) {
-        args << QString::fromLocal8Bit(argv[i]);
+int runHeadless(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    kox::CommandLine commandLine;
+    commandLine.parser.process(app);
+    if (!commandLine.parser.positionalArguments().isEmpty()) {
+        std::fputs("korvane-ox: unexpected argument; see --help\n", stderr);
+        return 1;
     }
-    return args;
+    const QString appDir = commandLine.parser.value(commandLine.appDir);
+    // The monitor only reads: a program directory that is not there is not made.
+    if (!appDir.isEmpty() && !QFileInfo(appDir).isDir()) {
+        std::fprintf(stderr, "korvane-ox: no program directory %s\n", qPrintable(appDir));
+        return 1;
+    }
+    kox::HeadlessMonitor monitor(kox::resolveAppPath(appDir, QCoreApplication::applicationDirPath()));
+    QString problem;
+    if (!monitor.load(&problem)) {
+        std::fprintf(stderr, "korvane-ox: %s\n", qPrintable(problem));
+        return 1;
+    }
+    monitor.start();
+    return QCoreApplication::exec();
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    // The name doubles as the title of message boxes. No display name is set:
-    // the platform would append it to every window caption.
     QCoreApplication::setApplicationName(QStringLiteral("Korvane-OX"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KOX_VERSION));
     QCoreApplication::setOrganizationName(QStringLiteral("korvane-ox"));
+    bool headless = false;
     {
-        // Unknown options may be Qt's own (-platform, -display): the full check
-        // runs once the application exists.
-        CommandLine early;
-        if (!early.parser.parse(rawArguments(argc, argv)) && early.parser.unknownOptionNames().isEmpty()) {
+        // Unknown options may be Qt's own (-platform, -display), which the
+        // desktop program checks; the headless monitor takes none of them.
+        kox::CommandLine early;
+        const bool parsed = early.parser.parse(kox::rawArguments(argc, argv));
+        headless = early.parser.isSet(early.headless);
+        if (!parsed && (headless || early.parser.unknownOptionNames().isEmpty())) {
             std::fprintf(stderr, "korvane-ox: %s\n", qPrintable(early.parser.errorText()));
             return 1;
         }
@@ -60,18 +82,25 @@ int main(int argc, char **argv) {
             std::printf("korvane-ox %s\n", KOX_VERSION);
             return 0;
         }
+        if (!headless && early.parser.isSet(early.metrics)) {
+            std::fputs(
+                "korvane-ox: --metrics goes with --headless; the desktop program takes the address "
+                "from its Metrics setting\n",
+                stderr);
+            return 1;
+        }
+    }
+    if (headless) {
+        return runHeadless(argc, argv);
     }
 
-    QApplication app(argc, argv);
-    CommandLine commandLine;
-    commandLine.parser.process(app);
-    if (!commandLine.parser.positionalArguments().isEmpty()) {
-        std::fputs("korvane-ox: unexpected argument; see --help\n", stderr);
-        return 1;
+    // The desktop program gets the arguments as given, its own name in front
+    // (the window system's class of its windows comes from it).
+    const QByteArray desktop = desktopProgram();
+    if (!desktop.isEmpty()) {
+        execv(desktop.constData(), argv);
     }
-
-    kox::Application program(kox::resolveAppPath(commandLine.parser.value(commandLine.appDir),
-                                                 QCoreApplication::applicationDirPath()));
-    program.start();
-    return QApplication::exec();
+    std::fprintf(stderr, "korvane-ox: cannot start the desktop program %s: %s\n", desktop.constData(),
+                 std::strerror(errno));
+    return 1;
 }

@@ -1,6 +1,7 @@
 #include "alerts/gui/Alerts.h"
 
 #include "alerts/AlertMailBody.h"
+#include "alerts/AlertRows.h"
 #include "alerts/SMTP.h"
 #include "alerts/gui/SMTPMail.h"
 #include "alerts/gui/TestDialer.h"
@@ -14,7 +15,6 @@
 namespace kox {
 
 namespace {
-const QString MailErrorStatus = QStringLiteral("XE Email Error");
 // How an undelivered alert is named in its desktop notice.
 const QString MailFailedNotice = QStringLiteral("Email Error Sending");
 const QString PageFailedNotice = QStringLiteral("Page Error");
@@ -61,14 +61,6 @@ std::optional<qint16> Alerts::portValue(const QString &text) {
     return static_cast<qint16>(*value);
 }
 
-void Alerts::logMailRow(const QString &status, const QString &description) {
-    ScanResult row;
-    row.Status = status;
-    row.Host = QStringLiteral("Email");
-    row.Description = description;
-    m_log.Errorlog(row);
-}
-
 void Alerts::setFailingHosts(const QStringList &hosts) {
     AlertActions::setFailingHosts(hosts);
     m_notices.occasion(hosts);
@@ -78,7 +70,7 @@ QCoro::Task<> Alerts::SendEmail() {
     QPointer<SMTPMail> mail = m_mail;
     // A window that is gone or still busy with another mail cannot be opened.
     if (!mail || mail->isSending()) {
-        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        AlertRows::logMailNotStarted(m_log);
         m_notices.failed(MailFailedNotice);
         co_return;
     }
@@ -88,29 +80,25 @@ QCoro::Task<> Alerts::SendEmail() {
         co_return;
     }
     if (!mail) {
-        logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
+        AlertRows::logMailNotStarted(m_log);
         m_notices.failed(MailFailedNotice);
         co_return;
     }
-    if (mail->result().Status != MailErrorStatus) {
-        mail->close();
-        logMailRow(QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
+    const bool sent = mail->result().Status != AlertRows::MailErrorStatus;
+    const QString reason = sent ? QString() : mail->failureReason();
+    mail->close();
+    AlertRows::logAlertMail(m_log, sent, reason);
+    if (sent) {
         m_notices.delivered();
     } else {
-        // A refused certificate, login or password is named in the row, since
-        // the transcript closes with the window.
-        const QString reason = mail->failureReason();
-        logMailRow(MailErrorStatus, reason.isEmpty() ? QStringLiteral("Error Sending")
-                                                     : QStringLiteral("Error Sending: ") + reason);
         m_notices.failed(MailFailedNotice);
-        mail->close();
     }
 }
 
 QCoro::Task<> Alerts::SendRecovery(QStringList hostsBack) {
     QPointer<SMTPMail> mail = m_mail;
     if (!mail || mail->isSending()) {
-        logMailRow(MailErrorStatus, QStringLiteral("Error Sending Recovery"));
+        AlertRows::logRecoveryMail(m_log, false);
         m_notices.recovered(hostsBack, false);
         co_return;
     }
@@ -120,15 +108,11 @@ QCoro::Task<> Alerts::SendRecovery(QStringList hostsBack) {
     if (!alive) {
         co_return;
     }
-    const bool sent = mail && mail->result().Status != MailErrorStatus;
+    const bool sent = mail && mail->result().Status != AlertRows::MailErrorStatus;
     if (mail) {
         mail->close();
     }
-    if (sent) {
-        logMailRow(QStringLiteral("E Email Recovery"), QStringLiteral("Recovery Sent"));
-    } else {
-        logMailRow(MailErrorStatus, QStringLiteral("Error Sending Recovery"));
-    }
+    AlertRows::logRecoveryMail(m_log, sent);
     m_notices.recovered(hostsBack, sent);
 }
 

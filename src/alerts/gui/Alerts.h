@@ -59,7 +59,6 @@ public:
     static std::optional<qint16> portValue(const QString &text);
 
 private:
-    void logMailRow(const QString &status, const QString &description);
     // The modem alert through the dialer window, with its rows; an SMS names
     // `hosts`. Returns the call's result code.
     QCoro::Task<int> call(QStringList hosts);

@@ -1,10 +1,7 @@
 #include "alerts/gui/SMTPMail.h"
 
-#include "alerts/AlertMailBody.h"
+#include "alerts/AlertMailer.h"
 #include "alerts/SMTP.h"
-#include "desktop/SecretStore.h"
-#include "eventlog/EventLog.h"
-#include "store/MonitorSettings.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -15,13 +12,9 @@
 
 namespace kox {
 
-const QString SMTPMail::SenderAddress = QStringLiteral("korvane-ox@localhost");
-
 SMTPMail::SMTPMail(Clock &clock, const MonitorSettings &settings, const EventLog &log, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      m_settings(settings),
-      m_log(log),
-      m_smtp(new SMTP(clock, m_result, this)),
+      m_mailer(new AlertMailer(clock, settings, log, this)),
       m_txtLog(new QPlainTextEdit(this)),
       m_command1(new QPushButton(QStringLiteral("Close"), this)),
       m_tmrLog(clock) {
@@ -51,74 +44,46 @@ SMTPMail::SMTPMail(Clock &clock, const MonitorSettings &settings, const EventLog
 
 SMTPMail::~SMTPMail() = default;
 
+void SMTPMail::setSecretStore(SecretStore *store) {
+    m_mailer->setSecretStore(store);
+}
+
 bool SMTPMail::isSending() const {
-    return m_loading || m_smtp->isSending();
+    return m_mailer->isSending();
 }
 
 QString SMTPMail::failureReason() const {
-    return m_smtp->failureReason();
+    return m_mailer->failureReason();
+}
+
+const ScanResult &SMTPMail::result() const {
+    return m_mailer->result();
+}
+
+SMTP &SMTPMail::smtp() {
+    return m_mailer->smtp();
 }
 
 QCoro::Task<> SMTPMail::load() {
-    return load(QStringLiteral("Korvane Error Notification"), alertMailBody(m_log));
+    show();
+    m_txtLog->clear();
+    m_shownLog.clear();
+    const RunToken alive = m_life.token();
+    co_await m_mailer->send();
+    if (alive) {
+        refreshLog();
+    }
 }
 
 QCoro::Task<> SMTPMail::load(QString subject, QString body) {
     show();
     m_txtLog->clear();
     m_shownLog.clear();
-    m_smtp->setLog({});
-    m_result = {};
-    m_smtp->setServer(m_settings.SMTPserv);
-    m_smtp->setPort(QString::number(m_settings.SMTPml));
-    m_smtp->setMailFrom(m_settings.MyName);
-    m_smtp->setMailTo(m_settings.MyName);
-    m_smtp->setNameFrom(SenderAddress);
-    m_smtp->setNameTo(QStringLiteral("Network Admin"));
-    m_smtp->setSubject(subject);
-    m_smtp->setBody(body);
-    m_smtp->setSecurity(SMTP::securityOf(m_settings.SMTPsec));
-    m_smtp->setUser(m_settings.SMTPuser);
-    m_smtp->setPassword({});
     const RunToken alive = m_life.token();
-    if (!m_settings.SMTPuser.isEmpty()) {
-        m_loading = true;
-        const QString refusal = co_await readPassword();
-        if (!alive) {
-            co_return;
-        }
-        m_loading = false;
-        if (!refusal.isEmpty()) {
-            m_smtp->refuse(refusal);
-            refreshLog();
-            co_return;
-        }
-    }
-    co_await m_smtp->SendMail();
+    co_await m_mailer->send(std::move(subject), std::move(body));
     if (alive) {
         refreshLog();
     }
-}
-
-QCoro::Task<QString> SMTPMail::readPassword() {
-    if (!m_secrets) {
-        co_return QStringLiteral("No secret store: the password for the login cannot be read");
-    }
-    const QString key = SecretStore::smtpKey(m_settings.SMTPserv, m_settings.SMTPuser);
-    const RunToken alive = m_life.token();
-    const SecretStore::Result found = co_await m_secrets->readSecret(key);
-    if (!alive) {
-        co_return {};
-    }
-    switch (found.status) {
-        case SecretStore::Status::Ok: m_smtp->setPassword(found.secret); co_return {};
-        case SecretStore::Status::NotFound:
-            co_return QStringLiteral("No password stored for ") + m_settings.SMTPuser +
-                QStringLiteral(" at ") + m_settings.SMTPserv;
-        case SecretStore::Status::NoService: co_return QStringLiteral("No secret store is running");
-        case SecretStore::Status::Failed: break;
-    }
-    co_return QStringLiteral("Secret store failed: ") + found.message;
 }
 
 void SMTPMail::showEvent(QShowEvent *event) {
@@ -132,7 +97,7 @@ void SMTPMail::hideEvent(QHideEvent *event) {
 }
 
 void SMTPMail::refreshLog() {
-    const QString log = m_smtp->Log();
+    const QString log = m_mailer->smtp().Log();
     if (log == m_shownLog) {
         return;
     }

@@ -13,19 +13,19 @@ class QPushButton;
 
 namespace kox {
 
+class AlertMailer;
 class Clock;
 class EventLog;
 class SMTP;
 class SecretStore;
 struct MonitorSettings;
 
-// The alert mail window "Korvane-OX SMTP": composes the alert mail from the
-// event log, sends it with its SMTP component and shows the live transcript.
+// The alert mail window "Korvane-OX SMTP": sends the alert mail through its
+// mailer (AlertMailer) and shows the live transcript of the mailer's SMTP
+// component.
 class SMTPMail : public QWidget {
     Q_OBJECT
 public:
-    // The program's own sender text for the "FROM:" header.
-    static const QString SenderAddress;
     static constexpr Millis LogRefresh{100};
 
     SMTPMail(Clock &clock, const MonitorSettings &settings, const EventLog &log, QWidget *parent = nullptr);
@@ -33,7 +33,7 @@ public:
 
     // Where the SMTP login's password is read at each mail; none: a mail with
     // a login fails before it is sent.
-    void setSecretStore(SecretStore *store) { m_secrets = store; }
+    void setSecretStore(SecretStore *store);
 
     // Shows the window, composes the mail and sends it; returns when the
     // dialogue has ended. result().Status is "XE Email Error" after a failure.
@@ -47,9 +47,9 @@ public:
     // Why the last mail failed, when the plain dialogue has no words for it
     // (certificate, TLS, login, secret store); empty otherwise.
     QString failureReason() const;
-    const ScanResult &result() const { return m_result; }
+    const ScanResult &result() const;
 
-    SMTP &smtp() { return *m_smtp; }
+    SMTP &smtp();
     QPlainTextEdit *txtLog() const { return m_txtLog; }
     QPushButton *Command1() const { return m_command1; }
     const ClockTicker &tmrLog() const { return m_tmrLog; }
@@ -60,16 +60,9 @@ protected:
 
 private:
     void refreshLog();
-    // Puts the login's password into the component; the reason when it cannot.
-    QCoro::Task<QString> readPassword();
 
-    const MonitorSettings &m_settings;
-    const EventLog &m_log;
-    ScanResult m_result;
+    AlertMailer *m_mailer;
     QString m_shownLog;  // the transcript txtLog shows
-    SMTP *m_smtp;
-    SecretStore *m_secrets = nullptr;
-    bool m_loading = false;  // reading the password, before the dialogue starts
     QPlainTextEdit *m_txtLog;
     QPushButton *m_command1;
     ClockTicker m_tmrLog;
