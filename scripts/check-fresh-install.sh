@@ -61,7 +61,7 @@ dpkg-query -W -f='${Package} ${Version} ${Status}\n' korvane-ox
 getcap /usr/bin/korvane-ox
 # Before any test tool comes in: every library the program and its window
 # system plugin load is there from the package's dependencies alone.
-missing=$(ldd /usr/bin/korvane-ox /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so | grep 'not found' || true)
+missing=$(ldd /usr/bin/korvane-ox /usr/bin/korvane-ox-desktop /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqxcb.so | grep 'not found' || true)
 if [[ -n $missing ]]; then echo "missing libraries: $missing"; exit 1; fi
 echo "libraries: all found"
 fc-match Arial
