@@ -64,6 +64,7 @@ void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
     readInteger<qint16>(ini, "Recover", settings.Recover, 0);
     readInteger<qint16>(ini, "Notify", settings.Notify, 0);
     readInteger<qint16>(ini, "ToolsKeepsMonitor", settings.ToolsKeepsMonitor, 0);
+    readInteger<qint16>(ini, "AddrFamily", settings.AddrFamily, 0);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
     settings.RunInt = settings.ComP = settings.NTFY = settings.Schedule = 0;
     settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
     settings.SMTPsec = settings.PageMode = settings.Recover = settings.Notify = 0;
-    settings.ToolsKeepsMonitor = 0;
+    settings.ToolsKeepsMonitor = settings.AddrFamily = 0;
     settings.PortA = settings.PortB = 0;
 
     QString reason;
@@ -161,9 +162,14 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
         }
         // A key the user never chose stays out of the file; once it is there
         // it follows the choice, back to "0" too.
-        const QString toolsKey = QStringLiteral("ToolsKeepsMonitor");
-        if (texts.ToolsKeepsMonitor != QLatin1String("0") || ini.value(kSection, toolsKey)) {
-            ini.setValue(kSection, toolsKey, texts.ToolsKeepsMonitor);
+        const std::pair<QString, const QString &> chosenKeys[] = {
+            {QStringLiteral("ToolsKeepsMonitor"), texts.ToolsKeepsMonitor},
+            {QStringLiteral("AddrFamily"), texts.AddrFamily},
+        };
+        for (const auto &[key, text] : chosenKeys) {
+            if (text != QLatin1String("0") || ini.value(kSection, key)) {
+                ini.setValue(kSection, key, text);
+            }
         }
     });
 }

@@ -19,6 +19,8 @@ struct SaveTexts {
     // Written only when it is not "0" or the file already holds the key, so
     // that a file whose user never chose it stays as it was.
     QString ToolsKeepsMonitor = QStringLiteral("0");
+    // The same for the order host names are resolved in.
+    QString AddrFamily = QStringLiteral("0");
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
@@ -37,8 +39,9 @@ void ReloadSettings(MonitorSettings &settings);
 // Writes the keys in the order "MyName", "RunInt", "Schedule", "Email", "Page",
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
 // "SMTPserv", then the newer keys "SMTPsec", "SMTPuser", "PageMode", "Recover",
-// "Notify", then "ToolsKeepsMonitor" when it is not "0" or the file already
-// holds it, in one replacement of the file. A failing write is ignored.
+// "Notify", then "ToolsKeepsMonitor" and "AddrFamily", each when it is not "0"
+// or the file already holds it, in one replacement of the file. A failing
+// write is ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);
