@@ -6,6 +6,7 @@
 #include "common/gui/QtDialogs.h"
 #include "desktop/KeychainSecretStore.h"
 #include "desktop/TextEditorLauncher.h"
+#include "probes/Resolver.h"
 #include "setup/HostPathText.h"
 #include "setup/gui/SetupNotificationTab.h"
 #include "store/FileLock.h"
@@ -19,12 +20,14 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -469,6 +472,82 @@ TEST_F(FrmSetupTest, KeepMonitoringWhileToolsIsOpenIsWrittenOnlyOnceTicked) {
     click("CMDSave");
     EXPECT_TRUE(readBytes(iniPath()).contains("ToolsKeepsMonitor=0\r\n")) << readBytes(iniPath()).constData();
     EXPECT_EQ(settings.ToolsKeepsMonitor, 0);
+}
+
+// The order host names are looked up in: a labelled choice on the General
+// tab, reached by the keyboard, whole at every font size, and written to the
+// file only once the user picks another order.
+TEST_F(FrmSetupTest, AddressFamilyChoiceIsLabelledReachableAndWrittenOnlyOnceChosen) {
+    const auto restore = qScopeGuard([] { setAddrFamily(AddrFamily::V4First); });
+    auto *choice = get<QComboBox>("CboAddrFamily");
+    QWidget *page = get<QWidget>("Frame1_0");
+    ASSERT_TRUE(page->isAncestorOf(choice));
+    // (A combo box's accessible text on this platform is its current item;
+    // the name and the label's relation tell what it chooses.)
+    EXPECT_EQ(choice->accessibleName(), QStringLiteral("Look up host names as"));
+    EXPECT_FALSE(choice->toolTip().trimmed().isEmpty());
+    QStringList texts;
+    for (int i = 0; i < choice->count(); ++i) {
+        texts << choice->itemText(i);
+    }
+    EXPECT_EQ(texts, (QStringList{"IPv4 First, then IPv6", "IPv6 First, then IPv4", "IPv4 Only", "IPv6 Only"}));
+    EXPECT_EQ(choice->currentIndex(), 0);
+
+    // The label's accelerator is the tab's own and leads to the choice, which
+    // the tab key reaches after the port boxes.
+    const QLabel *caption = nullptr;
+    QStringList accelerators;
+    for (const QLabel *l : page->findChildren<QLabel *>()) {
+        if (l->buddy() == choice) {
+            caption = l;
+        }
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Look Up &Names As"));
+    for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        accelerators << button->text().toLower();
+    }
+    for (const char *name : {"cmdRefresh", "CMDSave", "cmdApply", "cmdExit"}) {
+        accelerators << get<QAbstractButton>(name)->text().toLower();
+    }
+    for (const QString &text : accelerators) {
+        EXPECT_FALSE(text.contains(QStringLiteral("&n"))) << text.toStdString();
+    }
+    EXPECT_TRUE(choice->focusPolicy() & Qt::TabFocus);
+    QWidget *w = get<QWidget>("txtPortB");
+    int steps = 0;
+    while (w != choice && steps++ < 50) {
+        w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(w, choice);
+
+    // Whole and inside the tab at every font size the program's lists offer.
+    for (const double points : {8.0, 10.0, 10.5, 11.0, 12.0}) {
+        SCOPED_TRACE(points);
+        QFont font = form->font();
+        font.setPointSizeF(points);
+        form->setFont(font);
+        QCoreApplication::processEvents();
+        form->layout()->activate();
+        EXPECT_GE(choice->width(), choice->sizeHint().width());
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+        const QRect inPage(choice->mapTo(page, QPoint(0, 0)), choice->size());
+        EXPECT_TRUE(page->rect().contains(inPage)) << inPage.x() << "," << inPage.width();
+    }
+
+    click("CMDSave");
+    EXPECT_FALSE(readBytes(iniPath()).toLower().contains("addrfamily")) << readBytes(iniPath()).constData();
+    choice->setCurrentIndex(choice->findText(QStringLiteral("IPv6 Only")));
+    click("cmdApply");
+    EXPECT_EQ(settings.AddrFamily, 6);
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V6Only);
+    EXPECT_FALSE(readBytes(iniPath()).toLower().contains("addrfamily"));
+    click("CMDSave");
+    EXPECT_TRUE(readBytes(iniPath()).contains("AddrFamily=6\r\n")) << readBytes(iniPath()).constData();
+    choice->setCurrentIndex(1);
+    click("cmdRefresh");
+    EXPECT_EQ(choice->currentText(), QStringLiteral("IPv6 Only"));
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V6Only);
 }
 
 TEST_F(FrmSetupTest, TheKeyboardWalksTheNotificationTabInReadingOrder) {
