@@ -1,11 +1,18 @@
 #include "common/gui/ControlBuilders.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QValidator>
+
+#include <algorithm>
 
 namespace kox {
 
@@ -66,6 +73,60 @@ QPushButton *setupButton(QWidget *parent, const QString &name, const QString &ca
 void setDigitsWidth(QLineEdit *edit, int digits) {
     const QFontMetrics metrics(edit->font());
     edit->setFixedWidth(metrics.horizontalAdvance(QLatin1Char('0')) * (digits + 2) + 12);
+}
+
+namespace {
+
+// A line edit keeps two pixels each side of its text inside its contents.
+constexpr int kLineEditTextMargin = 2;
+
+int widestAddressBoxWidth(const QWidget &box) {
+    const QFontMetrics metrics(box.font());
+    const QSize text(metrics.horizontalAdvance(kWidestAddress) + 2 * kLineEditTextMargin + 1,
+                     metrics.height());
+    if (const auto *combo = qobject_cast<const QComboBox *>(&box)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        option.frame = combo->hasFrame();
+        return combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, combo).width();
+    }
+    if (const auto *edit = qobject_cast<const QLineEdit *>(&box)) {
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        option.lineWidth =
+            edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        const QSize inner = text + QSize(margins.left() + margins.right(), 0);
+        return edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, inner, edit).width();
+    }
+    return 0;
+}
+
+// Refits the box when its font or style changes.
+class WidestAddressFit final : public QObject {
+public:
+    explicit WidestAddressFit(QWidget *box) : QObject(box), m_box(box), m_least(box->minimumWidth()) {
+        fit();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_box &&
+            (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)) {
+            fit();
+        }
+        return false;
+    }
+
+private:
+    void fit() { m_box->setMinimumWidth(std::max(m_least, widestAddressBoxWidth(*m_box))); }
+    QWidget *m_box;
+    int m_least;  // the box's own least width
+};
+
+}  // namespace
+
+void fitWidestAddress(QWidget *box) {
+    box->installEventFilter(new WidestAddressFit(box));
 }
 
 void setPair(QRadioButton *first, QRadioButton *second, bool firstOn) {

@@ -21,6 +21,12 @@ QLineEdit *setupLineEdit(QWidget *parent, const QString &name, const QString &te
 void setDigitsWidth(QLineEdit *edit, int digits);
 QPushButton *setupButton(QWidget *parent, const QString &name, const QString &caption,
                          const QString &toolTip = {});
+// The longest form of an IPv6 address without a zone, which every box that
+// takes an address shows whole.
+inline const QString kWidestAddress = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+// Keeps a line edit or an editable combo box at least as wide as showing
+// kWidestAddress whole needs, in the box's font of the moment.
+void fitWidestAddress(QWidget *box);
 // Shows an option pair made consistent: the first option, or else the second.
 void setPair(QRadioButton *first, QRadioButton *second, bool firstOn);
 

@@ -154,6 +154,7 @@ QFrame *SetupHostFileTab::buildAddPanel() {
 
     txtHost = setupLineEdit(panel, QStringLiteral("txtHost"), {}, HostListEditor::kHostBoxChars);
     txtHost->setValidator(new HostTypingLimit(txtHost));
+    fitWidestAddress(txtHost);
     txtHost->setToolTip(QStringLiteral(" Enter a Host Name or IP Address"));
     grid->addWidget(new QLabel(QStringLiteral(" Host "), panel), 1, 0);
     grid->addWidget(txtHost, 1, 1, 1, 2);

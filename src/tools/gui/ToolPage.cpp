@@ -1,5 +1,6 @@
 #include "tools/gui/ToolPage.h"
 
+#include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "store/HostFile.h"
@@ -37,6 +38,7 @@ bool ToolPage::running() const {
 
 void ToolPage::addHostPicker(QComboBox *picker) {
     m_hostPickers << picker;
+    fitWidestAddress(picker);
 }
 
 void ToolPage::addHostChecklist(QTreeWidget *list) {

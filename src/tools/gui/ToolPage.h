@@ -61,7 +61,8 @@ protected:
         return kept;
     }
 
-    // An editable box that lists the host file's hosts.
+    // An editable box that lists the host file's hosts; it keeps the width a
+    // full IPv6 address needs.
     void addHostPicker(QComboBox *picker);
     // A list with one row per host (the host, its description) and a tick box
     // in front of each, unticked.

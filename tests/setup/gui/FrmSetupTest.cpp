@@ -29,6 +29,8 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 
@@ -167,6 +169,45 @@ TEST_F(FrmSetupTest, TestButtonsPassTheDialogsTexts) {
     click("TestEmail");
     click("TestCall");
     EXPECT_EQ(alerts.calls, QStringList({"mail a@b.c 127.0.0.1 2525x", "page 555 x"}));
+}
+
+// The host box takes an IPv6 address typed with a zone, keeps a name to its
+// 50 characters, and shows a full IPv6 address whole, as the SMTP server box
+// does, at every font size.
+TEST_F(FrmSetupTest, HostAndServerBoxesTakeAndShowIPv6Addresses) {
+    tabs()->setCurrentIndex(1);
+    click("CmdAdd");
+    QLineEdit *host = edit("txtHost");
+    const QString zoned = QStringLiteral("[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%enp0s31f6]");
+    QTest::keyClicks(host, zoned);
+    EXPECT_EQ(host->text(), zoned);
+    host->clear();
+    QTest::keyClicks(host, QString(51, QLatin1Char('h')));
+    EXPECT_EQ(host->text(), QString(50, QLatin1Char('h')));
+    host->clear();
+    QTest::keyClicks(host, QStringLiteral("fe80::1%lo"));
+    click("cmdOK");
+    EXPECT_EQ(items().last(), QStringLiteral("fe80::1%lo <> ."));
+
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    for (const double points : {8.0, 10.0, 10.5, 11.0, 12.0}) {
+        QFont font = form->font();
+        font.setPointSizeF(points);
+        form->setFont(font);
+        for (const auto &[tab, name] : {std::pair{1, "txtHost"}, std::pair{2, "txtSMTP"}}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(points) + " points");
+            tabs()->setCurrentIndex(tab);
+            QLineEdit *box = edit(name);
+            box->setText(address);
+            QCoreApplication::processEvents();
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+            // A line edit draws its text two pixels in from each side.
+            EXPECT_GE(contents.width() - 4, box->fontMetrics().horizontalAdvance(address));
+        }
+    }
 }
 
 TEST_F(FrmSetupTest, AddFromThePanelSelectsTheNewHost) {
@@ -490,7 +531,8 @@ TEST_F(FrmSetupTest, AddressFamilyChoiceIsLabelledReachableAndWrittenOnlyOnceCho
     for (int i = 0; i < choice->count(); ++i) {
         texts << choice->itemText(i);
     }
-    EXPECT_EQ(texts, (QStringList{"IPv4 First, then IPv6", "IPv6 First, then IPv4", "IPv4 Only", "IPv6 Only"}));
+    EXPECT_EQ(texts,
+              (QStringList{"IPv4 First, then IPv6", "IPv6 First, then IPv4", "IPv4 Only", "IPv6 Only"}));
     EXPECT_EQ(choice->currentIndex(), 0);
 
     // The label's accelerator is the tab's own and leads to the choice, which

@@ -20,8 +20,11 @@
 #include "tools/txrate/gui/TransferRatePage.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,35 @@ TEST_F(ToolPagesTest, ThePagesPickersAndListsAreTheBasesToFill) {
     }
     EXPECT_EQ(find<QWidget>("ListView2")->font().pointSize(), snmpPoints);
     EXPECT_EQ(hosts->font().pointSize(), hostPoints);
+}
+
+// Every host box shows a full IPv6 address whole, at the window's font and
+// at larger ones, on its page.
+TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhole) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    const QFont initial = window->font();
+    for (const double points : {initial.pointSizeF(), 10.0, 12.0}) {
+        QFont font = initial;
+        font.setPointSizeF(points);
+        window->setFont(font);
+        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboSNMP", "CboGraph", "CboScript"}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(points) + " points");
+            QComboBox *picker = find<QComboBox>(name);
+            const TabPage *page = nullptr;
+            for (QWidget *w = picker; w && !page; w = w->parentWidget()) {
+                page = qobject_cast<const TabPage *>(w);
+            }
+            ASSERT_NE(page, nullptr);
+            window->findChild<TabFrame *>()->showPage(page->tab().key);
+            picker->setEditText(address);
+            QCoreApplication::processEvents();
+            // A line edit draws its text two pixels in from each side.
+            EXPECT_GE(picker->lineEdit()->width() - 4, picker->fontMetrics().horizontalAdvance(address));
+            EXPECT_TRUE(page->rect().contains(QRect(picker->mapTo(page, QPoint()), picker->size())));
+        }
+    }
 }
 
 }  // namespace
