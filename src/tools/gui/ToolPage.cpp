@@ -7,9 +7,11 @@
 #include "store/MonitorSettings.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolWork.h"
+#include "tools/gui/AddressColumns.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <utility>
@@ -47,6 +49,9 @@ void ToolPage::addHostChecklist(QTreeWidget *list) {
 
 void ToolPage::addResultList(QWidget *list, std::function<void()> fontChanged) {
     m_resultLists << ResultList{list, std::move(fontChanged)};
+    if (auto *rows = qobject_cast<QTreeView *>(list)) {
+        keepAddressColumnsWhole(*rows);
+    }
 }
 
 void ToolPage::followFrame(QWidget *control, QSize lessTwips) {
@@ -120,6 +125,10 @@ void ToolPage::setListFontSize(int points) {
         shown.list->setFont(font);
         if (shown.fontChanged) {
             shown.fontChanged();
+            // The page's own widths come first; addresses then widen theirs.
+            if (auto *rows = qobject_cast<QTreeView *>(shown.list.data())) {
+                fitAddressColumns(*rows);
+            }
         }
     }
 }

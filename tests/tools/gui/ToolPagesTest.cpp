@@ -176,5 +176,54 @@ TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhole) {
     }
 }
 
+// A result list's column holding an IPv6 address shows it whole at every
+// font size of the log font menu and after the page gives its columns new
+// widths; columns of names and dotted addresses keep the page's widths.
+TEST_F(ToolPagesTest, ResultListColumnsShowIPv6AddressesWhole) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    const QString zoned = QStringLiteral("fe80::1%lo");
+    struct Cell {
+        const char *list;
+        int column;
+    };
+    const Cell cells[] = {{"lstPING", 0}, {"lstPING", 2}, {"lstDIS", 0}, {"lstHopList", 2}};
+    for (const char *name : {"lstPING", "lstDIS", "lstHopList"}) {
+        auto *list = find<QTreeView>(name);
+        QAbstractItemModel *model = list->model();
+        const int before = list->header()->sectionSize(0);
+        ASSERT_TRUE(model->insertRow(0));
+        model->setData(model->index(0, 0), QStringLiteral("10.0.0.1"));
+        EXPECT_EQ(list->header()->sectionSize(0), before) << name;
+        for (const QString &text : {zoned, address}) {
+            ASSERT_TRUE(model->insertRow(0));
+            for (const Cell &cell : cells) {
+                if (QString::fromLatin1(cell.list) == QLatin1String(name)) {
+                    model->setData(model->index(0, cell.column), text);
+                }
+            }
+        }
+    }
+    const auto expectWhole = [&](const std::string &where) {
+        for (const Cell &cell : cells) {
+            SCOPED_TRACE(where + ", " + cell.list + " column " + std::to_string(cell.column));
+            auto *list = find<QTreeView>(cell.list);
+            const QModelIndex index = list->model()->index(0, cell.column);
+            ASSERT_EQ(index.data().toString(), address);
+            EXPECT_GE(list->header()->sectionSize(cell.column), list->sizeHintForIndex(index).width());
+        }
+    };
+    expectWhole("added");
+    for (const int points : {8, 10, 11}) {
+        window->setListFontSize(points);
+        QCoreApplication::processEvents();
+        expectWhole(std::to_string(points) + " points");
+    }
+    window->resize(window->size() + QSize(40, 0));
+    QCoreApplication::processEvents();
+    expectWhole("resized");
+}
+
 }  // namespace
 }  // namespace kox::test
