@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -147,8 +149,8 @@ TEST_F(ToolPagesTest, ThePagesPickersAndListsAreTheBasesToFill) {
     EXPECT_EQ(hosts->font().pointSize(), hostPoints);
 }
 
-// Every host box shows a full IPv6 address whole, at the window's font and
-// at larger ones, on its page.
+// Every host box, and the range boxes of the discovery, shows a full IPv6
+// address whole, at the window's font and at larger ones, on its page.
 TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhole) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -158,27 +160,42 @@ TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhole) {
         QFont font = initial;
         font.setPointSizeF(points);
         window->setFont(font);
-        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboSNMP", "CboGraph", "CboScript"}) {
+        for (const char *name :
+             {"CboPHost", "CboHosts", "CboTHost", "CboSNMP", "CboGraph", "CboScript", "txtStart", "txtEnd"}) {
             SCOPED_TRACE(std::string(name) + " at " + std::to_string(points) + " points");
-            QComboBox *picker = find<QComboBox>(name);
+            QWidget *box = find<QWidget>(name);
             const TabPage *page = nullptr;
-            for (QWidget *w = picker; w && !page; w = w->parentWidget()) {
+            for (QWidget *w = box; w && !page; w = w->parentWidget()) {
                 page = qobject_cast<const TabPage *>(w);
             }
             ASSERT_NE(page, nullptr);
             window->findChild<TabFrame *>()->showPage(page->tab().key);
-            picker->setEditText(address);
-            QCoreApplication::processEvents();
+            int room = 0;
+            if (auto *picker = qobject_cast<QComboBox *>(box)) {
+                picker->setEditText(address);
+                QCoreApplication::processEvents();
+                room = picker->lineEdit()->width();
+            } else {
+                auto *edit = qobject_cast<QLineEdit *>(box);
+                ASSERT_NE(edit, nullptr);
+                edit->setText(address);
+                QCoreApplication::processEvents();
+                QStyleOptionFrame option;
+                option.initFrom(edit);
+                option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+                room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width();
+            }
             // A line edit draws its text two pixels in from each side.
-            EXPECT_GE(picker->lineEdit()->width() - 4, picker->fontMetrics().horizontalAdvance(address));
-            EXPECT_TRUE(page->rect().contains(QRect(picker->mapTo(page, QPoint()), picker->size())));
+            EXPECT_GE(room - 4, box->fontMetrics().horizontalAdvance(address));
+            EXPECT_TRUE(page->rect().contains(QRect(box->mapTo(page, QPoint()), box->size())));
         }
     }
 }
 
 // A result list's column holding an IPv6 address shows it whole at every
 // font size of the log font menu and after the page gives its columns new
-// widths; columns of names and dotted addresses keep the page's widths.
+// widths, as the script terminal's host list does; columns of names and
+// dotted addresses keep the page's widths.
 TEST_F(ToolPagesTest, ResultListColumnsShowIPv6AddressesWhole) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -188,14 +205,16 @@ TEST_F(ToolPagesTest, ResultListColumnsShowIPv6AddressesWhole) {
         const char *list;
         int column;
     };
-    const Cell cells[] = {{"lstPING", 0}, {"lstPING", 2}, {"lstDIS", 0}, {"lstHopList", 2}};
-    for (const char *name : {"lstPING", "lstDIS", "lstHopList"}) {
+    const Cell cells[] = {{"lstPING", 0}, {"lstPING", 2}, {"lstDIS", 0}, {"lstHopList", 2}, {"ListView3", 0}};
+    for (const char *name : {"lstPING", "lstDIS", "lstHopList", "ListView3"}) {
         auto *list = find<QTreeView>(name);
         QAbstractItemModel *model = list->model();
         const int before = list->header()->sectionSize(0);
         ASSERT_TRUE(model->insertRow(0));
         model->setData(model->index(0, 0), QStringLiteral("10.0.0.1"));
-        EXPECT_EQ(list->header()->sectionSize(0), before) << name;
+        if (list->header()->sectionResizeMode(0) == QHeaderView::Interactive) {
+            EXPECT_EQ(list->header()->sectionSize(0), before) << name;
+        }
         for (const QString &text : {zoned, address}) {
             ASSERT_TRUE(model->insertRow(0));
             for (const Cell &cell : cells) {
