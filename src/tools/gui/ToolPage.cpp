@@ -40,7 +40,7 @@ bool ToolPage::running() const {
 
 void ToolPage::addHostPicker(QComboBox *picker) {
     m_hostPickers << picker;
-    fitWidestAddress(picker);
+    fitWidestAddressWhereRoom(picker);
 }
 
 void ToolPage::addHostChecklist(QTreeWidget *list) {

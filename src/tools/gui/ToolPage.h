@@ -62,7 +62,7 @@ protected:
     }
 
     // An editable box that lists the host file's hosts; it keeps the width a
-    // full IPv6 address needs.
+    // full IPv6 address needs wherever its row has room for it.
     void addHostPicker(QComboBox *picker);
     // A list with one row per host (the host, its description) and a tick box
     // in front of each, unticked.

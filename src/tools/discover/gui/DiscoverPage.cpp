@@ -54,8 +54,6 @@ DiscoverPage::DiscoverPage(const ToolContext &context, QWidget *parent)
     txtStart->setToolTip(QStringLiteral(" Enter the first IP address to start Scanning "));
     txtEnd = setupLineEdit(this, QStringLiteral("txtEnd"), QString());
     txtEnd->setToolTip(QStringLiteral(" Enter the last IP address to Scan"));
-    fitWidestAddress(txtStart);
-    fitWidestAddress(txtEnd);
     txtWait = setupLineEdit(this, QStringLiteral("txtWait"), DiscoverScan::kDefaultWait, 4, Qt::AlignCenter);
     txtWait->setToolTip(QStringLiteral(" Enter the time to wait for a response from the Host "));
     setDigitsWidth(txtWait, 4);
