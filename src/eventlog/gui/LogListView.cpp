@@ -31,13 +31,20 @@ LogListView::LogListView(LogTable &table, SortSettings &sort, Qt::SortOrder text
             [this](const QPoint &pos) { Q_EMIT menuRequested(viewport()->mapToGlobal(pos)); });
     connect(&table, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { rowsArrived(first, last); });
-    // Rows gone (trimmed, cleared) may take the widest address with them.
+    // Rows going (trimmed, cleared) may take the widest address with them.
+    connect(&table, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) {
+                m_widestGoing = m_addressNeed > 0 && addressNeed(first, last) >= m_addressNeed;
+            });
     const auto reshare = [this] {
-        if (m_addressNeed > 0 && m_followsWidth) {
+        if (m_widestGoing && m_followsWidth) {
             shareColumns();
         }
+        m_widestGoing = false;
     };
     connect(&table, &QAbstractItemModel::rowsRemoved, this, reshare);
+    connect(&table, &QAbstractItemModel::modelAboutToBeReset, this,
+            [this] { m_widestGoing = m_addressNeed > 0; });
     connect(&table, &QAbstractItemModel::modelReset, this, reshare);
 }
 

@@ -56,7 +56,8 @@ private:
     LogTable &m_table;
     LogColumnSort m_columnSort;
     bool m_followsWidth = true;
-    int m_addressNeed = 0;  // addressNeed() when the columns were last shared
+    int m_addressNeed = 0;       // addressNeed() when the columns were last shared
+    bool m_widestGoing = false;  // rows being removed hold the widest address
 };
 
 }  // namespace kox
