@@ -144,7 +144,10 @@ void decodeAsVersion3(const QByteArray &datagram, quint8 choice) {
 
 // A version 3 request under every level, once the engine is known, reads
 // back as the request it was made from.
-void roundTripVersion3(const kox::SnmpMessage &message, quint8 choice) {
+void roundTripVersion3(const kox::SnmpMessage &asked, quint8 choice) {
+    // Message IDs are 0 to 2^31 - 1; the session's count from 1.
+    kox::SnmpMessage message = asked;
+    message.RequestId &= 0x7FFFFFFF;
     const QString host = QStringLiteral("10.77.0.3");
     if (!engine().engine(host)) {
         kox::SnmpV3Message report;
