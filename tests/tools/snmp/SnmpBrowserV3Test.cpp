@@ -1,5 +1,6 @@
 #include "SnmpRig.h"
 
+#include "common/SimClock.h"
 #include "common/SystemClock.h"
 #include "desktop/KeychainSecretStore.h"
 #include "snmp/SnmpMessage.h"
@@ -76,13 +77,15 @@ protected:
         net.reset();
     }
 
-    static void prepare(SnmpRig<SystemClock> &rig, const SnmpAgent::V3User &user, const QString &level) {
+    template <typename C>
+    static void prepare(SnmpRig<C> &rig, const SnmpAgent::V3User &user, const QString &level) {
         rig.panel.host = agent->address();
         rig.panel.version = QStringLiteral("3");
         rig.panel.community = QString();  // not used by version 3
         rig.panel.v3 = fieldsOf(user, level);
     }
-    static void run(SnmpRig<SystemClock> &rig, QCoro::Task<> (SnmpBrowser::*command)()) {
+    template <typename C>
+    static void run(SnmpRig<C> &rig, QCoro::Task<> (SnmpBrowser::*command)()) {
         rig.start(command);
         ASSERT_TRUE(spinUntil([&] { return rig.done; }, 60s));
         EXPECT_FALSE(rig.panel.busy);
@@ -216,6 +219,31 @@ TEST_F(SnmpBrowserV3, EachRefusalShowsItsOwnMessage) {
         EXPECT_EQ(values[1], QStringLiteral("***"));
         ASSERT_EQ(rig.log.size(), 1);
         EXPECT_EQ(rig.log[0].cells, QStringList({c.message, kSysDescr, agent->address(), QString()}));
+    }
+}
+
+// The session follows the agent's clock from its replies; when ours has run
+// far ahead (here the simulated clock, 20 minutes on), the agent's Report of
+// time brings its clock and the request goes once more, unseen by the user.
+TEST_F(SnmpBrowserV3, ARequestOutsideTheTimeWindowGoesOnceMore) {
+    for (const QString &level : {QStringLiteral("authNoPriv"), QStringLiteral("authPriv")}) {
+        SCOPED_TRACE(level.toStdString());
+        SnmpRig<SimClock> rig;
+        prepare(rig, SnmpAgent::v3User(level), level);
+        rig.panel.oid = kSysDescr;
+        run(rig, &SnmpBrowser::GetCurrent);
+        ASSERT_TRUE(spinUntil([&] { return rig.values().size() == 2; }, 10s));
+        EXPECT_EQ(rig.requestsSent(), 2);  // discovery, then the request
+        rig.clock.advance(std::chrono::minutes(20));
+        run(rig, &SnmpBrowser::GetCurrent);
+        ASSERT_TRUE(spinUntil([&] { return rig.values().size() == 4; }, 10s));
+        EXPECT_EQ(rig.values()[0], SnmpAgent::Description);
+        EXPECT_EQ(rig.requestsSent(), 4);  // refused as out of time, then answered
+        EXPECT_EQ(rig.log.size(), 2);
+        // In step again: one request.
+        run(rig, &SnmpBrowser::GetCurrent);
+        ASSERT_TRUE(spinUntil([&] { return rig.values().size() == 6; }, 10s));
+        EXPECT_EQ(rig.requestsSent(), 5);
     }
 }
 
