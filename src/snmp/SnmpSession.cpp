@@ -305,15 +305,8 @@ QCoro::Task<SnmpReply> SnmpSession::request(SnmpRequest request, RunToken token)
     abandonPending();
     message.RequestId = takeRequestId();
     reply.RequestId = message.RequestId;
-    m_winsock->setRemotePort(SnmpPort);
-    m_winsock->setRemoteHost(request.Host.trimmed());
-    m_sendError = false;
-    m_sending = true;
-    m_winsock->SendData(EncodeSnmpMessage(message));
-    m_sending = false;
-    if (m_sendError) {
+    if (!send(request, EncodeSnmpMessage(message))) {
         reply.Outcome = SnmpOutcome::SendFailed;
-        Q_EMIT sendFailed(SnmpConnectionErrorText);
         co_return reply;
     }
 
