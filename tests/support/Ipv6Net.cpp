@@ -1,0 +1,138 @@
+#include "support/Ipv6Net.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace kox::test {
+
+namespace {
+
+constexpr qint64 kSettleLimitMs = 10000;
+
+void addAddress(NetNs &net, const QString &ns, const QString &address, const QString &ifName) {
+    net.exec(ns, {"ip", "-6", "addr", "add", address + "/64", "dev", ifName, "nodad"});
+}
+
+void addRoute6(NetNs &net, const QString &ns, const QString &prefix, const QString &via) {
+    net.exec(ns, {"ip", "-6", "route", "replace", prefix, "via", via});
+}
+
+void makeRouter(NetNs &net, const QString &ns) {
+    net.sysctl(ns, QStringLiteral("net.ipv6.conf.all.forwarding"), QStringLiteral("1"));
+    net.sysctl(ns, QStringLiteral("net.ipv6.icmp.ratelimit"), QStringLiteral("0"));
+}
+
+// Links made from now on in the namespace skip duplicate address detection
+// (the test's own namespace is left as it is).
+void withoutDad(NetNs &net, const QString &ns) {
+    if (ns != NetNs::Self) {
+        net.sysctl(ns, QStringLiteral("net.ipv6.conf.default.accept_dad"), QStringLiteral("0"));
+    }
+}
+
+// Waits (bounded) until the links' link-local addresses have passed duplicate
+// address detection: until then neighbour discovery from them goes unanswered,
+// and the first echoes through a fresh router are lost.
+void waitUntilSettled(NetNs &net, const std::vector<NetNs::Link> &links) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (const NetNs::Link &l : links) {
+        for (const auto &[ns, ifName] : {std::pair{l.nearNs, l.nearIf}, std::pair{l.farNs, l.farIf}}) {
+            while (
+                !net.exec(ns, {"ip", "-6", "addr", "show", "dev", ifName, "tentative"}).trimmed().isEmpty()) {
+                if (elapsed.elapsed() > kSettleLimitMs) {
+                    throw std::runtime_error("Ipv6Net: " + ifName.toStdString() + " stays tentative");
+                }
+                QThread::msleep(50);
+            }
+        }
+    }
+}
+
+// A namespace whose links skip duplicate address detection from the start.
+QString addNamespaceWithoutDad(NetNs &net) {
+    const QString ns = net.addNamespace();
+    withoutDad(net, ns);
+    return ns;
+}
+
+// A peer as NetNs::addPeer makes it, in a namespace without duplicate address
+// detection.
+NetNs::Peer addPeerWithoutDad(NetNs &net, const QString &origin) {
+    withoutDad(net, origin);
+    NetNs::Peer p;
+    p.ns = addNamespaceWithoutDad(net);
+    p.link = net.link(origin, p.ns);
+    p.address = p.link.farAddress;
+    p.gateway = p.link.nearAddress;
+    net.addRoute(p.ns, QStringLiteral("default"), p.gateway);
+    return p;
+}
+
+}  // namespace
+
+Ipv6Link addIpv6(NetNs &net, const NetNs::Link &link) {
+    Ipv6Link l;
+    const QString base = QStringLiteral("fd00:77:%1::").arg(link.k);
+    l.nearAddress = base + "1";
+    l.farAddress = base + "2";
+    l.prefix = base + "/64";
+    addAddress(net, link.nearNs, l.nearAddress, link.nearIf);
+    addAddress(net, link.farNs, l.farAddress, link.farIf);
+    return l;
+}
+
+Ipv6Peer addIpv6Peer(NetNs &net, const QString &origin) {
+    Ipv6Peer p;
+    p.peer = addPeerWithoutDad(net, origin);
+    const Ipv6Link l = addIpv6(net, p.peer.link);
+    p.address = l.farAddress;
+    p.gateway = l.nearAddress;
+    addRoute6(net, p.peer.ns, QStringLiteral("default"), p.gateway);
+    waitUntilSettled(net, {p.peer.link});
+    return p;
+}
+
+Ipv6RouterChain addIpv6RouterChain(NetNs &net, const QString &origin) {
+    Ipv6RouterChain c;
+    // As NetNs::addRouterChain makes it, without duplicate address detection.
+    NetNs::RouterChain &n = c.chain;
+    n.r1 = addPeerWithoutDad(net, origin);
+    n.l1 = n.r1.link;
+    n.r2 = addNamespaceWithoutDad(net);
+    n.l2 = net.link(n.r1.ns, n.r2);
+    n.targetNs = addNamespaceWithoutDad(net);
+    n.l3 = net.link(n.r2, n.targetNs);
+    n.r2Address = n.l2.farAddress;
+    n.target = n.l3.farAddress;
+    net.addRoute(origin, n.l2.subnet, n.l1.farAddress);
+    net.addRoute(origin, n.l3.subnet, n.l1.farAddress);
+    net.addRoute(n.r1.ns, n.l3.subnet, n.l2.farAddress);
+    net.addRoute(n.r2, QStringLiteral("default"), n.l2.nearAddress);
+    net.addRoute(n.targetNs, QStringLiteral("default"), n.l3.nearAddress);
+    for (const QString &r : {n.r1.ns, n.r2}) {
+        net.sysctl(r, QStringLiteral("net.ipv4.ip_forward"), QStringLiteral("1"));
+        net.sysctl(r, QStringLiteral("net.ipv4.icmp_ratelimit"), QStringLiteral("0"));
+    }
+    const Ipv6Link l1 = addIpv6(net, n.l1);
+    const Ipv6Link l2 = addIpv6(net, n.l2);
+    const Ipv6Link l3 = addIpv6(net, n.l3);
+    c.r1Address = l1.farAddress;
+    c.r2Address = l2.farAddress;
+    c.target = l3.farAddress;
+    addRoute6(net, origin, l2.prefix, l1.farAddress);
+    addRoute6(net, origin, l3.prefix, l1.farAddress);
+    addRoute6(net, n.r1.ns, l3.prefix, l2.farAddress);
+    addRoute6(net, n.r2, QStringLiteral("default"), l2.nearAddress);
+    addRoute6(net, n.targetNs, QStringLiteral("default"), l3.nearAddress);
+    makeRouter(net, n.r1.ns);
+    makeRouter(net, n.r2);
+    waitUntilSettled(net, {n.l1, n.l2, n.l3});
+    return c;
+}
+
+}  // namespace kox::test
