@@ -135,4 +135,14 @@ Ipv6RouterChain addIpv6RouterChain(NetNs &net, const QString &origin) {
     return c;
 }
 
+QString linkLocalOf(NetNs &net, const QString &ns, const QString &ifName) {
+    const QString out = net.exec(ns, {"ip", "-6", "-o", "addr", "show", "dev", ifName, "scope", "link"});
+    const QStringList words = out.simplified().split(' ');
+    const qsizetype at = words.indexOf(QStringLiteral("inet6"));
+    if (at < 0 || at + 1 >= words.size()) {
+        throw std::runtime_error("Ipv6Net: no link-local address on " + ifName.toStdString());
+    }
+    return words[at + 1].section('/', 0, 0);
+}
+
 }  // namespace kox::test

@@ -39,4 +39,7 @@ struct Ipv6RouterChain {
 };
 Ipv6RouterChain addIpv6RouterChain(NetNs &net, const QString &origin);
 
+// The link-local address of an interface (without its zone).
+QString linkLocalOf(NetNs &net, const QString &ns, const QString &ifName);
+
 }  // namespace kox::test

@@ -146,6 +146,9 @@ TEST(PingTool, IPv6HostsEachAddTheirRow) {
     const auto silent = test::addIpv6Peer(net.net, net.origin);
     net.net.makeSilent(silent.peer.ns);
     const QString name = QStringLiteral("v6only.korvane.test");
+    // The peer's link-local address, with the zone of the origin's side of the link.
+    const QString linkLocal = test::linkLocalOf(net.net, answering.peer.ns, answering.peer.link.farIf) + "%" +
+                              answering.peer.link.nearIf;
     const QString kNoMac = PingTool::kNoMac;
     const struct Case {
         QString host, status, resolved, mac, delay;
@@ -153,6 +156,7 @@ TEST(PingTool, IPv6HostsEachAddTheirRow) {
         {"::1", kSuccess, "ip6-loopback", kNoMac, kRoundTrip},
         {name, kSuccess, answering.address, net.macOf(answering.peer), kRoundTrip},
         {answering.address, kSuccess, name, net.macOf(answering.peer), kRoundTrip},
+        {linkLocal, kSuccess, "Unresolved", net.macOf(answering.peer), kRoundTrip},
         {silent.address, kTimedOut, "Unresolved", kNoMac, "Timeout"},
     };
     Rig<SystemClock> rig;
