@@ -146,8 +146,8 @@ std::optional<Icmp6Reply> Icmp6Reply::fromMessage(const unsigned char *data, std
     if (next != kProtocolIcmp6 || offset + kIcmpHeader > innerSize || inner[offset] != EchoRequestType) {
         return std::nullopt;
     }
-    Q_IPV6ADDR destination;
-    std::memcpy(destination.c, inner + 24, sizeof destination.c);
+    std::array<quint8, 16> destination;
+    std::memcpy(destination.data(), inner + 24, destination.size());
     reply.destination = destination;
     reply.identifier = be16(inner + offset + 4);
     reply.sequence = be16(inner + offset + 6);

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QHostAddress>
 #include <QtGlobal>
+
+#include <array>
 
 #include <cstddef>
 #include <optional>
@@ -65,7 +66,7 @@ struct Icmp6Reply {
     int code = 0;
     // The echo request answered: where it was going (nothing for an echo
     // reply, which comes from there), its identifier and sequence number.
-    std::optional<Q_IPV6ADDR> destination;
+    std::optional<std::array<quint8, 16>> destination;
     quint16 identifier = 0;
     quint16 sequence = 0;
 

@@ -464,7 +464,8 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readRaw6(const Q_IPV6ADDR &destina
             continue;
         }
         const bool forUs = reply->isEchoReply() ? sameAddress(from.sin6_addr, destination)
-                                                : std::memcmp(reply->destination->c, destination.c, 16) == 0;
+                                                : std::memcmp(reply->destination->data(), destination.c,
+                                                              sizeof destination.c) == 0;
         if (forUs) {
             found = Answer{reply->isEchoReply() ? 0U : statusOfIcmpError(AF_INET6, reply->type, reply->code),
                            0, nodeOf(from)};
