@@ -616,6 +616,48 @@ TEST_P(Echo6, OnlyTheOwnReplyCounts) {
     EXPECT_EQ(answer->from, 0u);
 }
 
+// The echo carries "hello", or the caller's payload, over IPv6 too: a raw
+// ICMPv6 socket in the peer's namespace (whose kernel leaves echoes alone)
+// notes each request's data and answers it.
+TEST_P(Echo6, CarriesHelloOrTheCallersPayload) {
+    const auto peer = test::addIpv6Peer(net, origin);
+    net.sysctl(peer.peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
+    int fd = -1;
+    net.inNamespace(peer.peer.ns, [&] {
+        fd = ::socket(AF_INET6, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMPV6);
+    });
+    ASSERT_GE(fd, 0);
+    QByteArray lastPayload;
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        for (int i = 0; i < 64; ++i) {
+            unsigned char buf[2048];
+            sockaddr_in6 from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t n =
+                ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+            if (n < 0) {
+                return;
+            }
+            if (n < 8 || buf[0] != 128) {
+                continue;  // not an echo request
+            }
+            lastPayload = QByteArray(reinterpret_cast<const char *>(buf + 8), n - 8);
+            buf[0] = 129;  // the kernel writes the checksum
+            ::sendto(fd, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr *>(&from), fromLen);
+        }
+    });
+    for (const QByteArray &payload : {QByteArray(), QByteArray(32, 'a')}) {
+        EchoReply reply;
+        const qint32 status =
+            payload.isEmpty() ? pingNow(peer.address, 2000, reply) : pingWith(peer.address, payload, reply);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(lastPayload, payload.isEmpty() ? QByteArray("hello") : payload);
+        EXPECT_EQ(from(reply), peer.address);
+    }
+    ::close(fd);
+}
+
 INSTANTIATE_TEST_SUITE_P(SocketKinds, Echo6, ::testing::Values(Kind::Datagram, Kind::Raw),
                          [](const auto &info) { return info.param == Kind::Datagram ? "Datagram" : "Raw"; });
 
