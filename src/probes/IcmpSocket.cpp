@@ -76,10 +76,10 @@ constexpr IcmpErrorStatus kIcmpErrorStatus[] = {
     // Host, host unknown or isolated, and the administrative filters (codes
     // 10, 13 to 15): the host itself cannot be reached.
     {AF_INET, IcmpReply::DestUnreachableType, kAnyCode, 11003},
-    {AF_INET, IcmpReply::TimeExceededType, 1, 11014},         // fragment reassembly time exceeded
-    {AF_INET, IcmpReply::TimeExceededType, kAnyCode, 11013},  // time to live exceeded in transit
-    {AF_INET, IcmpReply::ParameterProblemType, kAnyCode, 11015},
-    {AF_INET, IcmpReply::SourceQuenchType, kAnyCode, 11016},
+    {AF_INET, IcmpReply::TimeExceededType, 1, 11014},             // fragment reassembly time exceeded
+    {AF_INET, IcmpReply::TimeExceededType, kAnyCode, 11013},      // time to live exceeded in transit
+    {AF_INET, IcmpReply::ParameterProblemType, kAnyCode, 11015},  // a bad header field or option
+    {AF_INET, IcmpReply::SourceQuenchType, kAnyCode, 11016},      // a router or host short of buffers
 
     {AF_INET6, Icmp6Reply::DestUnreachableType, 0, 11002},  // no route to the destination
     // Administratively prohibited: a filter, as IPv4's filters are a host unreachable.
@@ -91,9 +91,9 @@ constexpr IcmpErrorStatus kIcmpErrorStatus[] = {
     {AF_INET6, Icmp6Reply::DestUnreachableType, 6, 11003},         // reject route to the destination
     {AF_INET6, Icmp6Reply::DestUnreachableType, 7, 11012},         // error in the source routing header
     {AF_INET6, Icmp6Reply::DestUnreachableType, kAnyCode, 11003},  // codes defined later
-    {AF_INET6, Icmp6Reply::PacketTooBigType, kAnyCode, 11009},
-    {AF_INET6, Icmp6Reply::TimeExceededType, 1, 11014},         // fragment reassembly time exceeded
-    {AF_INET6, Icmp6Reply::TimeExceededType, kAnyCode, 11013},  // hop limit exceeded in transit
+    {AF_INET6, Icmp6Reply::PacketTooBigType, kAnyCode, 11009},     // larger than a link's MTU on the way
+    {AF_INET6, Icmp6Reply::TimeExceededType, 1, 11014},            // fragment reassembly time exceeded
+    {AF_INET6, Icmp6Reply::TimeExceededType, kAnyCode, 11013},     // hop limit exceeded in transit
     // An unrecognised next header: IPv6's way of saying the protocol is unreachable.
     {AF_INET6, Icmp6Reply::ParameterProblemType, 1, 11004},
     {AF_INET6, Icmp6Reply::ParameterProblemType, kAnyCode, 11015},  // erroneous header, unknown option
