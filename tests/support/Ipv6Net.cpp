@@ -121,6 +121,7 @@ Ipv6RouterChain addIpv6RouterChain(NetNs &net, const QString &origin) {
     const Ipv6Link l1 = addIpv6(net, n.l1);
     const Ipv6Link l2 = addIpv6(net, n.l2);
     const Ipv6Link l3 = addIpv6(net, n.l3);
+    c.originAddress = l1.nearAddress;
     c.r1Address = l1.farAddress;
     c.r2Address = l2.farAddress;
     c.target = l3.farAddress;

@@ -33,9 +33,10 @@ Ipv6Peer addIpv6Peer(NetNs &net, const QString &origin);
 // well: both routers forward IPv6 and send ICMPv6 errors without rate limit.
 struct Ipv6RouterChain {
     NetNs::RouterChain chain;
-    QString r1Address;  // r1's address towards origin
-    QString r2Address;  // r2's address towards r1
-    QString target;     // the far end's address
+    QString originAddress;  // origin's address towards r1
+    QString r1Address;      // r1's address towards origin
+    QString r2Address;      // r2's address towards r1
+    QString target;         // the far end's address
 };
 Ipv6RouterChain addIpv6RouterChain(NetNs &net, const QString &origin);
 
