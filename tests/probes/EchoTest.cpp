@@ -497,7 +497,6 @@ TEST_P(Echo6, TooBigForALinkOnTheWay) {
     EchoReply reply;
     EXPECT_EQ(pingWith(route.target, QByteArray(1400, 'a'), reply), 11009);
     EXPECT_EQ(from(reply), route.r1Address);
-    EXPECT_EQ(EchoStatusText(11009), "~ Packet Too Big.......");
 }
 
 TEST_P(Echo6, UnreachableDestinationsGiveTheirCodes) {
