@@ -113,7 +113,7 @@ TEST(ScanPass, IcmpCheckOverIPv6) {
     const QString origin = net.addNamespace();
     const auto peer = addIpv6Peer(net, origin);
     const auto silent6 = addIpv6Peer(net, origin);
-    net.makeSilent(silent6.peer.ns);
+    net.makeSilent(silent6.ns);
     const auto silent4 = net.addPeer(origin);
     net.makeSilent(silent4.ns);
     const QString name = QStringLiteral("v6only-%1.korvane.test").arg(QCoreApplication::applicationPid());
@@ -123,11 +123,11 @@ TEST(ScanPass, IcmpCheckOverIPv6) {
     rig.settings.Ping = QStringLiteral("True");
     rig.settings.Log = QStringLiteral("True");
     rig.hosts({{"::1", QStringLiteral("loopback")},
-               {peer.address, QStringLiteral("peer")},
+               {peer.address6, QStringLiteral("peer")},
                {name, QStringLiteral("named")},
-               {silent6.address, QStringLiteral("silent6")},
+               {silent6.address6, QStringLiteral("silent6")},
                {silent4.address, QStringLiteral("silent4")}});
-    withHostsFile(peer.address + " " + name + "\n", [&] { net.inNamespace(origin, [&] { runPass(rig); }); });
+    withHostsFile(peer.address6 + " " + name + "\n", [&] { net.inNamespace(origin, [&] { runPass(rig); }); });
     ASSERT_EQ(rig.outcome, MonitorEngine::PassOutcome::Completed);
 
     for (int row : {0, 1, 2}) {
@@ -146,7 +146,7 @@ TEST(ScanPass, IcmpCheckOverIPv6) {
 
     // Newest first.
     ASSERT_EQ(rig.log.size(), 5);
-    const QStringList hosts{silent4.address, silent6.address, name, peer.address, "::1"};
+    const QStringList hosts{silent4.address, silent6.address6, name, peer.address6, "::1"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rig.log.at(i).Host, hosts[i]) << i;
     }

@@ -445,7 +445,7 @@ protected:
 TEST_P(Echo6, LoopbackAndPeerAnswerSilentPeerTimesOut) {
     const auto peer = test::addIpv6Peer(net, origin);
     const auto silent = test::addIpv6Peer(net, origin);
-    net.makeSilent(silent.peer.ns);
+    net.makeSilent(silent.ns);
     const struct {
         QString address;
         qint32 status;
@@ -453,8 +453,8 @@ TEST_P(Echo6, LoopbackAndPeerAnswerSilentPeerTimesOut) {
     } cases[] = {
         {"::1", 0, "::1"},
         {"[::1]", 0, "::1"},
-        {peer.address, 0, peer.address},
-        {silent.address, 11010, ""},
+        {peer.address6, 0, peer.address6},
+        {silent.address6, 11010, ""},
     };
     for (const auto &c : cases) {
         EchoReply reply;
@@ -500,19 +500,19 @@ TEST_P(Echo6, TooBigForALinkOnTheWay) {
 }
 
 TEST_P(Echo6, UnreachableDestinationsGiveTheirCodes) {
-    using Setup = std::function<void(const test::Ipv6Peer &router, const QString &prefix)>;
+    using Setup = std::function<void(const NetNs::Peer &router, const QString &prefix)>;
     const auto routeType = [this](const char *type) {
-        return Setup([this, type](const test::Ipv6Peer &r, const QString &p) {
-            net.exec(r.peer.ns, {"ip", "-6", "route", "add", type, p});
+        return Setup([this, type](const NetNs::Peer &r, const QString &p) {
+            net.exec(r.ns, {"ip", "-6", "route", "add", type, p});
         });
     };
     const auto reject = [this](const char *icmpv6Type) {
-        return Setup([this, icmpv6Type](const test::Ipv6Peer &r, const QString &) {
-            net.nftRule(r.peer.ns, "forward", {"reject", "with", "icmpv6", "type", icmpv6Type});
+        return Setup([this, icmpv6Type](const NetNs::Peer &r, const QString &) {
+            net.nftRule(r.ns, "forward", {"reject", "with", "icmpv6", "type", icmpv6Type});
         });
     };
     const auto localRouteType = [this](const char *type) {
-        return Setup([this, type](const test::Ipv6Peer &, const QString &p) {
+        return Setup([this, type](const NetNs::Peer &, const QString &p) {
             net.exec(origin, {"ip", "-6", "route", "replace", type, p});
         });
     };
@@ -536,15 +536,15 @@ TEST_P(Echo6, UnreachableDestinationsGiveTheirCodes) {
     };
     for (const auto &c : cases) {
         const auto router = test::addIpv6Peer(net, origin);
-        net.sysctl(router.peer.ns, "net.ipv6.conf.all.forwarding", "1");
-        net.sysctl(router.peer.ns, "net.ipv6.icmp.ratelimit", "0");
+        net.sysctl(router.ns, "net.ipv6.conf.all.forwarding", "1");
+        net.sysctl(router.ns, "net.ipv6.icmp.ratelimit", "0");
         const QString k = net.reserveSubnet().section('.', 2, 2);
-        const QString prefix = QStringLiteral("fd00:77:%1::/64").arg(k);
-        net.exec(origin, {"ip", "-6", "route", "add", prefix, "via", router.address});
+        const QString prefix = QStringLiteral("fd77:%1::/64").arg(k);
+        net.exec(origin, {"ip", "-6", "route", "add", prefix, "via", router.address6});
         c.setup(router, prefix);
         EchoReply reply;
-        EXPECT_EQ(pingNow(QStringLiteral("fd00:77:%1::9").arg(k), 2000, reply), c.status) << c.name;
-        EXPECT_EQ(from(reply), c.fromRouter ? router.address : QString()) << c.name;
+        EXPECT_EQ(pingNow(QStringLiteral("fd77:%1::9").arg(k), 2000, reply), c.status) << c.name;
+        EXPECT_EQ(from(reply), c.fromRouter ? router.address6 : QString()) << c.name;
     }
 }
 
@@ -555,11 +555,11 @@ TEST_P(Echo6, OnlyTheOwnReplyCounts) {
     const auto other = test::addIpv6Peer(net, origin);
     // The peer's kernel leaves the echo unanswered; it still answers neighbour
     // solicitations, so its forged replies can go out.
-    net.sysctl(peer.peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
+    net.sysctl(peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
     std::unique_ptr<IcmpSocket> socket;
     net.inNamespace(origin, [&] { socket = IcmpSocket::openFor(AF_INET6); });
     ASSERT_TRUE(socket);
-    const QHostAddress target(peer.address);
+    const QHostAddress target(peer.address6);
     const quint16 seq = 4242;
     ASSERT_FALSE(socket->sendEcho(target, seq, "hello"));
     const quint16 id = socket->identifier();
@@ -571,8 +571,8 @@ TEST_P(Echo6, OnlyTheOwnReplyCounts) {
         net.inNamespace(ns, [&] { fd = ::socket(AF_INET6, SOCK_RAW, IPPROTO_ICMPV6); });
         return fd;
     };
-    const int fromPeer = forger(peer.peer.ns);
-    const int fromOther = forger(other.peer.ns);
+    const int fromPeer = forger(peer.ns);
+    const int fromOther = forger(other.ns);
     ASSERT_GE(fromPeer, 0);
     ASSERT_GE(fromOther, 0);
     const auto forgeReply = [&](int fd, const QString &to, quint16 fid, quint16 fseq) {
@@ -599,13 +599,13 @@ TEST_P(Echo6, OnlyTheOwnReplyCounts) {
         ::poll(&pfd, 1, 200);
         return socket->readAnswer(target, seq);
     };
-    forgeReply(fromPeer, peer.gateway, id, seq - 1);
+    forgeReply(fromPeer, peer.gateway6, id, seq - 1);
     EXPECT_FALSE(waitAndRead());
-    forgeReply(fromPeer, peer.gateway, static_cast<quint16>(id + 1), seq);
+    forgeReply(fromPeer, peer.gateway6, static_cast<quint16>(id + 1), seq);
     EXPECT_FALSE(waitAndRead());
-    forgeReply(fromOther, other.gateway, id, seq);  // the right echo from the wrong node
+    forgeReply(fromOther, other.gateway6, id, seq);  // the right echo from the wrong node
     EXPECT_FALSE(waitAndRead());
-    forgeReply(fromPeer, peer.gateway, id, seq);
+    forgeReply(fromPeer, peer.gateway6, id, seq);
     const auto answer = waitAndRead();
     ::close(fromPeer);
     ::close(fromOther);
@@ -620,11 +620,10 @@ TEST_P(Echo6, OnlyTheOwnReplyCounts) {
 // notes each request's data and answers it.
 TEST_P(Echo6, CarriesHelloOrTheCallersPayload) {
     const auto peer = test::addIpv6Peer(net, origin);
-    net.sysctl(peer.peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
+    net.sysctl(peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
     int fd = -1;
-    net.inNamespace(peer.peer.ns, [&] {
-        fd = ::socket(AF_INET6, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMPV6);
-    });
+    net.inNamespace(
+        peer.ns, [&] { fd = ::socket(AF_INET6, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMPV6); });
     ASSERT_GE(fd, 0);
     QByteArray lastPayload;
     QSocketNotifier notifier(fd, QSocketNotifier::Read);
@@ -649,10 +648,10 @@ TEST_P(Echo6, CarriesHelloOrTheCallersPayload) {
     for (const QByteArray &payload : {QByteArray(), QByteArray(32, 'a')}) {
         EchoReply reply;
         const qint32 status =
-            payload.isEmpty() ? pingNow(peer.address, 2000, reply) : pingWith(peer.address, payload, reply);
+            payload.isEmpty() ? pingNow(peer.address6, 2000, reply) : pingWith(peer.address6, payload, reply);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(lastPayload, payload.isEmpty() ? QByteArray("hello") : payload);
-        EXPECT_EQ(from(reply), peer.address);
+        EXPECT_EQ(from(reply), peer.address6);
     }
     ::close(fd);
 }

@@ -126,14 +126,14 @@ TEST(MacAddress, IPv6PeerGivesItsLinkAddressNonNeighboursFailAtOnce) {
     const auto route = test::addIpv6RouterChain(net, origin);
     net.inNamespace(origin, [&] {
         SystemClock clock;
-        const auto mac = await(GetMacAddress(clock, "[" + peer.address + "]", "-"));
-        EXPECT_EQ(mac, net.macOf(peer.peer.ns, peer.peer.link.farIf).toUpper().replace(':', '-'));
+        const auto mac = await(GetMacAddress(clock, "[" + peer.address6 + "]", "-"));
+        EXPECT_EQ(mac, net.macOf(peer.ns, peer.link.farIf).toUpper().replace(':', '-'));
 
         SimClock sim;  // nothing here may wait
         for (const QString &address : {QString("::1"), QString("::"), QString("ff02::1"),
-                                       route.originAddress,            // this host's own address
-                                       route.target,                   // behind a router
-                                       QString("fd00:77:ffff::9")}) {  // no route at all
+                                       route.originAddress,         // this host's own address
+                                       route.target,                // behind a router
+                                       QString("fd77:ffff::9")}) {  // no route at all
             std::optional<std::optional<QString>> result;
             auto keeper = storeInto(GetMacAddress(sim, address, "-"), &result);
             ASSERT_TRUE(result) << address.toStdString();
@@ -149,7 +149,7 @@ TEST(MacAddress, SilentIPv6AddressOnTheLinkFailsWhenTheWaitEnds) {
     net.inNamespace(origin, [&] {
         SimClock clock;
         std::optional<std::optional<QString>> result;
-        const QString unassigned = peer.address.chopped(1) + "7";
+        const QString unassigned = peer.address6.chopped(1) + "7";
         auto keeper = storeInto(GetMacAddress(clock, unassigned, "-", 1500ms), &result);
         EXPECT_FALSE(test::runSimUntil(
             clock, [&] { return result.has_value(); }, 1490ms, 10ms));

@@ -13,10 +13,6 @@ namespace {
 
 constexpr qint64 kSettleLimitMs = 10000;
 
-void addAddress(NetNs &net, const QString &ns, const QString &address, const QString &ifName) {
-    net.exec(ns, {"ip", "-6", "addr", "add", address + "/64", "dev", ifName, "nodad"});
-}
-
 void addRoute6(NetNs &net, const QString &ns, const QString &prefix, const QString &via) {
     net.exec(ns, {"ip", "-6", "route", "replace", prefix, "via", via});
 }
@@ -61,7 +57,7 @@ QString addNamespaceWithoutDad(NetNs &net) {
 }
 
 // A peer as NetNs::addPeer makes it, in a namespace without duplicate address
-// detection.
+// detection, with IPv6 on its link.
 NetNs::Peer addPeerWithoutDad(NetNs &net, const QString &origin) {
     withoutDad(net, origin);
     NetNs::Peer p;
@@ -70,30 +66,20 @@ NetNs::Peer addPeerWithoutDad(NetNs &net, const QString &origin) {
     p.address = p.link.farAddress;
     p.gateway = p.link.nearAddress;
     net.addRoute(p.ns, QStringLiteral("default"), p.gateway);
+    net.addIPv6(p);
     return p;
+}
+
+// The IPv6 prefix of a link.
+QString prefixOf(const NetNs::Link &link) {
+    return link.nearAddress6.chopped(1) + "/64";
 }
 
 }  // namespace
 
-Ipv6Link addIpv6(NetNs &net, const NetNs::Link &link) {
-    Ipv6Link l;
-    const QString base = QStringLiteral("fd00:77:%1::").arg(link.k);
-    l.nearAddress = base + "1";
-    l.farAddress = base + "2";
-    l.prefix = base + "/64";
-    addAddress(net, link.nearNs, l.nearAddress, link.nearIf);
-    addAddress(net, link.farNs, l.farAddress, link.farIf);
-    return l;
-}
-
-Ipv6Peer addIpv6Peer(NetNs &net, const QString &origin) {
-    Ipv6Peer p;
-    p.peer = addPeerWithoutDad(net, origin);
-    const Ipv6Link l = addIpv6(net, p.peer.link);
-    p.address = l.farAddress;
-    p.gateway = l.nearAddress;
-    addRoute6(net, p.peer.ns, QStringLiteral("default"), p.gateway);
-    waitUntilSettled(net, {p.peer.link});
+NetNs::Peer addIpv6Peer(NetNs &net, const QString &origin) {
+    NetNs::Peer p = addPeerWithoutDad(net, origin);
+    waitUntilSettled(net, {p.link});
     return p;
 }
 
@@ -118,18 +104,17 @@ Ipv6RouterChain addIpv6RouterChain(NetNs &net, const QString &origin) {
         net.sysctl(r, QStringLiteral("net.ipv4.ip_forward"), QStringLiteral("1"));
         net.sysctl(r, QStringLiteral("net.ipv4.icmp_ratelimit"), QStringLiteral("0"));
     }
-    const Ipv6Link l1 = addIpv6(net, n.l1);
-    const Ipv6Link l2 = addIpv6(net, n.l2);
-    const Ipv6Link l3 = addIpv6(net, n.l3);
-    c.originAddress = l1.nearAddress;
-    c.r1Address = l1.farAddress;
-    c.r2Address = l2.farAddress;
-    c.target = l3.farAddress;
-    addRoute6(net, origin, l2.prefix, l1.farAddress);
-    addRoute6(net, origin, l3.prefix, l1.farAddress);
-    addRoute6(net, n.r1.ns, l3.prefix, l2.farAddress);
-    addRoute6(net, n.r2, QStringLiteral("default"), l2.nearAddress);
-    addRoute6(net, n.targetNs, QStringLiteral("default"), l3.nearAddress);
+    net.addIPv6(n.l2);
+    net.addIPv6(n.l3);
+    c.originAddress = n.l1.nearAddress6;
+    c.r1Address = n.l1.farAddress6;
+    c.r2Address = n.l2.farAddress6;
+    c.target = n.l3.farAddress6;
+    addRoute6(net, origin, prefixOf(n.l2), c.r1Address);
+    addRoute6(net, origin, prefixOf(n.l3), c.r1Address);
+    addRoute6(net, n.r1.ns, prefixOf(n.l3), c.r2Address);
+    addRoute6(net, n.r2, QStringLiteral("default"), n.l2.nearAddress6);
+    addRoute6(net, n.targetNs, QStringLiteral("default"), n.l3.nearAddress6);
     makeRouter(net, n.r1.ns);
     makeRouter(net, n.r2);
     waitUntilSettled(net, {n.l1, n.l2, n.l3});

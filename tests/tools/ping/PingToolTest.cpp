@@ -144,23 +144,23 @@ TEST(PingTool, IPv6HostsEachAddTheirRow) {
     test::PingNet net;
     const auto answering = test::addIpv6Peer(net.net, net.origin);
     const auto silent = test::addIpv6Peer(net.net, net.origin);
-    net.net.makeSilent(silent.peer.ns);
+    net.net.makeSilent(silent.ns);
     const QString name = QStringLiteral("v6only.korvane.test");
     // The peer's link-local address, with the zone of the origin's side of the link.
-    const QString linkLocal = test::linkLocalOf(net.net, answering.peer.ns, answering.peer.link.farIf) + "%" +
-                              answering.peer.link.nearIf;
+    const QString linkLocal =
+        test::linkLocalOf(net.net, answering.ns, answering.link.farIf) + "%" + answering.link.nearIf;
     const QString kNoMac = PingTool::kNoMac;
     const struct Case {
         QString host, status, resolved, mac, delay;
     } cases[] = {
         {"::1", kSuccess, "ip6-loopback", kNoMac, kRoundTrip},
-        {name, kSuccess, answering.address, net.macOf(answering.peer), kRoundTrip},
-        {answering.address, kSuccess, name, net.macOf(answering.peer), kRoundTrip},
-        {linkLocal, kSuccess, "Unresolved", net.macOf(answering.peer), kRoundTrip},
-        {silent.address, kTimedOut, "Unresolved", kNoMac, "Timeout"},
+        {name, kSuccess, answering.address6, net.macOf(answering), kRoundTrip},
+        {answering.address6, kSuccess, name, net.macOf(answering), kRoundTrip},
+        {linkLocal, kSuccess, "Unresolved", net.macOf(answering), kRoundTrip},
+        {silent.address6, kTimedOut, "Unresolved", kNoMac, "Timeout"},
     };
     Rig<SystemClock> rig;
-    test::withHostsFile("::1 ip6-loopback\n" + answering.address + " " + name + "\n", [&] {
+    test::withHostsFile("::1 ip6-loopback\n" + answering.address6 + " " + name + "\n", [&] {
         net.run([&] {
             for (const Case &c : cases) {
                 const auto ping = rig.start(c.host, "300");
