@@ -138,13 +138,15 @@ TEST(PingTool, RealHostsEachAddTheirRowOnTopAndALogRow) {
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
-// The same over IPv6: the MAC comes from the IPv6 neighbour table. A silent
-// peer drops the neighbour solicitation too, so it has none to show.
+// The same over IPv6: the MAC comes from the IPv6 neighbour table. A peer that
+// drops echoes still answers neighbour solicitations, as a silent IPv4 host
+// answers ARP; an address of the link that nobody holds has no MAC.
 TEST(PingTool, IPv6HostsEachAddTheirRow) {
     test::PingNet net;
     const auto answering = test::addIpv6Peer(net.net, net.origin);
     const auto silent = test::addIpv6Peer(net.net, net.origin);
-    net.net.makeSilent(silent.ns);
+    net.net.nftRule(silent.ns, "input", {"icmpv6", "type", "echo-request", "drop"});
+    const QString nobody = silent.address6.chopped(1) + "7";
     const QString name = QStringLiteral("v6only.korvane.test");
     // The peer's link-local address, with the zone of the origin's side of the link.
     const QString linkLocal =
@@ -157,7 +159,8 @@ TEST(PingTool, IPv6HostsEachAddTheirRow) {
         {name, kSuccess, answering.address6, net.macOf(answering), kRoundTrip},
         {answering.address6, kSuccess, name, net.macOf(answering), kRoundTrip},
         {linkLocal, kSuccess, "Unresolved", net.macOf(answering), kRoundTrip},
-        {silent.address6, kTimedOut, "Unresolved", kNoMac, "Timeout"},
+        {silent.address6, kTimedOut, "Unresolved", net.macOf(silent), "Timeout"},
+        {nobody, kTimedOut, "Unresolved", kNoMac, "Timeout"},
     };
     Rig<SystemClock> rig;
     test::withHostsFile("::1 ip6-loopback\n" + answering.address6 + " " + name + "\n", [&] {
