@@ -50,6 +50,12 @@ void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int height
 QString ReadSnmpVersion(const MonitorSettings &settings, const QString &host);
 void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, const QString &version);
 
+// The folder of MIB files whose names the SNMP browser shows, kept as the key
+// "MibFolder" of the section [Snmp]: empty for none, the default. It is
+// written only when the user chooses a folder.
+QString ReadMibFolder(const MonitorSettings &settings);
+void WriteMibFolder(const MonitorSettings &settings, const QString &folder);
+
 // The placeholder default of "SMTPserv".
 QString defaultSmtpServer();
 

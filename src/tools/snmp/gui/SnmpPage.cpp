@@ -85,6 +85,12 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     CboMIB->setCurrentIndex(-1);
     grid->addWidget(caption(controls, QStringLiteral("Select MIB Tree"), CboMIB), 1, 2);
     grid->addWidget(CboMIB, 1, 3, Qt::AlignTop);
+    lblOidName = new QLabel(controls);
+    lblOidName->setObjectName(QStringLiteral("lblOidName"));
+    lblOidName->setAccessibleName(QStringLiteral("Name of the current OID"));
+    lblOidName->setToolTip(QStringLiteral(" The name of the current OID "));
+    lblOidName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(lblOidName, 1, 4, 1, 2, Qt::AlignTop | Qt::AlignLeft);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);
 
@@ -103,13 +109,17 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
+    cmdMibFolder = setupButton(controls, QStringLiteral("cmdMibFolder"), QStringLiteral("MIB &Folder..."),
+                               QStringLiteral(" Choose a folder of MIB files for the names of OIDs "));
+    cmdMibFolder->setAccessibleName(QStringLiteral("MIB Folder"));
+    buttons->addWidget(cmdMibFolder);
     grid->addLayout(buttons, 2, 0, 1, 6);
 
     auto *list = new TopInsertListView(this);
     ListView2 = list;
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setToolTip(QStringLiteral("View SNMP values"));
-    ListView2->setModel(&m_browser.values());
+    ListView2->setModel(&m_browser.namedValues());
     ListView2->setRootIsDecorated(false);
     ListView2->setUniformRowHeights(true);
     ListView2->setAllColumnsShowFocus(true);
@@ -118,6 +128,8 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView2->header()->setSectionsMovable(false);
     ListView2->header()->setStretchLastSection(false);
+    // The name stands beside the OID it names.
+    ListView2->header()->moveSection(SnmpNamedValues::NameColumn, SnmpValueList::OidColumn + 1);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Shown at the pointer by the right mouse button over the list.
@@ -137,6 +149,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         if (!m_showingOid) {
             m_oid = TxtOID->toPlainText();
             m_oidFrame->stop();
+            showOidName();
         }
     });
     connect(CboSNMP, &QComboBox::editTextChanged, this, [this] { m_browser.hostChosen(); });
@@ -147,6 +160,8 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     connect(cmdGetALL, &QPushButton::clicked, this, [this] { m_browser.GetAll(); });
     connect(cmdSNClear, &QPushButton::clicked, this, [this] { m_browser.Clear(); });
     connect(cmdSNStop, &QPushButton::clicked, this, [this] { m_browser.Stop(); });
+    connect(cmdMibFolder, &QPushButton::clicked, this, [this] { m_browser.chooseMibFolder(); });
+    connect(&m_browser, &SnmpBrowser::namesChanged, this, &SnmpPage::showOidName);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
     connect(GetIFInfo, &QAction::triggered, this, [this] { m_browser.GetIFInfo(); });
@@ -205,6 +220,11 @@ void SnmpPage::showOid() {
         TxtOID->setPlainText(m_oid);
         m_showingOid = false;
     }
+    showOidName();
+}
+
+void SnmpPage::showOidName() {
+    lblOidName->setText(m_browser.oidNote(m_oid));
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
@@ -232,6 +252,7 @@ void SnmpPage::resizeEvent(QResizeEvent *event) {
     ListView2->setColumnWidth(SnmpValueList::OidColumn, width / 4);
     ListView2->setColumnWidth(SnmpValueList::DescriptionColumn, width / 4);
     ListView2->setColumnWidth(SnmpValueList::HostColumn, width / 5);
+    ListView2->setColumnWidth(SnmpNamedValues::NameColumn, width / 5);
 }
 
 }  // namespace kox
