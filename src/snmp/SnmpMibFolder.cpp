@@ -300,9 +300,10 @@ END
 };
 
 // Parser messages up to this severity mean the module was not read as
-// written: internal errors, a module that cannot be parsed or found, and
-// errors of its definitions. Style remarks and warnings pass.
-constexpr int kProblemSeverity = 2;
+// written: internal errors, syntax errors, an import that cannot be found, a
+// name that is defined nowhere. Lesser faults, common in vendors' modules
+// (a missing clause, a style remark), pass.
+constexpr int kProblemSeverity = 1;
 
 // The parser keeps one state for the process; one folder is read at a time.
 std::mutex &parserMutex() {
@@ -347,6 +348,14 @@ QString pathList(const QStringList &folders) {
 
 }  // namespace
 
+QList<std::pair<QString, QByteArray>> SnmpMibBaseModules() {
+    QList<std::pair<QString, QByteArray>> modules;
+    for (const BaseModule &module : kBaseModules) {
+        modules.append({QLatin1String(module.name), QByteArray(module.text)});
+    }
+    return modules;
+}
+
 SnmpMibFolder LoadSnmpMibFolder(const QString &folder) {
     SnmpMibFolder result;
     result.Folder = folder;
@@ -364,10 +373,10 @@ SnmpMibFolder LoadSnmpMibFolder(const QString &folder) {
 
     QTemporaryDir base;
     if (base.isValid()) {
-        for (const BaseModule &module : kBaseModules) {
-            QFile file(base.filePath(QLatin1String(module.name)));
+        for (const auto &[name, text] : SnmpMibBaseModules()) {
+            QFile file(base.filePath(name));
             if (file.open(QIODevice::WriteOnly)) {
-                file.write(module.text);
+                file.write(text);
             }
         }
     }
@@ -380,7 +389,7 @@ SnmpMibFolder LoadSnmpMibFolder(const QString &folder) {
     smiInit(nullptr);
     smiSetErrorHandler(collectMessage);
     smiSetErrorLevel(kProblemSeverity);
-    smiSetFlags(SMI_FLAG_NODESCR);
+    smiSetFlags(SMI_FLAG_NODESCR | SMI_FLAG_ERRORS);
     const QString path = pathList({dir.absolutePath(), QStringLiteral("/usr/share/snmp/mibs"),
                                    QStringLiteral("/usr/share/mibs/ietf"), QStringLiteral("/usr/share/mibs/iana"),
                                    QStringLiteral("/usr/share/mibs/irtf"), QStringLiteral("/usr/share/mibs/site"),

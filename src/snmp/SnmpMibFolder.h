@@ -2,9 +2,12 @@
 
 #include "snmp/SnmpMibNames.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace kox {
 
@@ -37,5 +40,9 @@ struct SnmpMibFolder {
 // thread. Calls from several threads take their turns, as the parser keeps one
 // state for the process.
 SnmpMibFolder LoadSnmpMibFolder(const QString &folder);
+
+// The built-in modules that imports fall back on: each module's name (its
+// file's name) and its text.
+QList<std::pair<QString, QByteArray>> SnmpMibBaseModules();
 
 }  // namespace kox
