@@ -61,7 +61,12 @@ struct SnmpRig {
     std::unique_ptr<SnmpBrowser> browser;
     bool done = true;
 
-    SnmpRig() {
+    SnmpRig() { build(); }
+
+    // Makes the browser (again): as the Tools window does when it opens, with
+    // the settings as they are now.
+    void build() {
+        browser.reset();
         const auto writeLog = [this](const QString &code, const ScanResult &r) {
             log.append({code, {r.Status, r.Description, r.Host, r.Delay}});
         };
