@@ -390,10 +390,10 @@ SnmpMibFolder LoadSnmpMibFolder(const QString &folder) {
     smiSetErrorHandler(collectMessage);
     smiSetErrorLevel(kProblemSeverity);
     smiSetFlags(SMI_FLAG_NODESCR | SMI_FLAG_ERRORS);
-    const QString path = pathList({dir.absolutePath(), QStringLiteral("/usr/share/snmp/mibs"),
-                                   QStringLiteral("/usr/share/mibs/ietf"), QStringLiteral("/usr/share/mibs/iana"),
-                                   QStringLiteral("/usr/share/mibs/irtf"), QStringLiteral("/usr/share/mibs/site"),
-                                   base.path()});
+    const QString path = pathList(
+        {dir.absolutePath(), QStringLiteral("/usr/share/snmp/mibs"), QStringLiteral("/usr/share/mibs/ietf"),
+         QStringLiteral("/usr/share/mibs/iana"), QStringLiteral("/usr/share/mibs/irtf"),
+         QStringLiteral("/usr/share/mibs/site"), base.path()});
     smiSetPath(QFile::encodeName(path).constData());
 
     QStringList failed;

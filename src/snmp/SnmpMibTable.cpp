@@ -1160,7 +1160,8 @@ const QList<SnmpMibEntry> &SnmpMibNames::builtIn() {
         QList<SnmpMibEntry> list;
         list.reserve(std::size(kBuiltInNames));
         for (const BuiltInName &row : kBuiltInNames) {
-            list.append({QLatin1String(row.oid), QLatin1String(row.name), QLatin1String(kModules[row.module])});
+            list.append(
+                {QLatin1String(row.oid), QLatin1String(row.name), QLatin1String(kModules[row.module])});
         }
         return list;
     }();

@@ -211,14 +211,17 @@ const QString kMibFolderKey = QStringLiteral("MibFolder");
 }  // namespace
 
 QString ReadMibFolder(const MonitorSettings &settings) {
-    return IniFile::load(settings.IniFile).readString(kSnmpSection, kMibFolderKey, QString(), kPathChars).trimmed();
+    return IniFile::load(settings.IniFile)
+        .readString(kSnmpSection, kMibFolderKey, QString(), kPathChars)
+        .trimmed();
 }
 
 void WriteMibFolder(const MonitorSettings &settings, const QString &folder) {
     if (settings.IniFile.isEmpty() || ReadMibFolder(settings) == folder) {
         return;
     }
-    IniFile::update(settings.IniFile, [&](IniFile &ini) { ini.setValue(kSnmpSection, kMibFolderKey, folder); });
+    IniFile::update(settings.IniFile,
+                    [&](IniFile &ini) { ini.setValue(kSnmpSection, kMibFolderKey, folder); });
 }
 
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {

@@ -107,7 +107,8 @@ TEST(SnmpMibFolder, ReadsTheGoodFilesAndNamesEachFileThatDoesNotParse) {
 
     ASSERT_EQ(read.Problems.size(), 2);
     EXPECT_EQ(read.Problems[0].File, dir.filePath(QStringLiteral("BROKEN-MIB.my")));
-    EXPECT_TRUE(read.Problems[0].Text.startsWith(QStringLiteral("line "))) << read.Problems[0].Text.toStdString();
+    EXPECT_TRUE(read.Problems[0].Text.startsWith(QStringLiteral("line ")))
+        << read.Problems[0].Text.toStdString();
     EXPECT_EQ(read.Problems[1].File, dir.filePath(QStringLiteral("ORPHAN-MIB")));
     EXPECT_TRUE(read.Problems[1].Text.contains(QStringLiteral("NO-SUCH-VENDOR-MIB")))
         << read.Problems[1].Text.toStdString();
@@ -127,7 +128,8 @@ TEST(SnmpMibFolder, ReadsTheGoodFilesAndNamesEachFileThatDoesNotParse) {
     names.setLoaded(read.Entries);
     EXPECT_EQ(names.nameOf(QStringLiteral("1.3.6.1.4.1.99999.1.300.0")).qualifiedText(),
               QStringLiteral("GOOD-MIB::goodBig.0"));
-    EXPECT_EQ(names.resolve(QStringLiteral("GOOD-MIB::goodName.0")), QStringLiteral("1.3.6.1.4.1.99999.1.1.0"));
+    EXPECT_EQ(names.resolve(QStringLiteral("GOOD-MIB::goodName.0")),
+              QStringLiteral("1.3.6.1.4.1.99999.1.1.0"));
     EXPECT_EQ(names.nameOf(QStringLiteral("1.3.6.1.2.1.1.1.0")).qualifiedText(),
               QStringLiteral("SNMPv2-MIB::sysDescr.0"));
 }

@@ -27,7 +27,8 @@ TEST(SnmpMibNames, NamesAnOidByItsLongestNamedPrefixWithTheRestAsItsIndex) {
         // Sub-identifiers above 127 (two bytes on the wire), in the index
         // and in the name itself.
         {"1.3.6.1.2.1.4.20.1.1.10.77.3.200", "IP-MIB::ipAdEntAddr.10.77.3.200"},
-        {"1.3.6.1.2.1.4.24.7.1.7.1.4.0.0.0.0.0.2.0.0.1.4.10.0.0.1", "IP-FORWARD-MIB::inetCidrRouteIfIndex.1.4.0.0.0.0.0.2.0.0.1.4.10.0.0.1"},
+        {"1.3.6.1.2.1.4.24.7.1.7.1.4.0.0.0.0.0.2.0.0.1.4.10.0.0.1",
+         "IP-FORWARD-MIB::inetCidrRouteIfIndex.1.4.0.0.0.0.0.2.0.0.1.4.10.0.0.1"},
         {"1.3.6.1.2.1.25.3.3.1.2.196608", "HOST-RESOURCES-MIB::hrProcessorLoad.196608"},
         {"1.3.6.1.2.1.25.2.1.4", "HOST-RESOURCES-TYPES::hrStorageFixedDisk"},
         {"1.3.6.1.4.1.2021.11.11.0", "UCD-SNMP-MIB::ssCpuIdle.0"},

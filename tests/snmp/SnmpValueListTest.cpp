@@ -1,5 +1,5 @@
-#include "snmp/SnmpPrint.h"
 #include "snmp/SnmpNamedValues.h"
+#include "snmp/SnmpPrint.h"
 #include "snmp/SnmpValueList.h"
 
 #include <QAbstractItemModelTester>
@@ -96,17 +96,19 @@ TEST(SnmpNamedValues, ShowsTheNameOfEachRowsOidInAColumnOfItsOwn) {
         column << shown.index(r, SnmpNamedValues::NameColumn).data().toString();
         EXPECT_EQ(shown.index(r, SnmpValueList::OidColumn).data().toString(), list.row(r).Oid);
     }
-    EXPECT_EQ(column, QStringList({"enterprises.99999.1.300.0", "ipAdEntAddr.10.77.3.200", "sysDescr.0", ""}));
+    EXPECT_EQ(column,
+              QStringList({"enterprises.99999.1.300.0", "ipAdEntAddr.10.77.3.200", "sysDescr.0", ""}));
 
     // A MIB folder read later names what had no name before.
-    names.setLoaded({{QStringLiteral("1.3.6.1.4.1.99999.1.300"), QStringLiteral("goodBig"),
-                      QStringLiteral("GOOD-MIB")}});
+    names.setLoaded(
+        {{QStringLiteral("1.3.6.1.4.1.99999.1.300"), QStringLiteral("goodBig"), QStringLiteral("GOOD-MIB")}});
     int changes = 0;
-    QObject::connect(&shown, &QAbstractItemModel::dataChanged, [&](const QModelIndex &from, const QModelIndex &to) {
-        ++changes;
-        EXPECT_EQ(from.column(), SnmpNamedValues::NameColumn);
-        EXPECT_EQ(to.row(), shown.rowCount() - 1);
-    });
+    QObject::connect(&shown, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         ++changes;
+                         EXPECT_EQ(from.column(), SnmpNamedValues::NameColumn);
+                         EXPECT_EQ(to.row(), shown.rowCount() - 1);
+                     });
     shown.namesChanged();
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(shown.index(0, SnmpNamedValues::NameColumn).data().toString(), QStringLiteral("goodBig.0"));

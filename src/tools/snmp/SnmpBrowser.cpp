@@ -173,36 +173,34 @@ QCoro::Task<> SnmpBrowser::chooseMibFolder() {
 
 void SnmpBrowser::loadMibFolder(const QString &folder, bool announce) {
     m_mibFolder = folder;
-    runOffThreadThen([folder] { return LoadSnmpMibFolder(folder); }, this,
-                     [this, announce](SnmpMibFolder read) {
-                         // A folder chosen since has the last word.
-                         if (read.Folder != m_mibFolder) {
-                             return;
-                         }
-                         m_names.setLoaded(read.Entries);
-                         m_namedValues.namesChanged();
-                         if (read.Unreadable) {
-                             m_values.insertOnTop({kMibFolderNotRead, read.Folder, QString(), QString()});
-                             if (m_context.WritelOg) {
-                                 m_context.WritelOg(kLogCode, {kMibFolderNotRead, QString(), read.Folder, QString()});
-                             }
-                         }
-                         for (const SnmpMibProblem &problem : read.Problems) {
-                             m_values.insertOnTop({kMibFileNotRead, problem.File, problem.Text, QString()});
-                             if (m_context.WritelOg) {
-                                 m_context.WritelOg(kLogCode, {kMibFileNotRead, QString(),
-                                                               problem.File + QStringLiteral(": ") + problem.Text,
-                                                               QString()});
-                             }
-                         }
-                         if (announce && !read.Unreadable) {
-                             m_values.insertOnTop(
-                                 {kMibFolderRead, read.Folder,
-                                  mibFolderSummary(read),
-                                  QString()});
-                         }
-                         Q_EMIT namesChanged();
-                     });
+    runOffThreadThen(
+        [folder] { return LoadSnmpMibFolder(folder); }, this,
+        [this, announce](SnmpMibFolder read) {
+            // A folder chosen since has the last word.
+            if (read.Folder != m_mibFolder) {
+                return;
+            }
+            m_names.setLoaded(read.Entries);
+            m_namedValues.namesChanged();
+            if (read.Unreadable) {
+                m_values.insertOnTop({kMibFolderNotRead, read.Folder, QString(), QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode, {kMibFolderNotRead, QString(), read.Folder, QString()});
+                }
+            }
+            for (const SnmpMibProblem &problem : read.Problems) {
+                m_values.insertOnTop({kMibFileNotRead, problem.File, problem.Text, QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode,
+                                       {kMibFileNotRead, QString(),
+                                        problem.File + QStringLiteral(": ") + problem.Text, QString()});
+                }
+            }
+            if (announce && !read.Unreadable) {
+                m_values.insertOnTop({kMibFolderRead, read.Folder, mibFolderSummary(read), QString()});
+            }
+            Q_EMIT namesChanged();
+        });
 }
 
 void SnmpBrowser::Stop() {

@@ -152,7 +152,8 @@ TEST_F(SnmpNamesAgent, EveryObjectOfAWalkShowsItsName) {
     const QStringList own = walkedOids();
     ASSERT_GT(own.size(), 20);
     ASSERT_TRUE(std::any_of(own.cbegin(), own.cend(), [](const QString &oid) {
-        return oid.startsWith(QStringLiteral("1.3.6.1.4.1.8072.1.3.2.3.1.1.") + QString::number(kExtendName.size()));
+        return oid.startsWith(QStringLiteral("1.3.6.1.4.1.8072.1.3.2.3.1.1.") +
+                              QString::number(kExtendName.size()));
     }));
     QStringList ours;
     for (const QString &oid : own) {

@@ -75,7 +75,18 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     const QFontMetrics metrics(TxtOID->font());
     TxtOID->setFixedHeight(metrics.lineSpacing() * 2 + 2 * TxtOID->frameWidth() + 8);
     grid->addWidget(caption(controls, QStringLiteral("Current OID"), TxtOID), 1, 0);
-    grid->addWidget(TxtOID, 1, 1);
+    // Under the box, what it holds stands for: the name of its OID, the
+    // numbers of a typed name.
+    lblOidName = new QLabel(controls);
+    lblOidName->setObjectName(QStringLiteral("lblOidName"));
+    lblOidName->setAccessibleName(QStringLiteral("Name of the current OID"));
+    lblOidName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblOidName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto *oidColumn = new QVBoxLayout;
+    oidColumn->setSpacing(0);
+    oidColumn->addWidget(TxtOID);
+    oidColumn->addWidget(lblOidName);
+    grid->addLayout(oidColumn, 1, 1);
 
     CboMIB = new QComboBox(controls);
     CboMIB->setObjectName(QStringLiteral("CboMIB"));
@@ -85,12 +96,6 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     CboMIB->setCurrentIndex(-1);
     grid->addWidget(caption(controls, QStringLiteral("Select MIB Tree"), CboMIB), 1, 2);
     grid->addWidget(CboMIB, 1, 3, Qt::AlignTop);
-    lblOidName = new QLabel(controls);
-    lblOidName->setObjectName(QStringLiteral("lblOidName"));
-    lblOidName->setAccessibleName(QStringLiteral("Name of the current OID"));
-    lblOidName->setToolTip(QStringLiteral(" The name of the current OID "));
-    lblOidName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(lblOidName, 1, 4, 1, 2, Qt::AlignTop | Qt::AlignLeft);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);
 
