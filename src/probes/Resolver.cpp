@@ -1,6 +1,7 @@
 #include "probes/Resolver.h"
 
 #include "probes/DottedAddress.h"
+#include "probes/HostAddress.h"
 #include "probes/OffThread.h"
 
 #include <QFile>
@@ -22,53 +23,72 @@ constexpr Millis kNeighbourPoll{20};
 
 std::atomic<quint64> forwardQueries{0};
 
-// The answer to a forward lookup that needs no query: a dotted address stands
-// for itself, and a text that can never be a resolvable name fails at once.
-// Nothing when the resolver must be asked.
-std::optional<std::optional<quint32>> answerWithoutLookup(const QString &name) {
-    if (const auto dotted = parseDottedAddress(name)) {
-        return dotted;
+std::atomic<int> familyOrder{static_cast<int>(AddrFamily::V4First)};
+
+// The answer to a forward lookup that needs no query: a literal address
+// stands for itself, and a text that can never be a resolvable name fails at
+// once. Nothing when the resolver must be asked.
+std::optional<std::optional<QHostAddress>> answerWithoutLookup(const QString &name) {
+    if (const auto literal = parseAddressLiteral(name)) {
+        return literal;
     }
-    if (name.isEmpty() || name.contains(QChar(0)) || isReservedInvalidName(name)) {
-        return std::optional<quint32>();
+    if (name.isEmpty() || name.contains(QChar(0)) || isReservedInvalidName(name) || isIPv6Literal(name) ||
+        name.contains(QLatin1Char('%')) || name.startsWith(QLatin1Char('['))) {
+        // An IPv6 literal whose zone names no interface of this host, or
+        // bracketed or zoned text that is no address, is no name either.
+        return std::optional<QHostAddress>();
     }
     return std::nullopt;
 }
 
-// Forward lookup restricted to IPv4; the first address in the resolver's order.
-// Blocks until the resolver answers.
-std::optional<quint32> lookupFirstAddress(const QString &name) {
-    if (const auto answer = answerWithoutLookup(name)) {
-        return *answer;
-    }
-    forwardQueries.fetch_add(1, std::memory_order_relaxed);
-    const QByteArray host = name.toUtf8();
+// The first address of one family in the resolver's order; blocks until the
+// resolver answers.
+std::optional<QHostAddress> lookupFamily(const QByteArray &host, int family) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo *list = nullptr;
     if (::getaddrinfo(host.constData(), nullptr, &hints, &list) != 0 || !list) {
         return std::nullopt;
     }
-    std::optional<quint32> first;
-    for (addrinfo *ai = list; ai; ai = ai->ai_next) {
-        if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
-            first = reinterpret_cast<const sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr;
-            break;
+    std::optional<QHostAddress> first;
+    for (addrinfo *ai = list; ai && !first; ai = ai->ai_next) {
+        if (ai->ai_family == family) {
+            first = fromSockaddr(ai->ai_addr, ai->ai_addrlen);
         }
     }
     ::freeaddrinfo(list);
     return first;
 }
 
-// Only a real query goes to the pool: a dotted address (every ICMP check of
+// Forward lookup in the user's family order: the first address of the first
+// family that has one. Each family is asked on its own, so with the default
+// order a name with an IPv4 address costs the one IPv4 query it always has.
+std::optional<QHostAddress> lookupFirstAddress(const QString &name) {
+    if (const auto answer = answerWithoutLookup(name)) {
+        return *answer;
+    }
+    forwardQueries.fetch_add(1, std::memory_order_relaxed);
+    const QByteArray host = name.toUtf8();
+    for (const int family : addressFamilyOrder(currentAddrFamily())) {
+        if (family == AF_UNSPEC) {
+            break;
+        }
+        if (auto address = lookupFamily(host, family)) {
+            return address;
+        }
+    }
+    return std::nullopt;
+}
+
+// Only a real query goes to the pool: a literal address (every ICMP check of
 // one) is answered without suspending.
-QCoro::Task<std::optional<quint32>> lookupOffThread(QString name) {
+QCoro::Task<std::optional<QHostAddress>> lookupOffThread(QString name) {
     if (const auto answer = answerWithoutLookup(name)) {
         co_return *answer;
     }
     const auto lookup = [name] { return lookupFirstAddress(name); };
-    co_return co_await runOffThread<std::optional<quint32>>(lookup);
+    co_return co_await runOffThread<std::optional<QHostAddress>>(lookup);
 }
 
 // The neighbour table entry of an address: the hardware address once the entry
@@ -156,9 +176,27 @@ bool provokeNeighbourLookup(quint32 address) {
 
 }  // namespace
 
+std::array<int, 2> addressFamilyOrder(AddrFamily family) {
+    switch (family) {
+        case AddrFamily::V6First: return {AF_INET6, AF_INET};
+        case AddrFamily::V4Only: return {AF_INET, AF_UNSPEC};
+        case AddrFamily::V6Only: return {AF_INET6, AF_UNSPEC};
+        case AddrFamily::V4First: break;
+    }
+    return {AF_INET, AF_INET6};
+}
+
+void setAddrFamily(AddrFamily family) {
+    familyOrder.store(static_cast<int>(family), std::memory_order_relaxed);
+}
+
+AddrFamily currentAddrFamily() {
+    return addrFamilyFromSetting(familyOrder.load(std::memory_order_relaxed));
+}
+
 QCoro::Task<QString> GetIPFromHostName(QString name) {
-    const std::optional<quint32> address = co_await lookupOffThread(name);
-    co_return address ? AddressText(*address) : QString();
+    const std::optional<QHostAddress> address = co_await lookupOffThread(name);
+    co_return address ? addressText(*address) : QString();
 }
 
 QCoro::Task<QString> ResolveHostAddress(QString name) {
@@ -166,7 +204,7 @@ QCoro::Task<QString> ResolveHostAddress(QString name) {
 }
 
 void lookupHostAddress(const QString &name, QObject *context,
-                       std::function<void(std::optional<quint32>)> done) {
+                       std::function<void(std::optional<QHostAddress>)> done) {
     if (const auto answer = answerWithoutLookup(name)) {
         // Still from the event loop, as a query's answer would come.
         QMetaObject::invokeMethod(
@@ -178,18 +216,17 @@ void lookupHostAddress(const QString &name, QObject *context,
 }
 
 QCoro::Task<QString> GetHostNameFromIP(QString address) {
-    const std::optional<quint32> a = parseDottedAddress(address);
-    if (!a || *a == 0xffffffffU) {
+    std::optional<QHostAddress> a = parseAddressLiteral(address);
+    if (!a || *a == QHostAddress(QHostAddress::Broadcast)) {
         co_return QString();
     }
-    const quint32 value = *a;
+    const QHostAddress value = *a;
     const auto reverseLookup = [value] {
-        sockaddr_in sa{};
-        sa.sin_family = AF_INET;
-        sa.sin_addr.s_addr = value;
+        sockaddr_storage sa{};
+        const socklen_t length = toSockaddr(value, 0, sa);
         char host[NI_MAXHOST];
-        if (::getnameinfo(reinterpret_cast<sockaddr *>(&sa), sizeof sa, host, sizeof host, nullptr, 0,
-                          NI_NAMEREQD) != 0) {
+        if (length == 0 || ::getnameinfo(reinterpret_cast<sockaddr *>(&sa), length, host, sizeof host,
+                                         nullptr, 0, NI_NAMEREQD) != 0) {
             return QString();
         }
         return QString::fromUtf8(host);

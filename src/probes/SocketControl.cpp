@@ -1,6 +1,6 @@
 #include "probes/SocketControl.h"
 
-#include "probes/DottedAddress.h"
+#include "probes/HostAddress.h"
 #include "probes/Resolver.h"
 
 #include <QNetworkDatagram>
@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace kox {
 
@@ -68,16 +69,25 @@ bool validPort(int port) {
 // request meets itself and "connects" (simultaneous open). Nobody is at the
 // other end.
 bool connectedToItself(int fd) {
-    sockaddr_in local{};
-    sockaddr_in peer{};
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
     socklen_t localLength = sizeof local;
     socklen_t peerLength = sizeof peer;
     if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localLength) != 0 ||
         ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0) {
         return false;
     }
-    return local.sin_family == AF_INET && peer.sin_family == AF_INET &&
-           local.sin_addr.s_addr == peer.sin_addr.s_addr && local.sin_port == peer.sin_port;
+    if (local.ss_family == AF_INET && peer.ss_family == AF_INET) {
+        const auto &l = reinterpret_cast<const sockaddr_in &>(local);
+        const auto &p = reinterpret_cast<const sockaddr_in &>(peer);
+        return l.sin_addr.s_addr == p.sin_addr.s_addr && l.sin_port == p.sin_port;
+    }
+    if (local.ss_family == AF_INET6 && peer.ss_family == AF_INET6) {
+        const auto &l = reinterpret_cast<const sockaddr_in6 &>(local);
+        const auto &p = reinterpret_cast<const sockaddr_in6 &>(peer);
+        return std::memcmp(&l.sin6_addr, &p.sin6_addr, sizeof l.sin6_addr) == 0 && l.sin6_port == p.sin6_port;
+    }
+    return false;
 }
 
 bool isTlsError(QAbstractSocket::SocketError e) {
@@ -223,17 +233,19 @@ void SocketControl::Connect() {
     QTcpSocket *tcp = newTcpSocket();
     m_socket = tcp;
     watch(tcp);
-    if (!openAttempt()) {
+    const std::optional<QHostAddress> literal = parseAddressLiteral(m_remoteHost);
+    const bool v6 = literal && literal->protocol() == QAbstractSocket::IPv6Protocol;
+    if (!openAttempt(v6 ? AF_INET6 : AF_INET)) {
         return;
     }
     setState(StateResolvingHost);
-    if (const auto literal = parseDottedAddress(m_remoteHost)) {
+    if (literal) {
         connectTcp(*literal);
         return;
     }
     // A name goes through the program's one resolver, as every other lookup
     // does; the socket connects to the address it finds.
-    const auto resolved = [this, generation = m_generation](std::optional<quint32> address) {
+    const auto resolved = [this, generation = m_generation](std::optional<QHostAddress> address) {
         if (generation != m_generation) {
             return;  // closed or restarted meanwhile
         }
@@ -246,9 +258,18 @@ void SocketControl::Connect() {
             return;
         }
         setState(StateHostResolved);
-        if (generation == m_generation) {
-            connectTcp(*address);
+        if (generation != m_generation) {
+            return;
         }
+        // The attempt was opened for IPv4; a name that resolved to IPv6
+        // needs a socket of that family.
+        if (address->protocol() == QAbstractSocket::IPv6Protocol) {
+            attemptEnded();
+            if (!openAttempt(AF_INET6)) {
+                return;
+            }
+        }
+        connectTcp(*address);
     };
     lookupHostAddress(m_remoteHost, this, resolved);
 }
@@ -256,8 +277,8 @@ void SocketControl::Connect() {
 // The connection request itself is the control's own: the socket library
 // asks a refused port a second time on its own, which a port scan must not.
 // The socket takes over the descriptor once the connection is made.
-bool SocketControl::openAttempt() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+bool SocketControl::openAttempt(int family) {
+    const int fd = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         const int error = errno;
         releaseSocket();
@@ -269,11 +290,11 @@ bool SocketControl::openAttempt() {
     if (m_localPort != 0) {
         const int reuse = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
-        local.sin_port = htons(static_cast<quint16>(m_localPort));
-        if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) != 0) {
+        sockaddr_storage local{};
+        const socklen_t length =
+            toSockaddr(QHostAddress(family == AF_INET6 ? QHostAddress::AnyIPv6 : QHostAddress::AnyIPv4),
+                       static_cast<quint16>(m_localPort), local);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), length) != 0) {
             const int error = errno;
             releaseSocket();
             setState(StateError);
@@ -284,12 +305,10 @@ bool SocketControl::openAttempt() {
     return true;
 }
 
-void SocketControl::connectTcp(quint32 networkOrderAddress) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = networkOrderAddress;
-    to.sin_port = htons(static_cast<quint16>(m_remotePort));
-    const int result = ::connect(m_attemptFd, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+void SocketControl::connectTcp(const QHostAddress &address) {
+    sockaddr_storage to{};
+    const socklen_t length = toSockaddr(address, static_cast<quint16>(m_remotePort), to);
+    const int result = ::connect(m_attemptFd, reinterpret_cast<const sockaddr *>(&to), length);
     const int error = result == 0 ? 0 : errno;
     // The attempt is under way (or already decided); the program hears of
     // it, and of its end, only once it lets events run.
@@ -585,8 +604,8 @@ void SocketControl::SendData(const QByteArray &bytes) {
 }
 
 void SocketControl::flushUdp() {
-    if (const auto literal = parseDottedAddress(m_remoteHost)) {
-        m_udpTarget = QHostAddress(qFromBigEndian(*literal));
+    if (const auto literal = parseAddressLiteral(m_remoteHost)) {
+        m_udpTarget = *literal;
         m_udpName = m_remoteHost;
     }
     if (m_udpName != m_remoteHost || m_udpTarget.isNull()) {
@@ -595,12 +614,12 @@ void SocketControl::flushUdp() {
         }
         m_udpLookup = true;
         const QString name = m_remoteHost;
-        const auto resolved = [this, name, generation = m_generation](std::optional<quint32> address) {
+        const auto resolved = [this, name, generation = m_generation](std::optional<QHostAddress> address) {
             if (generation != m_generation) {
                 return;
             }
             m_udpLookup = false;
-            m_udpTarget = address ? QHostAddress(qFromBigEndian(*address)) : QHostAddress();
+            m_udpTarget = address ? *address : QHostAddress();
             if (m_udpTarget.isNull()) {
                 m_udpWaiting.clear();
                 raise(11001, tr("Host not found"));

@@ -136,8 +136,8 @@ private:
     void releaseSocket();
     void watch(QAbstractSocket *socket);
     QTcpSocket *newTcpSocket();
-    bool openAttempt();
-    void connectTcp(quint32 networkOrderAddress);
+    bool openAttempt(int family);
+    void connectTcp(const QHostAddress &address);
     void attemptEnded();
     void finishAttempt(int systemError);
     void onSocketState(int qtState);

@@ -4,6 +4,7 @@
 #include "probes/Resolver.h"
 #include "support/Await.h"
 #include "support/EventLoop.h"
+#include "support/HostsFile.h"
 #include "support/NetNs.h"
 
 #include <QRegularExpression>
@@ -138,6 +139,96 @@ TEST(Resolver, ReservedInvalidNamesFailWithoutAQuery) {
     for (const auto &c : cases) {
         EXPECT_EQ(isReservedInvalidName(QString::fromLatin1(c.name)), c.reserved) << c.name;
     }
+}
+
+}  // namespace
+}  // namespace kox
+
+namespace kox {
+namespace {
+
+using namespace std::chrono_literals;
+
+template <typename T>
+T awaitLookup(QCoro::Task<T> task) {
+    std::optional<T> result;
+    auto keeper = test::storeInto(std::move(task), &result);
+    EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }, 10s));
+    return result.value_or(T{});
+}
+
+TEST(HostAddress, LiteralsAreThemselvesAndOtherTextIsNoAddress) {
+    const struct {
+        const char *text;
+        const char *address;  // "" when the text is no literal
+    } cases[] = {
+        {"192.168.1.20", "192.168.1.20"},
+        {"::1", "::1"},
+        {"[::1]", "::1"},
+        {"FD00:0:0::0A", "fd00::a"},
+        {"fd00::1%lo", "fd00::1%lo"},
+        {"[fe80::1%1]", "fe80::1%1"},  // an index of an interface of this host
+        {"::ffff:10.1.2.3", "10.1.2.3"},
+        {"fe80::1%no-such-if0", ""},
+        {"fe80::1%", ""},
+        {"[::1", ""},
+        {"fd00::1::2", ""},
+        {"fd00::g", ""},
+        {"127.1", ""},
+        {"localhost", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        const auto address = parseAddressLiteral(QString::fromLatin1(c.text));
+        EXPECT_EQ(address ? addressText(*address) : QString(), QString::fromLatin1(c.address)) << c.text;
+    }
+}
+
+TEST(HostAddress, SocketAddressesGoBothWays) {
+    for (const char *text : {"10.1.2.3", "fd00::5", "fe80::9%lo"}) {
+        const QHostAddress address = *parseAddressLiteral(QString::fromLatin1(text));
+        sockaddr_storage storage{};
+        const socklen_t length = toSockaddr(address, 161, storage);
+        ASSERT_GT(length, 0u) << text;
+        const auto back = fromSockaddr(reinterpret_cast<const sockaddr *>(&storage), length);
+        ASSERT_TRUE(back) << text;
+        EXPECT_EQ(addressText(*back), QString::fromLatin1(text));
+    }
+}
+
+// One hosts-file name with both records, and one of each family alone, under
+// every value of the setting.
+TEST(Resolver, FamilyOrderDecidesWhatANameResolvesTo) {
+    const QString hosts = QStringLiteral(
+        "127.0.0.1 localhost\n"
+        "127.0.0.77 both.kox.test v4.kox.test\n"
+        "fd00:77::77 both.kox.test v6.kox.test\n");
+    const struct {
+        int setting;
+        const char *both, *v4, *v6;
+    } cases[] = {
+        {0, "127.0.0.77", "127.0.0.77", "fd00:77::77"},
+        {1, "fd00:77::77", "127.0.0.77", "fd00:77::77"},
+        {4, "127.0.0.77", "127.0.0.77", ""},
+        {6, "fd00:77::77", "", "fd00:77::77"},
+        {5, "127.0.0.77", "127.0.0.77", "fd00:77::77"},  // an unknown value is the default
+    };
+    // The hosts file above makes v4.kox.test IPv4-only and v6.kox.test
+    // IPv6-only: the second name on a line is an alias of that address alone.
+    test::withHostsFile(hosts, [&] {
+        for (const auto &c : cases) {
+            setAddrFamily(addrFamilyFromSetting(c.setting));
+            EXPECT_EQ(awaitLookup(GetIPFromHostName("both.kox.test")), c.both) << c.setting;
+            EXPECT_EQ(awaitLookup(GetIPFromHostName("v4.kox.test")), c.v4) << c.setting;
+            EXPECT_EQ(awaitLookup(GetIPFromHostName("v6.kox.test")), c.v6) << c.setting;
+            // A literal is itself under every order.
+            EXPECT_EQ(awaitLookup(GetIPFromHostName("fd00::9")), "fd00::9") << c.setting;
+            EXPECT_EQ(awaitLookup(GetIPFromHostName("127.0.0.9")), "127.0.0.9") << c.setting;
+        }
+        setAddrFamily(AddrFamily::V4First);
+        EXPECT_EQ(awaitLookup(GetHostNameFromIP("fd00:77::77")), "both.kox.test");
+        EXPECT_EQ(awaitLookup(GetHostNameFromIP("[fd00:77::77]")), "both.kox.test");
+    });
 }
 
 }  // namespace
