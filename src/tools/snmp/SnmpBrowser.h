@@ -52,6 +52,13 @@ class SnmpPanel;
 // "Error connecting to remote device", once a command however many come, and
 // leaves the list and the boxes as they were.
 //
+// Names: a command sends a typed name in the OID box ("ifDescr.2",
+// "IF-MIB::ifDescr.2") as its numbers, and any other text as it is (a name no
+// module has is "Bad MIB", as any text that is no OID). The screen's list
+// names the OID of every row; the rows themselves and the tools log keep the
+// numbers. The MIB folder of the settings ("MibFolder") is read when the
+// browser is made and when the user chooses another.
+//
 // The panel and the context's services outlive the browser; the browser may
 // be destroyed in the middle of a command, which then ends at its next wait
 // without touching anything.
