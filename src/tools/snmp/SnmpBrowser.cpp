@@ -430,7 +430,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         // fewer; the end of its view ends the command.
         int remaining = 9;
         for (int i = 0; i < 9 && remaining > 0; ++i) {
-            const QString asked = m_panel.oidText();
+            const QString asked = oidFor(m_panel.oidText());
             const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted);
             if (!token) {
                 co_return;
