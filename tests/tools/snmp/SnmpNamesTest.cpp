@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 using namespace std::chrono_literals;
@@ -165,28 +166,32 @@ TEST_F(SnmpNamesAgent, EveryObjectOfAWalkShowsItsName) {
 // A typed name is sent as its numbers: the walk, its rows and its tools-log
 // rows are those of the numbers, byte for byte.
 TEST_F(SnmpNamesAgent, ATypedNameWalksWhatItsNumbersWalk) {
-    rig.panel.oid = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
-    run(&SnmpBrowser::GetAll);
-    const QStringList values = rig.values();
-    const QStringList oids = rig.oids();
-    const QList<SnmpLogRow> log = rig.log;
-    const int requests = rig.requestsSent();
-    ASSERT_GT(values.size(), 2);
-
-    for (const char *typed : {"IF-MIB::ifDescr", "ifDescr", " ifDescr. "}) {
-        SCOPED_TRACE(typed);
-        SnmpRig<SystemClock> named;
-        named.panel.host = agent->address();
-        named.panel.oid = QLatin1String(typed);
-        named.start(&SnmpBrowser::GetAll);
-        ASSERT_TRUE(spinUntil([&] { return named.done; }, 60s));
-        EXPECT_EQ(named.values(), values);
-        EXPECT_EQ(named.oids(), oids);
-        ASSERT_EQ(named.log.size(), log.size());
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            EXPECT_EQ(named.log[i].cells, log[i].cells);
+    for (const char *version : {"1", "2c"}) {
+        SCOPED_TRACE(version);
+        const auto walk = [&](const QString &oid, QCoro::Task<> (SnmpBrowser::*command)()) {
+            auto walked = std::make_unique<SnmpRig<SystemClock>>();
+            walked->panel.host = agent->address();
+            walked->panel.version = QLatin1String(version);
+            walked->panel.oid = oid;
+            walked->start(command);
+            EXPECT_TRUE(spinUntil([&] { return walked->done; }, 60s));
+            return walked;
+        };
+        for (const auto command : {&SnmpBrowser::GetAll, &SnmpBrowser::GetNext10}) {
+            const auto numbers = walk(QStringLiteral("1.3.6.1.2.1.2.2.1.2"), command);
+            ASSERT_GT(numbers->values().size(), 2);
+            for (const char *typed : {"IF-MIB::ifDescr", "ifDescr", " ifDescr. "}) {
+                SCOPED_TRACE(typed);
+                const auto named = walk(QLatin1String(typed), command);
+                EXPECT_EQ(named->values(), numbers->values());
+                EXPECT_EQ(named->oids(), numbers->oids());
+                ASSERT_EQ(named->log.size(), numbers->log.size());
+                for (qsizetype i = 0; i < numbers->log.size(); ++i) {
+                    EXPECT_EQ(named->log[i].cells, numbers->log[i].cells);
+                }
+                EXPECT_EQ(named->requestsSent(), numbers->requestsSent());
+            }
         }
-        EXPECT_EQ(named.requestsSent(), requests);
     }
 
     // One object by its name, and the next ones after it.
