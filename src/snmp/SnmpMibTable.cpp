@@ -1,9 +1,9 @@
 #include "snmp/SnmpMibNames.h"
 
-// The built-in names: the modules' own definitions of their objects, as the
-// agent on a Debian system answers for them. Each row is an OID, its
-// descriptor and the index of its module in kModules; the rows go in the
-// order of their OIDs.
+// The built-in names: the descriptors the modules define for their objects
+// (the standard modules as their RFCs publish them, the agent's own modules as
+// Debian ships them). Each row is an OID, its descriptor and the index of its
+// module in kModules; the rows go in the order of their OIDs.
 
 namespace kox {
 

@@ -81,7 +81,9 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     lblOidName->setObjectName(QStringLiteral("lblOidName"));
     lblOidName->setAccessibleName(QStringLiteral("Name of the current OID"));
     lblOidName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As wide as the box, one line high whether or not it says something.
     lblOidName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblOidName->setMinimumHeight(lblOidName->fontMetrics().lineSpacing());
     auto *oidColumn = new QVBoxLayout;
     oidColumn->setSpacing(0);
     oidColumn->addWidget(TxtOID);
@@ -229,7 +231,10 @@ void SnmpPage::showOid() {
 }
 
 void SnmpPage::showOidName() {
-    lblOidName->setText(m_browser.oidNote(m_oid));
+    // A long name the box's width cuts off shows whole over it.
+    const QString note = m_browser.oidNote(m_oid);
+    lblOidName->setText(note);
+    lblOidName->setToolTip(note);
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
