@@ -2,6 +2,13 @@
 
 namespace kox {
 
+namespace {
+
+// The type text of a value that is itself an OID (sysObjectID's, for one).
+const QString kObjectIdType = QStringLiteral("OBJECT ID");
+
+}  // namespace
+
 SnmpNamedValues::SnmpNamedValues(SnmpValueList &values, const SnmpMibNames &names, QObject *parent)
     : QIdentityProxyModel(parent), m_values(values), m_names(names) {
     setSourceModel(&values);
@@ -9,7 +16,7 @@ SnmpNamedValues::SnmpNamedValues(SnmpValueList &values, const SnmpMibNames &name
 
 void SnmpNamedValues::namesChanged() {
     if (rowCount() > 0) {
-        Q_EMIT dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, NameColumn), {Qt::DisplayRole});
     }
 }
 
@@ -51,6 +58,16 @@ QModelIndex SnmpNamedValues::mapToSource(const QModelIndex &proxyIndex) const {
 }
 
 QVariant SnmpNamedValues::data(const QModelIndex &index, int role) const {
+    if (index.isValid() && index.column() == SnmpValueList::ValueColumn && role == Qt::DisplayRole &&
+        index.row() < m_values.size()) {
+        // A value that is an OID shows its name beside its numbers.
+        const SnmpRow &row = m_values.row(index.row());
+        if (row.Description == kObjectIdType) {
+            if (const SnmpOidName name = m_names.nameOf(row.Value); name.known()) {
+                return row.Value + QStringLiteral(" (") + name.text() + QLatin1Char(')');
+            }
+        }
+    }
     if (!index.isValid() || index.column() != NameColumn) {
         return QIdentityProxyModel::data(index, role);
     }

@@ -10,7 +10,9 @@ namespace kox {
 // The value list as the browser shows it on screen: its four columns as they
 // are, and after them the column "Name", the name and index of the row's OID
 // ("sysDescr.0"; empty for rows without an OID or with one no module names).
-// The list itself, the tools log and every saved text keep the numbers alone.
+// A value that is itself an OID (type "OBJECT ID") shows its name after its
+// numbers: "1.3.6.1.4.1.8072.3.2.10 (linux)". The list itself, the tools log
+// and every saved text keep the numbers alone.
 class SnmpNamedValues : public QIdentityProxyModel {
     Q_OBJECT
 public:
