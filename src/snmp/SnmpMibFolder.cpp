@@ -389,35 +389,42 @@ SnmpMibFolder LoadSnmpMibFolder(const QString &folder) {
     smiInit(nullptr);
     smiSetErrorHandler(collectMessage);
     smiSetErrorLevel(kProblemSeverity);
-    smiSetFlags(SMI_FLAG_NODESCR | SMI_FLAG_ERRORS);
+    // Messages of modules read as imports count too: a file of the folder may
+    // be read first as another's import.
+    smiSetFlags(SMI_FLAG_NODESCR | SMI_FLAG_ERRORS | SMI_FLAG_RECURSIVE);
     const QString path = pathList(
         {dir.absolutePath(), QStringLiteral("/usr/share/snmp/mibs"), QStringLiteral("/usr/share/mibs/ietf"),
          QStringLiteral("/usr/share/mibs/iana"), QStringLiteral("/usr/share/mibs/irtf"),
          QStringLiteral("/usr/share/mibs/site"), base.path()});
     smiSetPath(QFile::encodeName(path).constData());
 
-    QStringList failed;
+    QStringList loaded;
     for (const QString &file : files) {
-        const qsizetype before = messages.size();
         const char *module = smiLoadModule(QFile::encodeName(file).constData());
-        // The first message about the file itself says what went wrong.
+        loaded << (module ? QString::fromUtf8(module) : QString());
+    }
+    // A file's first message says what went wrong with it, whether it was
+    // read in its own turn or before, as another file's import.
+    QStringList failed;
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        const QString &file = files[f];
+        const QFileInfo info(file);
         QString problem;
-        for (qsizetype i = before; i < messages.size(); ++i) {
-            if (QFileInfo(messages[i].file) == QFileInfo(file)) {
-                problem = messages[i].line > 0
-                              ? QStringLiteral("line %1: %2").arg(messages[i].line).arg(messages[i].text)
-                              : messages[i].text;
+        for (const ParserMessage &message : messages) {
+            if (QFileInfo(message.file) == info) {
+                problem = message.line > 0 ? QStringLiteral("line %1: %2").arg(message.line).arg(message.text)
+                                           : message.text;
                 break;
             }
         }
-        if (problem.isEmpty() && !module) {
+        if (problem.isEmpty() && loaded[f].isEmpty()) {
             problem = QStringLiteral("no MIB module found in it");
         }
         if (!problem.isEmpty()) {
             result.Problems.append({file, problem});
-            failed << QFileInfo(file).canonicalFilePath();
-        } else {
-            result.Modules << QString::fromUtf8(module);
+            failed << info.canonicalFilePath();
+        } else if (!result.Modules.contains(loaded[f])) {
+            result.Modules << loaded[f];
         }
     }
 

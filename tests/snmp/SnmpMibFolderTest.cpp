@@ -64,6 +64,23 @@ brokenName OBJECT-TYPE
 END
 )";
 
+// Imports from the broken module (from the part before its fault), and is
+// read before it: the broken file's fault is found while this one is read,
+// and is still named as the broken file's own.
+const char kUserMib[] = R"(A-USER-MIB DEFINITIONS ::= BEGIN
+IMPORTS
+    OBJECT-TYPE, Integer32 FROM SNMPv2-SMI
+    brokenRoot FROM BROKEN-MIB;
+
+userName OBJECT-TYPE
+    SYNTAX      Integer32
+    MAX-ACCESS  read-only
+    STATUS      current
+    DESCRIPTION "Under the broken module's root."
+    ::= { brokenRoot 2 }
+END
+)";
+
 // Imports from a module that is nowhere to be found.
 const char kOrphanMib[] = R"(ORPHAN-MIB DEFINITIONS ::= BEGIN
 IMPORTS
@@ -98,12 +115,13 @@ TEST(SnmpMibFolder, ReadsTheGoodFilesAndNamesEachFileThatDoesNotParse) {
     write(dir, QStringLiteral("GOOD-MIB.txt"), kGoodMib);
     write(dir, QStringLiteral("BROKEN-MIB.my"), kBrokenMib);
     write(dir, QStringLiteral("ORPHAN-MIB"), kOrphanMib);
+    write(dir, QStringLiteral("A-USER-MIB.txt"), kUserMib);
     // No module at all: passed over without a word.
     write(dir, QStringLiteral("README"), "MIBs of the lab's switches.\n");
 
     const SnmpMibFolder read = LoadSnmpMibFolder(folder.path());
     EXPECT_FALSE(read.Unreadable);
-    EXPECT_EQ(read.Modules, QStringList{QStringLiteral("GOOD-MIB")});
+    EXPECT_EQ(read.Modules, QStringList({"A-USER-MIB", "GOOD-MIB"}));
 
     ASSERT_EQ(read.Problems.size(), 2);
     EXPECT_EQ(read.Problems[0].File, dir.filePath(QStringLiteral("BROKEN-MIB.my")));
@@ -119,6 +137,9 @@ TEST(SnmpMibFolder, ReadsTheGoodFilesAndNamesEachFileThatDoesNotParse) {
     EXPECT_EQ(big->Module, QStringLiteral("GOOD-MIB"));
     EXPECT_EQ(find(read, QStringLiteral("brokenName")), nullptr);
     EXPECT_EQ(find(read, QStringLiteral("orphanName")), nullptr);
+    const SnmpMibEntry *user = find(read, QStringLiteral("userName"));
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->Oid, QStringLiteral("1.3.6.1.4.1.99998.2"));
     // The modules it imports come with it.
     const SnmpMibEntry *enterprises = find(read, QStringLiteral("enterprises"));
     ASSERT_NE(enterprises, nullptr);
