@@ -8,6 +8,7 @@
 #include "snmp/SnmpOid.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
+#include "tools/SnmpV3Keeper.h"
 #include "tools/snmp/SnmpPanel.h"
 
 #include <QPointer>
@@ -35,6 +36,12 @@ const QString kNoAddressStatus = QStringLiteral("NoIP");
 // Said once a command, with its first request that got no reply.
 const QString kNoReplyHint =
     QStringLiteral("No reply within 4 seconds: check the host address and the community string");
+const QString kNoReplyHintV3 =
+    QStringLiteral("No reply within 4 seconds: check the host address and the SNMPv3 user settings");
+// An agent drops an encrypted request it cannot decrypt without a word: when
+// it has answered the engine's discovery, the privacy settings are at fault.
+const QString kNoReplyHintPriv = QStringLiteral(
+    "SNMPv3: the agent does not answer the encrypted request: check the privacy password and protocol");
 
 // The MIB folder's chooser and the rows that tell how its files were read.
 const QString kChooseMibFolder = QStringLiteral("Select the MIB Folder");
@@ -78,6 +85,12 @@ bool walkStalled(const SnmpReply &reply, const QString &asked) {
                                !SnmpOidFollows(reply.Response.Oid, asked));
 }
 
+// A request the agent will not answer (version 3's Reports) or that cannot
+// reach it (a name that does not resolve) ends the command with its own row.
+bool endsCommand(const SnmpReply &reply) {
+    return reply.Outcome == SnmpOutcome::Unresolved || reply.Outcome == SnmpOutcome::Reported;
+}
+
 // The agent holds a value under the very OID asked for.
 bool namesAnObject(const SnmpReply &reply) {
     return reply.replied() && reply.Response.ErrorStatus == 0 && !reply.Response.Bindings.isEmpty() &&
@@ -107,6 +120,7 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
     connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
     connect(m_session, &SnmpSession::sendFailed, this, &SnmpBrowser::onSendFailed);
+    connect(m_session, &SnmpSession::reportArrived, this, &SnmpBrowser::onReport);
     connect(m_session, &SnmpSession::socketError, this,
             [this](int, const QString &description, const QString &source) {
                 onSocketError(description, source);
@@ -216,10 +230,32 @@ void SnmpBrowser::Clear() {
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
     m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, QString()));
 }
 
 void SnmpBrowser::hostChosen() {
     m_panel.setVersionText(ReadSnmpVersion(m_context.settings, m_panel.hostText()));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, m_panel.hostText()));
+}
+
+QCoro::Task<bool> SnmpBrowser::prepareV3(RunToken token) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V3) {
+        co_return true;
+    }
+    const SnmpV3Keeper::Ready ready = co_await SnmpV3Keeper::prepare(m_context.secrets, m_context.settings,
+                                                                     m_panel.hostText(), m_panel.v3Fields());
+    if (!token) {
+        co_return false;
+    }
+    if (!ready.Message.isEmpty()) {
+        message(ready.Message);
+    }
+    if (!ready.Security) {
+        m_panel.setBusy(false);
+        co_return false;
+    }
+    m_security = *ready.Security;
+    co_return true;
 }
 
 void SnmpBrowser::keepVersion() {
@@ -256,7 +292,7 @@ QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within,
             fits = repetitions;
             continue;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         co_return reply;
@@ -274,6 +310,9 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     request.Quiet = quiet;
     request.Wait = kReplyWait;
     request.Version = SnmpVersionFromText(m_panel.versionText());
+    if (request.Version == SnmpVersion::V3) {
+        request.Security = m_security;
+    }
     return request;
 }
 
@@ -291,8 +330,12 @@ QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, Snmp
 }
 
 bool SnmpBrowser::fieldsFilled() {
-    // A box of blanks counts as empty: nothing in it could be sent.
-    if (m_panel.hostText().trimmed().isEmpty() || m_panel.communityText().trimmed().isEmpty() ||
+    // A box of blanks counts as empty: nothing in it could be sent. Version 3
+    // sends a user name in place of the community.
+    const QString who = SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V3
+                            ? m_panel.v3Fields().User
+                            : m_panel.communityText();
+    if (m_panel.hostText().trimmed().isEmpty() || who.trimmed().isEmpty() ||
         m_panel.oidText().trimmed().isEmpty()) {
         message(kRequiredFields);
         return false;
@@ -322,10 +365,14 @@ void SnmpBrowser::noReply(const QString &row, const SnmpRequest &request, const 
     hinted = true;
     const QString host = request.Host.trimmed();
     const QString oid = request.Oid.trimmed();
-    m_values.insertOnTop({kNoReplyHint, oid, QString(), host});
+    const bool v3 = request.Version == SnmpVersion::V3;
+    const QString text = !v3                                                           ? kNoReplyHint
+                         : request.Security.encrypts() && m_session->knowsEngine(host) ? kNoReplyHintPriv
+                                                                                       : kNoReplyHintV3;
+    m_values.insertOnTop({text, oid, QString(), host});
     if (m_context.WritelOg) {
         ScanResult hint;
-        hint.Status = kNoReplyHint;
+        hint.Status = text;
         hint.Description = oid;
         hint.Host = host;
         m_context.WritelOg(kLogCode, hint);
@@ -374,6 +421,30 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
     }
 }
 
+void SnmpBrowser::showReport(const SnmpRequest &quietRequest, const SnmpReply &reply) {
+    if (reply.Outcome == SnmpOutcome::Reported) {
+        SnmpRequest shown = quietRequest;
+        shown.Quiet = false;
+        onReport(shown, reply.Report);
+    }
+}
+
+void SnmpBrowser::onReport(const SnmpRequest &request, const QString &text) {
+    if (request.Quiet) {
+        return;  // the graph's Reports are its own to show; the browser's quiet ones show by showReport
+    }
+    const QString host = request.Host.trimmed();
+    const QString oid = request.Oid.trimmed();
+    m_values.insertOnTop({text, oid, QString(), host});
+    if (m_context.WritelOg) {
+        ScanResult report;
+        report.Status = text;
+        report.Description = oid;
+        report.Host = host;
+        m_context.WritelOg(kLogCode, report);
+    }
+}
+
 void SnmpBrowser::onSendFailed(const QString &text) {
     m_values.insertOnTop(text);
 }
@@ -389,9 +460,13 @@ QCoro::Task<> SnmpBrowser::GetCurrent() {
         co_return;
     }
     keepVersion();
-    m_values.insertOnTop(kSeparator);
     // No wait of its own: the reply, when it comes, shows its row by itself.
     const RunToken token = m_runs.token();
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
+    m_values.insertOnTop(kSeparator);
     const SnmpRequest request = requestFor(m_panel.oidText(), SnmpGetRequest);
     const SnmpReply reply = co_await m_session->request(request, token);
     if (!token) {
@@ -412,6 +487,10 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -421,14 +500,14 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         co_return;
     }
     // A host name that does not resolve ends the command with its one row.
-    if (reply.Outcome == SnmpOutcome::Unresolved) {
+    if (endsCommand(reply)) {
         m_panel.setBusy(false);
         co_return;
     }
     if (!reply.replied()) {
         noReply(kFirstNoReply, first, reply, hinted);
     }
-    if (first.Version == SnmpVersion::V2c) {
+    if (first.Version != SnmpVersion::V1) {
         // The nine that follow in bulk requests, fewer when the agent sends
         // fewer; the end of its view ends the command.
         int remaining = 9;
@@ -439,7 +518,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
             if (!token) {
                 co_return;
             }
-            if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(nextReply)) {
                 break;
             }
             if (!nextReply.replied()) {
@@ -461,7 +540,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         if (!token) {
             co_return;
         }
-        if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(nextReply)) {
             break;
         }
         if (!nextReply.replied()) {
@@ -482,6 +561,10 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -495,7 +578,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         m_panel.setBusy(false);
@@ -514,7 +597,8 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(probe, reply);
             m_panel.setBusy(false);
             co_return;
         }
@@ -527,7 +611,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     const QString branchText = SnmpOidText(branch);
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
-    if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
         // Many objects a request: those past the branch are never shown, and
         // the end of the agent's view ends the walk as leaving the branch does.
         int fits = kMaxRepetitions;
@@ -537,7 +621,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             if (!token) {
                 co_return;
             }
-            if (reply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(reply)) {
                 break;
             }
             if (reply.replied() &&
@@ -555,7 +639,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             break;
         }
         if (!reply.replied()) {
@@ -593,6 +677,10 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         co_return;
     }
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -605,7 +693,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             m_description.clear();
             m_panel.setBusy(false);
             co_return;
@@ -628,7 +716,8 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(request, reply);
             break;
         }
         if (!reply.replied()) {
@@ -653,7 +742,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (addressReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(addressReply)) {
             break;
         }
         if (!addressReply.replied()) {
@@ -664,7 +753,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (!maskReply.replied() && maskReply.Outcome != SnmpOutcome::Unresolved) {
+        if (!maskReply.replied() && !endsCommand(maskReply)) {
             noReply(kNoReply, mask, maskReply, hinted);
         }
         break;
