@@ -83,9 +83,9 @@ struct SnmpRig {
                 log.removeLast();
             }
         };
-        browser =
-            std::make_unique<SnmpBrowser>(panel, ToolContext{Services{clock, dialogs}, settings, writeLog,
-                                                             &session, removeTop, m_store ? m_store : &secrets});
+        browser = std::make_unique<SnmpBrowser>(
+            panel, ToolContext{Services{clock, dialogs}, settings, writeLog, &session, removeTop,
+                               m_store ? m_store : &secrets});
     }
 
     // Starts one of the browser's commands; `done` turns true when it returns.
