@@ -10,6 +10,8 @@ build_pkgs=(
   qtkeychain-qt6-dev
   # SNMPv3's keys, digests and ciphers (libcrypto).
   libssl-dev
+  # The MIB parser that reads the SNMP browser's names from the user's MIB files.
+  libsmi2-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
 )
 run_pkgs=(
@@ -17,6 +19,8 @@ run_pkgs=(
   libqt6keychain1 libcap2-bin
   # libcrypto for SNMPv3, with the legacy provider that holds DES.
   libssl3
+  # The MIB parser's library (the SNMP browser's MIB folder).
+  libsmi2ldbl
   # The trust store mail servers' certificates are checked against.
   ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same

@@ -272,6 +272,27 @@ void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, con
     });
 }
 
+namespace {
+
+const QString kSnmpSection = QStringLiteral("Snmp");
+const QString kMibFolderKey = QStringLiteral("MibFolder");
+
+}  // namespace
+
+QString ReadMibFolder(const MonitorSettings &settings) {
+    return IniFile::load(settings.IniFile)
+        .readString(kSnmpSection, kMibFolderKey, QString(), kPathChars)
+        .trimmed();
+}
+
+void WriteMibFolder(const MonitorSettings &settings, const QString &folder) {
+    if (settings.IniFile.isEmpty() || ReadMibFolder(settings) == folder) {
+        return;
+    }
+    IniFile::update(settings.IniFile,
+                    [&](IniFile &ini) { ini.setValue(kSnmpSection, kMibFolderKey, folder); });
+}
+
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {
     settings.HostFile = path;
     writeKeys(settings.IniFile, {{QStringLiteral("HostFile"), path}});

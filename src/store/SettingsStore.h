@@ -69,6 +69,12 @@ struct SnmpV3Choice {
 SnmpV3Choice ReadSnmpV3Choice(const MonitorSettings &settings, const QString &host);
 void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, const SnmpV3Choice &choice);
 
+// The folder of MIB files whose names the SNMP browser shows, kept as the key
+// "MibFolder" of the section [Snmp]: empty for none, the default. It is
+// written only when the user chooses a folder.
+QString ReadMibFolder(const MonitorSettings &settings);
+void WriteMibFolder(const MonitorSettings &settings, const QString &folder);
+
 // The placeholder default of "SMTPserv".
 QString defaultSmtpServer();
 

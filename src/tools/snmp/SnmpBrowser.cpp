@@ -3,11 +3,15 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
+#include "probes/OffThread.h"
+#include "snmp/SnmpMibFolder.h"
 #include "snmp/SnmpOid.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
 #include "tools/SnmpV3Keeper.h"
 #include "tools/snmp/SnmpPanel.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -38,6 +42,14 @@ const QString kNoReplyHintV3 =
 // it has answered the engine's discovery, the privacy settings are at fault.
 const QString kNoReplyHintPriv = QStringLiteral(
     "SNMPv3: the agent does not answer the encrypted request: check the privacy password and protocol");
+
+// The MIB folder's chooser and the rows that tell how its files were read.
+const QString kChooseMibFolder = QStringLiteral("Select the MIB Folder");
+const QString kDefaultMibFolder = QStringLiteral("/usr/share/snmp/mibs");
+const QString kMibFileNotRead = QStringLiteral("MIB file not read");
+const QString kMibFolderNotRead = QStringLiteral("MIB folder not found");
+const QString kMibFolderRead = QStringLiteral("MIB folder read");
+const QString kUnknownName = QStringLiteral("(no such name in the MIBs)");
 
 // The interface description column; an interface's row lies in it.
 const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
@@ -85,6 +97,15 @@ bool namesAnObject(const SnmpReply &reply) {
            !reply.Response.Bindings.last().isMissing();
 }
 
+// "2 modules, 37 names".
+QString mibFolderSummary(const SnmpMibFolder &read) {
+    const auto count = [](qsizetype n, const char *one, const char *many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    return count(read.Modules.size(), "module", "modules") + QStringLiteral(", ") +
+           count(read.Entries.size(), "name", "names");
+}
+
 }  // namespace
 
 SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
@@ -92,6 +113,9 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
     if (!m_session) {
         m_ownSession = std::make_unique<SnmpSession>(m_context.services.clock);
         m_session = m_ownSession.get();
+    }
+    if (const QString folder = ReadMibFolder(m_context.settings); !folder.isEmpty()) {
+        loadMibFolder(folder, /*announce=*/false);
     }
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
     connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
@@ -127,6 +151,70 @@ QString SnmpBrowser::mibItemOid(const QString &item) {
 
 void SnmpBrowser::chooseMib(const QString &item) {
     m_panel.setOidText(mibItemOid(item));
+}
+
+QString SnmpBrowser::oidFor(const QString &typed) const {
+    return m_names.resolve(typed).value_or(typed);
+}
+
+QString SnmpBrowser::oidNote(const QString &typed) const {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (const std::optional<QString> oid = m_names.resolve(text)) {
+        return QStringLiteral("= ") + *oid;
+    }
+    if (const SnmpOidName name = m_names.nameOf(text); name.known()) {
+        return name.qualifiedText();
+    }
+    // Letters first: meant as a name, but none of the MIBs has it.
+    return text[0].isLetter() ? kUnknownName : QString();
+}
+
+QCoro::Task<> SnmpBrowser::chooseMibFolder() {
+    const QPointer<SnmpBrowser> self(this);
+    const QString kept = ReadMibFolder(m_context.settings);
+    const QString start = kept.isEmpty() ? kDefaultMibFolder : kept;
+    const QString folder =
+        co_await m_context.services.dialogs.folderName(m_panel.dialogParent(), kChooseMibFolder, start);
+    if (!self || folder.isEmpty()) {
+        co_return;
+    }
+    WriteMibFolder(m_context.settings, folder);
+    loadMibFolder(folder, /*announce=*/true);
+}
+
+void SnmpBrowser::loadMibFolder(const QString &folder, bool announce) {
+    m_mibFolder = folder;
+    runOffThreadThen(
+        [folder] { return LoadSnmpMibFolder(folder); }, this,
+        [this, announce](SnmpMibFolder read) {
+            // A folder chosen since has the last word.
+            if (read.Folder != m_mibFolder) {
+                return;
+            }
+            m_names.setLoaded(read.Entries);
+            m_namedValues.namesChanged();
+            if (read.Unreadable) {
+                m_values.insertOnTop({kMibFolderNotRead, read.Folder, QString(), QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode, {kMibFolderNotRead, QString(), read.Folder, QString()});
+                }
+            }
+            for (const SnmpMibProblem &problem : read.Problems) {
+                m_values.insertOnTop({kMibFileNotRead, problem.File, problem.Text, QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode,
+                                       {kMibFileNotRead, QString(),
+                                        problem.File + QStringLiteral(": ") + problem.Text, QString()});
+                }
+            }
+            if (announce && !read.Unreadable) {
+                m_values.insertOnTop({kMibFolderRead, read.Folder, mibFolderSummary(read), QString()});
+            }
+            Q_EMIT namesChanged();
+        });
 }
 
 void SnmpBrowser::Stop() {
@@ -216,7 +304,7 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     SnmpRequest request;
     request.Host = m_panel.hostText();
     request.Community = m_panel.communityText();
-    request.Oid = oid;
+    request.Oid = oidFor(oid);
     request.Type = type;
     request.Description = description;
     request.Quiet = quiet;
@@ -425,7 +513,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         int remaining = 9;
         int fits = kMaxRepetitions;
         for (int i = 0; i < 9 && remaining > 0; ++i) {
-            const QString asked = m_panel.oidText();
+            const QString asked = oidFor(m_panel.oidText());
             const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted, fits);
             if (!token) {
                 co_return;
@@ -481,7 +569,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
 
     bool hinted = false;
     int sent = 0;
-    const QString typed = m_panel.oidText().trimmed();
+    const QString typed = oidFor(m_panel.oidText()).trimmed();
     const std::optional<QList<quint32>> given = ParseSnmpOid(typed);
     if (!given) {
         // Nothing to walk: the OID as typed shows why it cannot be sent.

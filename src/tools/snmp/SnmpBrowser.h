@@ -2,6 +2,8 @@
 
 #include "common/RunSource.h"
 #include "common/ScanResult.h"
+#include "snmp/SnmpMibNames.h"
+#include "snmp/SnmpNamedValues.h"
 #include "snmp/SnmpSession.h"
 #include "snmp/SnmpValueList.h"
 #include "tools/ToolContext.h"
@@ -53,6 +55,13 @@ class SnmpPanel;
 // "Error connecting to remote device", once a command however many come, and
 // leaves the list and the boxes as they were.
 //
+// Names: a command sends a typed name in the OID box ("ifDescr.2",
+// "IF-MIB::ifDescr.2") as its numbers, and any other text as it is (a name no
+// module has is "Bad MIB", as any text that is no OID). The screen's list
+// names the OID of every row; the rows themselves and the tools log keep the
+// numbers. The MIB folder of the settings ("MibFolder") is read when the
+// browser is made and when the user chooses another.
+//
 // The panel and the context's services outlive the browser; the browser may
 // be destroyed in the middle of a command, which then ends at its next wait
 // without touching anything.
@@ -76,6 +85,21 @@ public:
 
     // `ListView2`: the value list.
     SnmpValueList &values() { return m_values; }
+    // The value list as the screen shows it, with the name of each row's OID.
+    SnmpNamedValues &namedValues() { return m_namedValues; }
+
+    // Object names: the built-in table and the names of the MIB folder's files.
+    const SnmpMibNames &names() const { return m_names; }
+    // The OID a command sends for the text of the OID box: a typed name
+    // ("ifDescr.2", "IF-MIB::ifDescr.2") as its numbers, any other text as it is.
+    QString oidFor(const QString &typed) const;
+    // What the box's text stands for, shown beside it: the name and index of
+    // an OID ("SNMPv2-MIB::sysDescr.0"), the numbers of a typed name, a word
+    // that a name is unknown; empty when there is nothing to say.
+    QString oidNote(const QString &typed) const;
+    // The MIB folder's button: the folder chooser, then the folder's files
+    // are read (off the user-interface thread) and kept in the settings.
+    QCoro::Task<> chooseMibFolder();
 
     // The items of `CboMIB`, in order, and the OID an item puts into the box:
     // the text between its first and second "-", without blanks around it
@@ -110,6 +134,10 @@ public:
         Stop();
     }
 
+Q_SIGNALS:
+    // A MIB folder has been read: names shown may have changed.
+    void namesChanged();
+
 private:
     // The reply handler: what every reply of the session shows.
     void onReply(const SnmpRequest &request, const SnmpResponse &response);
@@ -122,6 +150,10 @@ private:
     // Version 3: the security of the command from the boxes and the secret
     // store; false when the command is not to go on.
     QCoro::Task<bool> prepareV3(RunToken token);
+    // Reads the MIB folder's files off the user-interface thread; their
+    // names replace those read before. Files that do not parse show a row and
+    // a tools-log row each; `announce` adds a row that says what was read.
+    void loadMibFolder(const QString &folder, bool announce);
     void onSocketError(const QString &description, const QString &source);
 
     // A request to the host in the host box with the community in its box.
@@ -153,6 +185,10 @@ private:
     std::unique_ptr<SnmpSession> m_ownSession;  // when the context brings none
     SnmpSession *m_session;
     SnmpValueList m_values;
+    SnmpMibNames m_names;
+    SnmpNamedValues m_namedValues{m_values, m_names};
+    // The MIB folder read last, or being read.
+    QString m_mibFolder;
     // The shared record of the tools-log row, and the decoder's shared texts:
     // the last value decoded, the description preset for the next reply.
     ScanResult m_result;

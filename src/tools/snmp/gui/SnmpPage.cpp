@@ -76,7 +76,20 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     const QFontMetrics metrics(TxtOID->font());
     TxtOID->setFixedHeight(metrics.lineSpacing() * 2 + 2 * TxtOID->frameWidth() + 8);
     grid->addWidget(caption(controls, QStringLiteral("Current OID"), TxtOID), 1, 0);
-    grid->addWidget(TxtOID, 1, 1);
+    // Under the box, what it holds stands for: the name of its OID, the
+    // numbers of a typed name.
+    lblOidName = new QLabel(controls);
+    lblOidName->setObjectName(QStringLiteral("lblOidName"));
+    lblOidName->setAccessibleName(QStringLiteral("Name of the current OID"));
+    lblOidName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As wide as the box, one line high whether or not it says something.
+    lblOidName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblOidName->setMinimumHeight(lblOidName->fontMetrics().lineSpacing());
+    auto *oidColumn = new QVBoxLayout;
+    oidColumn->setSpacing(0);
+    oidColumn->addWidget(TxtOID);
+    oidColumn->addWidget(lblOidName);
+    grid->addLayout(oidColumn, 1, 1);
 
     CboMIB = new QComboBox(controls);
     CboMIB->setObjectName(QStringLiteral("CboMIB"));
@@ -104,13 +117,17 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
+    cmdMibFolder = setupButton(controls, QStringLiteral("cmdMibFolder"), QStringLiteral("MIB &Folder..."),
+                               QStringLiteral(" Choose a folder of MIB files for the names of OIDs "));
+    cmdMibFolder->setAccessibleName(QStringLiteral("MIB Folder"));
+    buttons->addWidget(cmdMibFolder);
     grid->addLayout(buttons, 2, 0, 1, 6);
 
     auto *list = new TopInsertListView(this);
     ListView2 = list;
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setToolTip(QStringLiteral("View SNMP values"));
-    ListView2->setModel(&m_browser.values());
+    ListView2->setModel(&m_browser.namedValues());
     ListView2->setRootIsDecorated(false);
     ListView2->setUniformRowHeights(true);
     ListView2->setAllColumnsShowFocus(true);
@@ -119,6 +136,8 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView2->header()->setSectionsMovable(false);
     ListView2->header()->setStretchLastSection(false);
+    // The name stands beside the OID it names.
+    ListView2->header()->moveSection(SnmpNamedValues::NameColumn, SnmpValueList::OidColumn + 1);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Shown at the pointer by the right mouse button over the list.
@@ -142,6 +161,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         if (!m_showingOid) {
             m_oid = TxtOID->toPlainText();
             m_oidFrame->stop();
+            showOidName();
         }
     });
     connect(CboSNMP, &QComboBox::editTextChanged, this, [this] { m_browser.hostChosen(); });
@@ -153,6 +173,8 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     connect(cmdGetALL, &QPushButton::clicked, this, [this] { m_browser.GetAll(); });
     connect(cmdSNClear, &QPushButton::clicked, this, [this] { m_browser.Clear(); });
     connect(cmdSNStop, &QPushButton::clicked, this, [this] { m_browser.Stop(); });
+    connect(cmdMibFolder, &QPushButton::clicked, this, [this] { m_browser.chooseMibFolder(); });
+    connect(&m_browser, &SnmpBrowser::namesChanged, this, &SnmpPage::showOidName);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
     connect(GetIFInfo, &QAction::triggered, this, [this] { m_browser.GetIFInfo(); });
@@ -226,6 +248,14 @@ void SnmpPage::showOid() {
         TxtOID->setPlainText(m_oid);
         m_showingOid = false;
     }
+    showOidName();
+}
+
+void SnmpPage::showOidName() {
+    // A long name the box's width cuts off shows whole over it.
+    const QString note = m_browser.oidNote(m_oid);
+    lblOidName->setText(note);
+    lblOidName->setToolTip(note);
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
@@ -253,6 +283,7 @@ void SnmpPage::resizeEvent(QResizeEvent *event) {
     ListView2->setColumnWidth(SnmpValueList::OidColumn, width / 4);
     ListView2->setColumnWidth(SnmpValueList::DescriptionColumn, width / 4);
     ListView2->setColumnWidth(SnmpValueList::HostColumn, width / 5);
+    ListView2->setColumnWidth(SnmpNamedValues::NameColumn, width / 5);
 }
 
 }  // namespace kox

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAction;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -69,12 +70,16 @@ private:
     QPushButton *cmdGetALL;
     QPushButton *cmdSNClear;
     QPushButton *cmdSNStop;
+    // The name of the current OID, beside the box, and the MIB folder's chooser.
+    QLabel *lblOidName;
+    QPushButton *cmdMibFolder;
     QTreeView *ListView2;
     QMenu *SNMenu;
     QAction *GetIFInfo;
 
     void showOid();
     void versionChosen();
+    void showOidName();
 
     // The current OID as the browser last set it or the user typed it. While
     // a command runs, replies come far faster than the screen shows frames:

@@ -1,6 +1,7 @@
 #include "tools/snmp/gui/SnmpPage.h"
 
 #include "common/SystemClock.h"
+#include "snmp/SnmpNamedValues.h"
 #include "snmp/SnmpSession.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
@@ -127,7 +128,10 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     for (int c = 0; c < list()->model()->columnCount(); ++c) {
         headings << list()->model()->headerData(c, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headings, QStringList({"Value", "OID", "Description", "Host"}));
+    EXPECT_EQ(headings, QStringList({"Value", "OID", "Description", "Host", "Name"}));
+    // The name stands beside the OID it names.
+    EXPECT_EQ(list()->header()->visualIndex(SnmpNamedValues::NameColumn), SnmpValueList::OidColumn + 1);
+    EXPECT_EQ(list()->columnWidth(SnmpNamedValues::NameColumn), 900 / 5);
     ASSERT_TRUE(spinUntil([&] { return page.width() == 900; }, 2s));
     EXPECT_EQ(list()->columnWidth(0), 900 / 4);
     EXPECT_EQ(list()->columnWidth(2), 900 / 4);
@@ -136,6 +140,37 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Get If Info"));
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("GetIFInfo"));
+}
+
+// Beside the OID box, what its text stands for, as the user types; the MIB
+// folder's button opens the folder chooser.
+TEST_F(SnmpPageTest, TheOidBoxShowsItsNameAndTheFolderButtonChooses) {
+    auto *box = child<QPlainTextEdit>("TxtOID");
+    auto *name = child<QLabel>("lblOidName");
+    EXPECT_EQ(name->accessibleName(), QStringLiteral("Name of the current OID"));
+    const struct {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"1.3.6.1.2.1.2.2.1.10.2", "IF-MIB::ifInOctets.2"},
+        {"ifDescr.2", "= 1.3.6.1.2.1.2.2.1.2.2"},
+        {"IF-MIB::ifDescr.2", "= 1.3.6.1.2.1.2.2.1.2.2"},
+        {"noSuchThing", "(no such name in the MIBs)"},
+        {"2.99", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        box->setPlainText(QLatin1String(c.typed));
+        EXPECT_EQ(name->text(), QLatin1String(c.shown)) << c.typed;
+    }
+
+    auto *button = child<QPushButton>("cmdMibFolder");
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("MIB Folder"));
+    EXPECT_EQ(button->text(), QStringLiteral("MIB &Folder..."));
+    button->click();
+    ASSERT_TRUE(spinUntil([&] { return dialogs.fileDialogTitles.size() == 1; }, 2s));
+    EXPECT_EQ(dialogs.fileDialogTitles, QStringList{"Select the MIB Folder"});
+    EXPECT_EQ(dialogs.fileDialogStartPaths, QStringList{"/usr/share/snmp/mibs"});
 }
 
 // The version box follows the host box: a host used with "2c" brings it back,
@@ -210,6 +245,8 @@ TEST_F(SnmpPageTest, BrowsesAnAgentThroughTheControlsAndResets) {
     clickAndWait("CmdSNMP");
     EXPECT_EQ(column(0), QStringList({SnmpAgent::Description, "***"}));
     EXPECT_EQ(column(3).first(), agent.address());
+    EXPECT_EQ(column(SnmpNamedValues::NameColumn), QStringList({"sysDescr.0", ""}));
+    EXPECT_EQ(child<QLabel>("lblOidName")->text(), QStringLiteral("SNMPv2-MIB::sysDescr.0"));
 
     Q_EMIT mib->activated(5);
     EXPECT_EQ(oidBox(), QStringLiteral("1.3.6.1.2.1.2.2.1.2.1"));
