@@ -19,6 +19,8 @@ const QString kRequiredFields = QStringLiteral("Please check that all required f
 const QString kDecodeError = QStringLiteral("Error connecting to remote device");
 const QString kSocketError = QStringLiteral("Socket Error");
 const QString kSelectInterface = QStringLiteral("Please sellect a SNMP interface.");
+const QString kNoTable = QStringLiteral(
+    "The last Get All holds no table: walk a table, its entry or one of its columns, then press Table");
 const QString kDefaultCommunity = QStringLiteral("public");
 const QString kLogCode = QStringLiteral("SN");
 
@@ -124,6 +126,7 @@ void SnmpBrowser::Stop() {
 
 void SnmpBrowser::Clear() {
     m_values.clear();
+    m_walk = {};
     m_panel.setOidText(QString());
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
@@ -197,6 +200,26 @@ QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, Snmp
         }
     }
     co_return reply;
+}
+
+void SnmpBrowser::keepWalked(const SnmpReply &reply) {
+    if (!reply.replied() || reply.Response.ErrorStatus != 0 || reply.Response.Quiet) {
+        return;
+    }
+    for (const SnmpBinding &binding : reply.Response.Bindings) {
+        if (binding.isException() || !SnmpOidWithin(binding.Oid, m_walk.Branch)) {
+            break;
+        }
+        m_walk.Bindings.append(binding);
+    }
+}
+
+std::optional<SnmpTable> SnmpBrowser::openTable() {
+    std::optional<SnmpTable> table = SnmpTable::fromWalk(m_walk.Branch, m_walk.Bindings);
+    if (!table) {
+        message(kNoTable);
+    }
+    return table;
 }
 
 bool SnmpBrowser::fieldsFilled() {
@@ -385,6 +408,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         co_return;
     }
     keepVersion();
+    m_walk = {};
     const RunSource::Operation op = m_runs.begin();
     const RunToken token = op.token();
     SnmpSession &session = *m_session;
@@ -433,6 +457,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         }
     }
     const QString branchText = SnmpOidText(branch);
+    m_walk = {branchText, {}};
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
     if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
@@ -444,6 +469,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             if (!token) {
                 co_return;
             }
+            keepWalked(reply);
             if (reply.Outcome == SnmpOutcome::Unresolved) {
                 break;
             }
@@ -462,6 +488,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
+        keepWalked(reply);
         if (reply.Outcome == SnmpOutcome::Unresolved) {
             break;
         }

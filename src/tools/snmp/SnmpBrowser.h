@@ -6,12 +6,14 @@
 #include "snmp/SnmpValueList.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolWork.h"
+#include "tools/snmp/SnmpTable.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -94,6 +96,17 @@ public:
     // The host box has changed: the version box shows the version kept for
     // the host ("1" for a host never used with another).
     void hostChosen();
+    // The objects the last Get All has walked so far, in the order they came,
+    // with the values as shown, and the branch it walks; nothing after Clear.
+    struct Walk {
+        QString Branch;
+        QList<SnmpBinding> Bindings;
+    };
+    const Walk &lastWalk() const { return m_walk; }
+    // The Table button: the last walk as a table; when it holds none, the
+    // message that says so, and nothing.
+    std::optional<SnmpTable> openTable();
+
     // Get Next 10, Get All or Get If Info is under way.
     bool running() const override { return m_runs.inFlight() > 0; }
 
@@ -121,6 +134,9 @@ private:
     // (inside `within` when given), halving its count on tooBig; shows what
     // came and returns the last reply.
     QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted);
+    // Keeps the objects of a walk's reply that it shows, up to the first
+    // outside the branch or without a value.
+    void keepWalked(const SnmpReply &reply);
     // Sends and waits for the reply. A request that could not be sent waits
     // out the reply wait all the same, as if it had been sent and lost.
     static QCoro::Task<SnmpReply> ask(SnmpSession &session, Clock &clock, SnmpRequest request,
@@ -144,6 +160,7 @@ private:
     ScanResult m_result;
     QString m_valueText;
     QString m_description;
+    Walk m_walk;
     // The command under way: Stop, the next command and the destruction of
     // this object end it.
     RunSource m_runs;

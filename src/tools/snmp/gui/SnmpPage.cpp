@@ -5,6 +5,7 @@
 #include "common/gui/Twips.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/gui/SnmpTableWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +21,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kox {
 
@@ -98,8 +101,11 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
                              QStringLiteral(" Reset all fields "));
     cmdSNStop = setupButton(controls, QStringLiteral("cmdSNStop"), QStringLiteral("&Stop"),
                             QStringLiteral(" Stop all processes "));
+    cmdSNTable = setupButton(controls, QStringLiteral("cmdSNTable"), QStringLiteral("&Table"),
+                             QStringLiteral(" Show the last Get All as a table "));
+    cmdSNTable->setAccessibleName(QStringLiteral("Table"));
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop}) {
+    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop, cmdSNTable}) {
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
@@ -147,6 +153,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     connect(cmdGetALL, &QPushButton::clicked, this, [this] { m_browser.GetAll(); });
     connect(cmdSNClear, &QPushButton::clicked, this, [this] { m_browser.Clear(); });
     connect(cmdSNStop, &QPushButton::clicked, this, [this] { m_browser.Stop(); });
+    connect(cmdSNTable, &QPushButton::clicked, this, &SnmpPage::openTable);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
     connect(GetIFInfo, &QAction::triggered, this, [this] { m_browser.GetIFInfo(); });
@@ -205,6 +212,21 @@ void SnmpPage::showOid() {
         TxtOID->setPlainText(m_oid);
         m_showingOid = false;
     }
+}
+
+void SnmpPage::openTable() {
+    std::optional<SnmpTable> table = m_browser.openTable();
+    if (!table) {
+        return;
+    }
+    if (!m_tableWindow) {
+        m_tableWindow = new SnmpTableWindow(this);
+    }
+    // Columns show their sub-identifiers until the browser names OIDs.
+    m_tableWindow->showTable(std::move(*table));
+    m_tableWindow->show();
+    m_tableWindow->raise();
+    m_tableWindow->activateWindow();
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {

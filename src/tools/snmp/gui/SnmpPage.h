@@ -20,6 +20,7 @@ class QTreeView;
 namespace kox {
 
 class SnmpBrowser;
+class SnmpTableWindow;
 
 // The SNMP browser's tab of the Tools window: the host, community and current
 // OID, the MIB shortcut list, the five commands, and the value list
@@ -48,6 +49,8 @@ public:
     SnmpBrowser &browser() const { return m_browser; }
     // The value list's pop-up `SNMenu` (for tests).
     QMenu *snmpMenu() const { return SNMenu; }
+    // The Table button's window, once it has been opened (for tests).
+    SnmpTableWindow *tableWindow() const { return m_tableWindow; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -64,11 +67,15 @@ private:
     QPushButton *cmdGetALL;
     QPushButton *cmdSNClear;
     QPushButton *cmdSNStop;
+    QPushButton *cmdSNTable;
     QTreeView *ListView2;
     QMenu *SNMenu;
     QAction *GetIFInfo;
 
     void showOid();
+    // The Table button: the last walk's table in its window, made on first use.
+    void openTable();
+    SnmpTableWindow *m_tableWindow = nullptr;
 
     // The current OID as the browser last set it or the user typed it. While
     // a command runs, replies come far faster than the screen shows frames:
