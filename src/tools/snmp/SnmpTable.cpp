@@ -56,10 +56,16 @@ struct Walked {
 
 using Cells = std::map<QStringList, std::map<QString, QString, NumberLess>, ComponentsLess>;
 
+// The shortest entry: a table lies at least two levels below the root of its
+// module (1.3.6.1.2.1.<group>.<table>.1, 1.3.6.1.4.1.<enterprise>.<table>.1,
+// 1.3.6.1.3.<module>.<table>.1), so that a group's walk does not read as a
+// column of the tree above it.
+constexpr qsizetype kShortestEntry = 8;
+
 // The walk read with its entry the first `entryLength` sub-identifiers of
 // every name; nothing when a name does not fit that form.
 std::optional<Cells> readAs(const QList<Walked> &walked, qsizetype entryLength) {
-    if (entryLength < 2 || walked.isEmpty()) {
+    if (entryLength < kShortestEntry || walked.isEmpty()) {
         return std::nullopt;
     }
     const QStringList entry = walked.first().Components.mid(0, entryLength);

@@ -27,9 +27,9 @@ namespace kox {
 // whose index has several parts (the address column of the IP address table)
 // keeps its addresses whole; only a walk of very few such objects, such as
 // two addresses that differ in their first part alone, can still read as two
-// columns. A walk of a group that holds one table beside other objects may
-// read as one column of the group's parent, each object under the rest of its
-// name; that is still every object once.
+// columns. An entry lies two levels or more below the root of its module (at
+// least 8 sub-identifiers), so that the walk of a group (the interfaces
+// group, an enterprise's objects) is no table.
 class SnmpTable {
 public:
     // The name of a column from its OID (<entry>.<column>); empty when it has

@@ -119,12 +119,13 @@ TEST(SnmpTable, AWalkReadsAsTheTableOfItsBranch) {
          "1.3.6.1.2.1.2.2.1",
          {"2"},
          {"1: lo"}},
-        {"scalars of a group: a row of index 0",
-         "1.3.6.1.2.1.1",
-         {binding("1.3.6.1.2.1.1.1.0", "agent"), binding("1.3.6.1.2.1.1.5.0", "host")},
-         "1.3.6.1.2.1.1",
-         {"1", "5"},
-         {"0: agent|host"}},
+        {"a group of scalars and a table: no table",
+         "1.3.6.1.2.1.2",
+         {binding("1.3.6.1.2.1.2.1.0", "2"), binding("1.3.6.1.2.1.2.2.1.1.1", "1"),
+          binding("1.3.6.1.2.1.2.2.1.1.2", "2")},
+         "",
+         {},
+         {}},
         {"no object", "1.3.6.1.2.1.2.2", {}, "", {}, {}},
         {"a table with an object beside its entry: no reading fits",
          "1.3.6.1.2.1.4.20",
@@ -133,8 +134,8 @@ TEST(SnmpTable, AWalkReadsAsTheTableOfItsBranch) {
          {},
          {}},
         {"columns that share no index are no table",
-         "1.3.6",
-         {binding("1.3.6.1.2.1.1.1.0", "agent"), binding("1.3.6.1.4.1.9.2.1.57.0", "37")},
+         "1.3.6.1.4.1.99.1",
+         {binding("1.3.6.1.4.1.99.1.1.5", "a"), binding("1.3.6.1.4.1.99.1.2.6", "b")},
          "",
          {},
          {}},
@@ -379,8 +380,9 @@ TEST_F(SnmpTableAgent, TablesWithIndexesOfSeveralParts) {
     }
 }
 
-// Clear forgets the walk; a walk of all the agent's objects is no table.
-TEST_F(SnmpTableAgent, ClearAndAWalkOfSeveralTablesLeaveNoTable) {
+// Clear forgets the walk; a walk of the interfaces group (the number of
+// interfaces beside their table) is no table.
+TEST_F(SnmpTableAgent, ClearAndAWalkOfAGroupLeaveNoTable) {
     SnmpRig<SystemClock> rig;
     ASSERT_TRUE(walk(rig, QStringLiteral("1.3.6.1.2.1.2.2"), QStringLiteral("2c")));
     EXPECT_TRUE(rig.browser->openTable().has_value());
@@ -390,7 +392,7 @@ TEST_F(SnmpTableAgent, ClearAndAWalkOfSeveralTablesLeaveNoTable) {
     ASSERT_EQ(rig.dialogs.shown.size(), 1);
     EXPECT_TRUE(rig.dialogs.shown[0].text.startsWith(QStringLiteral("The last Get All holds no table")));
 
-    ASSERT_TRUE(walk(rig, QStringLiteral("1.3"), QStringLiteral("2c")));
+    ASSERT_TRUE(walk(rig, QStringLiteral("1.3.6.1.2.1.2"), QStringLiteral("2c")));
     EXPECT_FALSE(rig.browser->lastWalk().Bindings.isEmpty());
     EXPECT_FALSE(rig.browser->openTable().has_value());
     EXPECT_EQ(rig.dialogs.shown.size(), 2);
