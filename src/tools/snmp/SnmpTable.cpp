@@ -140,7 +140,7 @@ std::optional<SnmpTable> SnmpTable::fromWalk(const QString &branch, const QList<
     }
     table.m_columns = QStringList(columns.cbegin(), columns.cend());
     for (const auto &[index, row] : *chosen) {
-        Row shown{index, index.join(QLatin1Char('.')), {}};
+        Row shown{index.join(QLatin1Char('.')), {}};
         shown.Cells.reserve(table.m_columns.size());
         for (const QString &column : std::as_const(table.m_columns)) {
             const auto cell = row.find(column);

@@ -70,7 +70,6 @@ public:
 
 private:
     struct Row {
-        QStringList Components;
         QString Index;
         QList<std::optional<QString>> Cells;
     };
