@@ -90,6 +90,8 @@ SnmpTableWindow::SnmpTableWindow(QWidget *parent) : QWidget(parent, Qt::Window) 
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setWordWrap(false);
+    // Tab leaves the grid for the buttons; the arrows move between cells.
+    m_grid->setTabKeyNavigation(false);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->installEventFilter(this);
 
@@ -151,6 +153,14 @@ QString SnmpTableWindow::selectionCsv() const {
     }
     return m_model->table().csv(m_model->namer(), QList<int>(rows.cbegin(), rows.cend()),
                                 QList<int>(fields.cbegin(), fields.cend()));
+}
+
+void SnmpTableWindow::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool SnmpTableWindow::eventFilter(QObject *watched, QEvent *event) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -19,6 +20,7 @@ class SnmpTableModel;
 // above it. Ctrl+C in the grid copies the selected cells (the rows and
 // columns they lie in, under their headings) as comma-separated values, the
 // whole grid when none is selected; "Copy as CSV" copies the whole grid.
+// Tab goes from the grid to the buttons, Escape closes the window.
 class SnmpTableWindow : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape closes the window.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     SnmpTableModel *m_model;

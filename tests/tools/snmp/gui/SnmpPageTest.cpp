@@ -274,7 +274,10 @@ TEST_F(SnmpPageTest, TheTableButtonShowsTheWalkAsAGridAndCopiesItAsCsv) {
     EXPECT_TRUE(lines[2].startsWith("2,2," + agent.peer().link.farIf + ",6,"));
     EXPECT_EQ(lines[3], QString());
 
-    window->findChild<QPushButton *>(QStringLiteral("cmdTableClose"))->click();
+    // Tab leaves the grid for the buttons; Escape closes the window.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), window->findChild<QPushButton *>(QStringLiteral("cmdTableCsv")));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }
 
