@@ -257,9 +257,9 @@ protected:
     static inline std::unique_ptr<SnmpAgent> agent;
 };
 
-// Every object the agent's own walk finds has its cell, with the value the
-// browser showed for it; the interfaces are the rows; the left-out objects
-// are empty cells.
+// Every object the agent's own walk finds (over version 2c its 64-bit
+// counters too) has its cell, with the value the browser showed for it; the
+// interfaces are the rows; the left-out objects are empty cells.
 TEST_F(SnmpTableAgent, InterfaceTablesPivotIntoOneRowPerInterface) {
     const QString ifIndexColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.1");
     QStringList interfaces;
@@ -309,23 +309,12 @@ TEST_F(SnmpTableAgent, InterfaceTablesPivotIntoOneRowPerInterface) {
                 }
             }
             EXPECT_EQ(cells, expected.size());
-            const int missing = static_cast<int>(QStringList(table->headings()).indexOf(w.missing)) - 1;
+            const int missing = static_cast<int>(table->headings().indexOf(w.missing)) - 1;
             ASSERT_GE(missing, 0);
             EXPECT_FALSE(table->value(w.missingRow, missing).has_value());
             EXPECT_TRUE(table->value(w.missingRow == 0 ? 1 : 0, missing).has_value());
         }
     }
-    // Counter64 columns come over version 2c only.
-    SnmpRig<SystemClock> v1;
-    SnmpRig<SystemClock> v2c;
-    ASSERT_TRUE(walk(v1, QStringLiteral("1.3.6.1.2.1.31.1.1"), QStringLiteral("1")));
-    ASSERT_TRUE(walk(v2c, QStringLiteral("1.3.6.1.2.1.31.1.1"), QStringLiteral("2c")));
-    const auto columns = [](const SnmpRig<SystemClock> &rig) {
-        return SnmpTable::fromWalk(rig.browser->lastWalk().Branch, rig.browser->lastWalk().Bindings)
-            ->headings();
-    };
-    EXPECT_FALSE(columns(v1).contains(QStringLiteral("6")));
-    EXPECT_TRUE(columns(v2c).contains(QStringLiteral("6")));
 }
 
 // Indexes of several parts: the address table (an address, with a component
