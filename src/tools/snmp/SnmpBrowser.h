@@ -38,6 +38,8 @@ class SnmpPanel;
 // - Get If Info, on a row of the interface description column, asks for the
 //   interface's eight details and then searches the address table quietly for
 //   the interface's IP address and mask.
+// - Table (openTable) reads what the last Get All walked as a table
+//   (SnmpTable): one row per index, one column per object.
 // A walk or search also ends when the agent answers with an error status or
 // with an OID that does not come after the one asked for (past the end of its
 // objects, or an agent that loops), and every command ends at a host name that
