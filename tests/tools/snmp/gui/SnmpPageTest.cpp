@@ -217,6 +217,7 @@ TEST_F(SnmpPageTest, TheTableButtonShowsTheWalkAsAGridAndCopiesItAsCsv) {
     auto *table = child<QPushButton>("cmdSNTable");
     EXPECT_EQ(table->text(), QStringLiteral("&Table"));
     EXPECT_FALSE(table->toolTip().trimmed().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), QStringLiteral("Table"));
     table->click();
     ASSERT_EQ(dialogs.shown.size(), 1);
     EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("The last Get All holds no table")));
