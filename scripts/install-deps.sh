@@ -27,6 +27,9 @@ test_pkgs=(
   # The test CA and server certificates of the TLS mail tests.
   openssl
   snmpd snmp
+  # A link that delays every packet, for the SNMP bulk-walk benchmark: a hub
+  # and a delaying filter between two tap devices (the kernel has no netem).
+  vde2
   # A network share on loopback for the transfer-rate test: an SSH server of
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs

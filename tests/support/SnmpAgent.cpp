@@ -161,6 +161,34 @@ QStringList SnmpAgent::bulkWalkOids(const QString &branch) const {
         tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", toolTarget(), branch}));
 }
 
+QList<SnmpAgent::Walked> SnmpAgent::bulkWalk(const QString &branch) const {
+    const QString out =
+        tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch});
+    QList<Walked> walked;
+    // ".1.3.6.1.2.1.1.1.0 = STRING: \"text\"", further lines of a long hex
+    // string after it.
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith('.')) {
+            if (walked.isEmpty()) {
+                throw std::runtime_error("SnmpAgent: unexpected walk line: " + line.toStdString());
+            }
+            walked.last().text = (walked.last().text + ' ' + line).simplified();
+            continue;
+        }
+        Walked w;
+        w.oid = line.section(QStringLiteral(" = "), 0, 0).mid(1);
+        const QString value = line.section(QStringLiteral(" = "), 1);
+        if (value == QLatin1String("\"\"")) {
+            w.text = value;
+        } else {
+            w.type = value.section(QStringLiteral(": "), 0, 0);
+            w.text = value.section(QStringLiteral(": "), 1).trimmed();
+        }
+        walked << w;
+    }
+    return walked;
+}
+
 QString SnmpAgent::get(const QString &oid, const QStringList &options) const {
     return tool(QStringList{"snmpget", "-v1", "-c", Community, "-On", "-Oqv"} + options +
                 QStringList{"-t", "2", "-r", "1", toolTarget(), oid})

@@ -74,6 +74,14 @@ public:
     QList<std::pair<QString, QString>> walk(const QString &branch) const;
     // The same by `snmpbulkwalk -v2c -On`: version 2c, many objects a request.
     QStringList bulkWalkOids(const QString &branch) const;
+    // The same with the values, as the tool prints them: its type word
+    // ("STRING", "Hex-STRING", "Counter64", "Timeticks", ... empty for an
+    // empty string) and its text ("\"Korvane test agent\"", hex bytes joined
+    // by blanks even where the tool wraps them, "(261) 0:00:02.61").
+    struct Walked {
+        QString oid, type, text;
+    };
+    QList<Walked> bulkWalk(const QString &branch) const;
     // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value,
     // with further output options when given (-Ox: strings as hex bytes, -Ot:
     // TimeTicks as a bare number).

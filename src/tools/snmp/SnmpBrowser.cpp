@@ -151,11 +151,11 @@ int SnmpBrowser::maxRepetitionsFor(const QString &oid) {
     return std::clamp(static_cast<int>(1360 / (name + 6 + 36)), 1, kMaxRepetitions);
 }
 
-QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within, RunToken token,
-                                         bool &hinted) {
+QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within, RunToken token, bool &hinted,
+                                         int &fits) {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
-    int repetitions = std::clamp(std::min(count, maxRepetitionsFor(oid)), 1, kMaxRepetitions);
+    int repetitions = std::clamp(std::min({count, maxRepetitionsFor(oid), fits}), 1, kMaxRepetitions);
     for (;;) {
         SnmpRequest request = requestFor(oid, SnmpGetBulkRequest);
         request.MaxRepetitions = repetitions;
@@ -165,7 +165,10 @@ QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within,
             co_return reply;
         }
         if (reply.replied() && reply.Response.ErrorStatus == SnmpTooBig && repetitions > 1) {
+            // An agent's limit holds for the rest of the command: the next
+            // requests start below it instead of meeting it again.
             repetitions /= 2;
+            fits = repetitions;
             continue;
         }
         if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
@@ -364,9 +367,10 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         // The nine that follow in bulk requests, fewer when the agent sends
         // fewer; the end of its view ends the command.
         int remaining = 9;
+        int fits = kMaxRepetitions;
         for (int i = 0; i < 9 && remaining > 0; ++i) {
             const QString asked = m_panel.oidText();
-            const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted);
+            const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted, fits);
             if (!token) {
                 co_return;
             }
@@ -463,9 +467,10 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
         // Many objects a request: those past the branch are never shown, and
         // the end of the agent's view ends the walk as leaving the branch does.
+        int fits = kMaxRepetitions;
         for (; sent < kGetAllBound; ++sent) {
             const QString asked = m_panel.oidText();
-            const SnmpReply reply = co_await bulk(asked, kMaxRepetitions, branchText, token, hinted);
+            const SnmpReply reply = co_await bulk(asked, kMaxRepetitions, branchText, token, hinted, fits);
             if (!token) {
                 co_return;
             }

@@ -64,7 +64,8 @@ public:
     static constexpr int kGetAllBound = 1001;
     // A version 2c bulk request asks for at most this many objects; fewer
     // when the OID is long, so that the reply fits one datagram of the usual
-    // size; half as many again whenever the agent answers tooBig.
+    // size; half as many again whenever the agent answers tooBig, and no
+    // more than that for the rest of the command.
     static constexpr int kMaxRepetitions = 50;
     static int maxRepetitionsFor(const QString &oid);
     static constexpr int kAddressSearchBound = 200;
@@ -132,10 +133,12 @@ private:
                            bool quiet = false) const;
     // Keeps the version chosen for the host in the settings.
     void keepVersion();
-    // A version 2c bulk request after `oid`, for at most `count` objects
-    // (inside `within` when given), halving its count on tooBig; shows what
-    // came and returns the last reply.
-    QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted);
+    // A version 2c bulk request after `oid`, for at most `count` objects and
+    // at most `fits` (inside `within` when given), halving its count on
+    // tooBig; `fits` keeps the count that the agent took, for the command's
+    // further requests. Shows what came and returns the last reply.
+    QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted,
+                                int &fits);
     // Keeps the objects of a walk's reply that it shows, up to the first
     // outside the branch or without a value.
     void keepWalked(const SnmpReply &reply);
