@@ -6,6 +6,7 @@
 #include "snmp/SnmpOid.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
+#include "tools/SnmpV3Keeper.h"
 #include "tools/snmp/SnmpPanel.h"
 
 #include <algorithm>
@@ -33,6 +34,12 @@ const QString kNoAddressStatus = QStringLiteral("NoIP");
 // Said once a command, with its first request that got no reply.
 const QString kNoReplyHint =
     QStringLiteral("No reply within 4 seconds: check the host address and the community string");
+const QString kNoReplyHintV3 =
+    QStringLiteral("No reply within 4 seconds: check the host address and the SNMPv3 user settings");
+// An agent drops an encrypted request it cannot decrypt without a word: when
+// it has answered the engine's discovery, the privacy settings are at fault.
+const QString kNoReplyHintPriv = QStringLiteral(
+    "SNMPv3: the agent does not answer the encrypted request: check the privacy password and protocol");
 
 // The interface description column; an interface's row lies in it.
 const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
@@ -68,6 +75,12 @@ bool walkStalled(const SnmpReply &reply, const QString &asked) {
                                !SnmpOidFollows(reply.Response.Oid, asked));
 }
 
+// A request the agent will not answer (version 3's Reports) or that cannot
+// reach it (a name that does not resolve) ends the command with its own row.
+bool endsCommand(const SnmpReply &reply) {
+    return reply.Outcome == SnmpOutcome::Unresolved || reply.Outcome == SnmpOutcome::Reported;
+}
+
 // The agent holds a value under the very OID asked for.
 bool namesAnObject(const SnmpReply &reply) {
     return reply.replied() && reply.Response.ErrorStatus == 0 && !reply.Response.Bindings.isEmpty() &&
@@ -85,6 +98,7 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
     connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
     connect(m_session, &SnmpSession::sendFailed, this, &SnmpBrowser::onSendFailed);
+    connect(m_session, &SnmpSession::reportArrived, this, &SnmpBrowser::onReport);
     connect(m_session, &SnmpSession::socketError, this,
             [this](int, const QString &description, const QString &source) {
                 onSocketError(description, source);
@@ -131,10 +145,32 @@ void SnmpBrowser::Clear() {
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
     m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, QString()));
 }
 
 void SnmpBrowser::hostChosen() {
     m_panel.setVersionText(ReadSnmpVersion(m_context.settings, m_panel.hostText()));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, m_panel.hostText()));
+}
+
+QCoro::Task<bool> SnmpBrowser::prepareV3(RunToken token) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V3) {
+        co_return true;
+    }
+    const SnmpV3Keeper::Ready ready = co_await SnmpV3Keeper::prepare(m_context.secrets, m_context.settings,
+                                                                     m_panel.hostText(), m_panel.v3Fields());
+    if (!token) {
+        co_return false;
+    }
+    if (!ready.Message.isEmpty()) {
+        message(ready.Message);
+    }
+    if (!ready.Security) {
+        m_panel.setBusy(false);
+        co_return false;
+    }
+    m_security = *ready.Security;
+    co_return true;
 }
 
 void SnmpBrowser::keepVersion() {
@@ -171,7 +207,7 @@ QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within,
             fits = repetitions;
             continue;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         co_return reply;
@@ -189,6 +225,9 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     request.Quiet = quiet;
     request.Wait = kReplyWait;
     request.Version = SnmpVersionFromText(m_panel.versionText());
+    if (request.Version == SnmpVersion::V3) {
+        request.Security = m_security;
+    }
     return request;
 }
 
@@ -226,8 +265,12 @@ std::optional<SnmpTable> SnmpBrowser::openTable() {
 }
 
 bool SnmpBrowser::fieldsFilled() {
-    // A box of blanks counts as empty: nothing in it could be sent.
-    if (m_panel.hostText().trimmed().isEmpty() || m_panel.communityText().trimmed().isEmpty() ||
+    // A box of blanks counts as empty: nothing in it could be sent. Version 3
+    // sends a user name in place of the community.
+    const QString who = SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V3
+                            ? m_panel.v3Fields().User
+                            : m_panel.communityText();
+    if (m_panel.hostText().trimmed().isEmpty() || who.trimmed().isEmpty() ||
         m_panel.oidText().trimmed().isEmpty()) {
         message(kRequiredFields);
         return false;
@@ -257,10 +300,14 @@ void SnmpBrowser::noReply(const QString &row, const SnmpRequest &request, const 
     hinted = true;
     const QString host = request.Host.trimmed();
     const QString oid = request.Oid.trimmed();
-    m_values.insertOnTop({kNoReplyHint, oid, QString(), host});
+    const bool v3 = request.Version == SnmpVersion::V3;
+    const QString text = !v3                                                           ? kNoReplyHint
+                         : request.Security.encrypts() && m_session->knowsEngine(host) ? kNoReplyHintPriv
+                                                                                       : kNoReplyHintV3;
+    m_values.insertOnTop({text, oid, QString(), host});
     if (m_context.WritelOg) {
         ScanResult hint;
-        hint.Status = kNoReplyHint;
+        hint.Status = text;
         hint.Description = oid;
         hint.Host = host;
         m_context.WritelOg(kLogCode, hint);
@@ -309,6 +356,30 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
     }
 }
 
+void SnmpBrowser::showReport(const SnmpRequest &quietRequest, const SnmpReply &reply) {
+    if (reply.Outcome == SnmpOutcome::Reported) {
+        SnmpRequest shown = quietRequest;
+        shown.Quiet = false;
+        onReport(shown, reply.Report);
+    }
+}
+
+void SnmpBrowser::onReport(const SnmpRequest &request, const QString &text) {
+    if (request.Quiet) {
+        return;  // the graph's Reports are its own to show; the browser's quiet ones show by showReport
+    }
+    const QString host = request.Host.trimmed();
+    const QString oid = request.Oid.trimmed();
+    m_values.insertOnTop({text, oid, QString(), host});
+    if (m_context.WritelOg) {
+        ScanResult report;
+        report.Status = text;
+        report.Description = oid;
+        report.Host = host;
+        m_context.WritelOg(kLogCode, report);
+    }
+}
+
 void SnmpBrowser::onSendFailed(const QString &text) {
     m_values.insertOnTop(text);
 }
@@ -324,9 +395,13 @@ QCoro::Task<> SnmpBrowser::GetCurrent() {
         co_return;
     }
     keepVersion();
-    m_values.insertOnTop(kSeparator);
     // No wait of its own: the reply, when it comes, shows its row by itself.
     const RunToken token = m_runs.token();
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
+    m_values.insertOnTop(kSeparator);
     const SnmpRequest request = requestFor(m_panel.oidText(), SnmpGetRequest);
     const SnmpReply reply = co_await m_session->request(request, token);
     if (!token) {
@@ -347,6 +422,10 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -356,14 +435,14 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         co_return;
     }
     // A host name that does not resolve ends the command with its one row.
-    if (reply.Outcome == SnmpOutcome::Unresolved) {
+    if (endsCommand(reply)) {
         m_panel.setBusy(false);
         co_return;
     }
     if (!reply.replied()) {
         noReply(kFirstNoReply, first, reply, hinted);
     }
-    if (first.Version == SnmpVersion::V2c) {
+    if (first.Version != SnmpVersion::V1) {
         // The nine that follow in bulk requests, fewer when the agent sends
         // fewer; the end of its view ends the command.
         int remaining = 9;
@@ -374,7 +453,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
             if (!token) {
                 co_return;
             }
-            if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(nextReply)) {
                 break;
             }
             if (!nextReply.replied()) {
@@ -396,7 +475,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         if (!token) {
             co_return;
         }
-        if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(nextReply)) {
             break;
         }
         if (!nextReply.replied()) {
@@ -418,6 +497,10 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -431,7 +514,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         m_panel.setBusy(false);
@@ -450,7 +533,8 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(probe, reply);
             m_panel.setBusy(false);
             co_return;
         }
@@ -464,7 +548,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     m_walk = {branchText, {}};
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
-    if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
         // Many objects a request: those past the branch are never shown, and
         // the end of the agent's view ends the walk as leaving the branch does.
         int fits = kMaxRepetitions;
@@ -475,7 +559,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
                 co_return;
             }
             keepWalked(reply);
-            if (reply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(reply)) {
                 break;
             }
             if (reply.replied() &&
@@ -494,7 +578,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             co_return;
         }
         keepWalked(reply);
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             break;
         }
         if (!reply.replied()) {
@@ -532,6 +616,10 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         co_return;
     }
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -544,7 +632,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             m_description.clear();
             m_panel.setBusy(false);
             co_return;
@@ -567,7 +655,8 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(request, reply);
             break;
         }
         if (!reply.replied()) {
@@ -592,7 +681,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (addressReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(addressReply)) {
             break;
         }
         if (!addressReply.replied()) {
@@ -603,7 +692,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (!maskReply.replied() && maskReply.Outcome != SnmpOutcome::Unresolved) {
+        if (!maskReply.replied() && !endsCommand(maskReply)) {
             noReply(kNoReply, mask, maskReply, hinted);
         }
         break;

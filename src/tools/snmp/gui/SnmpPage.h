@@ -21,6 +21,7 @@ namespace kox {
 
 class SnmpBrowser;
 class SnmpTableWindow;
+class SnmpV3Box;
 
 // The SNMP browser's tab of the Tools window: the host, community and current
 // OID, the MIB shortcut list, the five commands, and the value list
@@ -40,6 +41,8 @@ public:
     QString versionText() const override;
     void setVersionText(const QString &text) override;
     void setCommunityText(const QString &text) override;
+    SnmpV3Fields v3Fields() const override;
+    void setV3Fields(const SnmpV3Fields &fields) override;
     QString oidText() const override;
     void setOidText(const QString &text) override;
     std::optional<QString> selectedOid() const override;
@@ -60,6 +63,8 @@ private:
     QComboBox *CboSNMP;
     QLineEdit *txtCoName;
     QComboBox *cboSnmpVer;
+    // The version 3 boxes, shown while cboSnmpVer holds "3".
+    SnmpV3Box *m_v3;
     QPlainTextEdit *TxtOID;
     QComboBox *CboMIB;
     QPushButton *CmdSNMP;
@@ -73,6 +78,7 @@ private:
     QAction *GetIFInfo;
 
     void showOid();
+    void versionChosen();
     // The Table button: the last walk's table in its window, made on first use.
     void openTable();
     SnmpTableWindow *m_tableWindow = nullptr;
