@@ -24,6 +24,8 @@ const QString kRequiredFields = QStringLiteral("Please check that all required f
 const QString kDecodeError = QStringLiteral("Error connecting to remote device");
 const QString kSocketError = QStringLiteral("Socket Error");
 const QString kSelectInterface = QStringLiteral("Please sellect a SNMP interface.");
+const QString kNoTable = QStringLiteral(
+    "The last Get All holds no table: walk a table, its entry or one of its columns, then press Table");
 const QString kDefaultCommunity = QStringLiteral("public");
 const QString kLogCode = QStringLiteral("SN");
 
@@ -226,6 +228,7 @@ void SnmpBrowser::Stop() {
 
 void SnmpBrowser::Clear() {
     m_values.clear();
+    m_walk = {};
     m_panel.setOidText(QString());
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
@@ -327,6 +330,26 @@ QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, Snmp
         }
     }
     co_return reply;
+}
+
+void SnmpBrowser::keepWalked(const SnmpReply &reply) {
+    if (!reply.replied() || reply.Response.ErrorStatus != 0 || reply.Response.Quiet) {
+        return;
+    }
+    for (const SnmpBinding &binding : reply.Response.Bindings) {
+        if (binding.isException() || !SnmpOidWithin(binding.Oid, m_walk.Branch)) {
+            break;
+        }
+        m_walk.Bindings.append(binding);
+    }
+}
+
+std::optional<SnmpTable> SnmpBrowser::openTable() {
+    std::optional<SnmpTable> table = SnmpTable::fromWalk(m_walk.Branch, m_walk.Bindings);
+    if (!table) {
+        message(kNoTable);
+    }
+    return table;
 }
 
 bool SnmpBrowser::fieldsFilled() {
@@ -556,6 +579,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         co_return;
     }
     keepVersion();
+    m_walk = {};
     const RunSource::Operation op = m_runs.begin();
     const RunToken token = op.token();
     SnmpSession &session = *m_session;
@@ -609,6 +633,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         }
     }
     const QString branchText = SnmpOidText(branch);
+    m_walk = {branchText, {}};
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
     if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
@@ -621,6 +646,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             if (!token) {
                 co_return;
             }
+            keepWalked(reply);
             if (endsCommand(reply)) {
                 break;
             }
@@ -639,6 +665,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
+        keepWalked(reply);
         if (endsCommand(reply)) {
             break;
         }

@@ -8,12 +8,14 @@
 #include "snmp/SnmpValueList.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolWork.h"
+#include "tools/snmp/SnmpTable.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +43,8 @@ class SnmpPanel;
 // - Get If Info, on a row of the interface description column, asks for the
 //   interface's eight details and then searches the address table quietly for
 //   the interface's IP address and mask.
+// - Table (openTable) reads what the last Get All walked as a table
+//   (SnmpTable): one row per index, one column per object.
 // A walk or search also ends when the agent answers with an error status or
 // with an OID that does not come after the one asked for (past the end of its
 // objects, or an agent that loops), and every command ends at a host name that
@@ -122,6 +126,17 @@ public:
     // The host box has changed: the version box shows the version kept for
     // the host ("1" for a host never used with another).
     void hostChosen();
+    // The objects the last Get All has walked so far, in the order they came,
+    // with the values as shown, and the branch it walks; nothing after Clear.
+    struct Walk {
+        QString Branch;
+        QList<SnmpBinding> Bindings;
+    };
+    const Walk &lastWalk() const { return m_walk; }
+    // The Table button: the last walk as a table; when it holds none, the
+    // message that says so, and nothing.
+    std::optional<SnmpTable> openTable();
+
     // Get Next 10, Get All or Get If Info is under way.
     bool running() const override { return m_runs.inFlight() > 0; }
 
@@ -167,6 +182,9 @@ private:
     // further requests. Shows what came and returns the last reply.
     QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted,
                                 int &fits);
+    // Keeps the objects of a walk's reply that it shows, up to the first
+    // outside the branch or without a value.
+    void keepWalked(const SnmpReply &reply);
     // Sends and waits for the reply. A request that could not be sent waits
     // out the reply wait all the same, as if it had been sent and lost.
     static QCoro::Task<SnmpReply> ask(SnmpSession &session, Clock &clock, SnmpRequest request,
@@ -194,6 +212,7 @@ private:
     ScanResult m_result;
     QString m_valueText;
     QString m_description;
+    Walk m_walk;
     // Version 3: the user, level, protocols and passwords of the command under way.
     SnmpSecurity m_security;
     // The command under way: Stop, the next command and the destruction of

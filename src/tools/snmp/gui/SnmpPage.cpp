@@ -6,6 +6,7 @@
 #include "tools/gui/SnmpV3Box.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/gui/SnmpTableWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kox {
 
@@ -112,8 +115,11 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
                              QStringLiteral(" Reset all fields "));
     cmdSNStop = setupButton(controls, QStringLiteral("cmdSNStop"), QStringLiteral("&Stop"),
                             QStringLiteral(" Stop all processes "));
+    cmdSNTable = setupButton(controls, QStringLiteral("cmdSNTable"), QStringLiteral("&Table"),
+                             QStringLiteral(" Show the last Get All as a table "));
+    cmdSNTable->setAccessibleName(QStringLiteral("Table"));
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop}) {
+    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop, cmdSNTable}) {
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
@@ -175,6 +181,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     connect(cmdSNStop, &QPushButton::clicked, this, [this] { m_browser.Stop(); });
     connect(cmdMibFolder, &QPushButton::clicked, this, [this] { m_browser.chooseMibFolder(); });
     connect(&m_browser, &SnmpBrowser::namesChanged, this, &SnmpPage::showOidName);
+    connect(cmdSNTable, &QPushButton::clicked, this, &SnmpPage::openTable);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
     connect(GetIFInfo, &QAction::triggered, this, [this] { m_browser.GetIFInfo(); });
@@ -256,6 +263,25 @@ void SnmpPage::showOidName() {
     const QString note = m_browser.oidNote(m_oid);
     lblOidName->setText(note);
     lblOidName->setToolTip(note);
+}
+
+void SnmpPage::openTable() {
+    std::optional<SnmpTable> table = m_browser.openTable();
+    if (!table) {
+        return;
+    }
+    if (!m_tableWindow) {
+        m_tableWindow = new SnmpTableWindow(this);
+    }
+    // A column is headed by its object's name where the names know it.
+    const auto namer = [this](const QString &columnOid) {
+        const SnmpOidName name = m_browser.names().nameOf(columnOid);
+        return name.Index.isEmpty() ? name.Name : QString();
+    };
+    m_tableWindow->showTable(std::move(*table), namer);
+    m_tableWindow->show();
+    m_tableWindow->raise();
+    m_tableWindow->activateWindow();
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
