@@ -221,6 +221,25 @@ NetNs::Link NetNs::link(const QString &nearNs, const QString &farNs) {
     return l;
 }
 
+void NetNs::addIPv6(Link &l) {
+    // The safety net for every IPv6 test address, as for IPv4.
+    const QString out = run({"ip", "-6", "route", "add", "unreachable", "fd77::/16"}, true);
+    if (!out.isEmpty() && !out.contains(QLatin1String("File exists"))) {
+        throw std::runtime_error("NetNs: cannot add the IPv6 safety route: " + out.toStdString());
+    }
+    l.nearAddress6 = QStringLiteral("fd77:%1::1").arg(l.k);
+    l.farAddress6 = QStringLiteral("fd77:%1::2").arg(l.k);
+    run(ipIn(l.nearNs, {"-6", "addr", "add", l.nearAddress6 + "/64", "dev", l.nearIf, "nodad"}), false);
+    run(ipIn(l.farNs, {"-6", "addr", "add", l.farAddress6 + "/64", "dev", l.farIf, "nodad"}), false);
+}
+
+void NetNs::addIPv6(Peer &p) {
+    addIPv6(p.link);
+    p.address6 = p.link.farAddress6;
+    p.gateway6 = p.link.nearAddress6;
+    run(ipIn(p.ns, {"-6", "route", "add", "default", "via", p.gateway6}), false);
+}
+
 QString NetNs::reserveSubnet() {
     return QStringLiteral("10.77.%1.0/24").arg(allocateSubnet());
 }
@@ -281,6 +300,9 @@ void NetNs::nftRule(const QString &ns, const QString &chain, const QStringList &
 }
 
 void NetNs::makeSilent(const QString &ns) {
+    // Neighbour discovery is IPv6's ARP: it still answers, as ARP does.
+    nftRule(ns, QStringLiteral("input"),
+            {"icmpv6", "type", "{", "nd-neighbor-solicit,", "nd-neighbor-advert", "}", "accept"});
     nftRule(ns, QStringLiteral("input"), {QStringLiteral("drop")});
 }
 

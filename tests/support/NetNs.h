@@ -65,6 +65,7 @@ public:
         QString nearAddress, farAddress;  // 10.77.k.1 and 10.77.k.2
         QString subnet;                   // "10.77.k.0/24"
         int k = 0;
+        QString nearAddress6, farAddress6;  // fd77:k::1 and fd77:k::2 once addIPv6 ran
     };
     // A veth pair between two namespaces in a new /24, both ends up.
     Link link(const QString &nearNs, const QString &farNs);
@@ -76,8 +77,18 @@ public:
         QString address;  // the peer's address (far side)
         QString gateway;  // the origin's address on the link (near side)
         Link link;
+        QString address6, gateway6;  // the same in IPv6, once addIPv6 ran
     };
     Peer addPeer(const QString &origin = Self);
+
+    // IPv6 beside IPv4 on a link: the unique-local fd77:k::1/64 on the near
+    // end and fd77:k::2/64 on the far end (k the link's subnet number), added
+    // without duplicate-address detection so they answer at once. The host's
+    // safety route `unreachable fd77::/16` is made sure of first.
+    void addIPv6(Link &link);
+    // IPv6 on a peer's link, with the peer's default IPv6 route back to the
+    // origin.
+    void addIPv6(Peer &peer);
 
     // origin -> r1 -> r2 -> target, routed both ways; r1 and r2 forward and
     // answer ICMP without rate limit. `origin` reaches every subnet through r1.
@@ -95,8 +106,8 @@ public:
     // e.g. as a destination routed into a router's unreachable route.
     QString reserveSubnet();
 
-    // Silent host: the namespace drops every packet it receives (ARP still
-    // answers, so its MAC stays visible).
+    // Silent host: the namespace drops every packet it receives (ARP and IPv6
+    // neighbour discovery still answer, so its MAC stays visible).
     void makeSilent(const QString &ns);
     // Drops TCP segments to one port only.
     void dropTcpPort(const QString &ns, int port);
