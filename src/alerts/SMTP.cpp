@@ -21,6 +21,7 @@ namespace kox {
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
+const QString MailErrorStatus = QStringLiteral("XE Email Error");
 
 // The name the server's certificate must carry: the server as typed, except
 // that an IPv6 address is its address alone, without the brackets or zone a
@@ -31,9 +32,8 @@ QString tlsPeerName(const QString &server) {
         return server;
     }
     address->setScopeId(QString());
-    return address->toString();
+    return addressText(*address);
 }
-const QString MailErrorStatus = QStringLiteral("XE Email Error");
 
 // The port text as the socket's port number; a text that is not a number gives
 // 0, which the socket refuses as it refuses any port out of range.
