@@ -109,6 +109,44 @@ QString tlsFailureText(const QSslSocket &socket) {
     return QStringLiteral("Server certificate refused: ") + faults.join(QStringLiteral("; "));
 }
 
+// An IPv4-mapped IPv6 address as the IPv4 address it stands for; any other
+// address as it is.
+QHostAddress plainUdpAddress(const QHostAddress &address) {
+    if (address.protocol() != QAbstractSocket::IPv6Protocol) {
+        return address;
+    }
+    const Q_IPV6ADDR bytes = address.toIPv6Address();
+    for (int i = 0; i < 10; ++i) {
+        if (bytes[i] != 0) {
+            return address;
+        }
+    }
+    if (bytes[10] != 0xff || bytes[11] != 0xff) {
+        return address;
+    }
+    return QHostAddress(static_cast<quint32>(bytes[12]) << 24 | static_cast<quint32>(bytes[13]) << 16 |
+                        static_cast<quint32>(bytes[14]) << 8 | bytes[15]);
+}
+
+// Whether a datagram's sender is the peer written to: the same address in
+// either form (IPv4, or IPv4-mapped IPv6) and, for a peer with a zone, on the
+// interface of that zone.
+bool sameUdpPeer(const QHostAddress &sender, const QHostAddress &peer) {
+    const QHostAddress from = plainUdpAddress(sender);
+    if (from.protocol() != peer.protocol() || !from.isEqual(peer)) {
+        return false;
+    }
+    if (peer.protocol() != QAbstractSocket::IPv6Protocol || peer.scopeId().isEmpty()) {
+        return true;
+    }
+    sockaddr_storage a{};
+    sockaddr_storage b{};
+    toSockaddr(from, 0, a);
+    toSockaddr(peer, 0, b);
+    return reinterpret_cast<const sockaddr_in6 &>(a).sin6_scope_id ==
+           reinterpret_cast<const sockaddr_in6 &>(b).sin6_scope_id;
+}
+
 }  // namespace
 
 SocketControl::SocketControl(ProtocolKind protocol, QObject *parent)
@@ -551,9 +589,8 @@ void SocketControl::takeDatagrams() {
         const QNetworkDatagram d = udp->receiveDatagram();
         // Only the peer the control talks to may answer: a stray or forged
         // datagram from anywhere else would be taken for its reply.
-        if (!m_udpSentTo.isNull() &&
-            d.senderAddress().isEqual(m_udpSentTo, QHostAddress::ConvertV4MappedToIPv4) &&
-            d.senderPort() == m_udpSentToPort) {
+        if (!m_udpSentTo.isNull() && d.senderPort() == m_udpSentToPort &&
+            sameUdpPeer(d.senderAddress(), m_udpSentTo)) {
             m_udpArrived << d.data();
         } else {
             ++m_udpForeign;
@@ -561,20 +598,34 @@ void SocketControl::takeDatagrams() {
     }
 }
 
+// One socket hears both families: an IPv6 socket that also carries IPv4
+// (an IPv4 datagram leaves and arrives exactly as from an IPv4 socket; its
+// peer shows as an IPv4-mapped address). Where the system has no IPv6, or the
+// port is held for IPv6 alone, the socket is IPv4 as it always was, and an
+// IPv6 peer is refused at the send.
 bool SocketControl::ensureUdpBound() {
     if (m_socket) {
         return true;
     }
+    const auto port = static_cast<quint16>(qBound(0, m_localPort, 65535));
     auto *udp = new QUdpSocket(this);
+    // A probe must reach the host itself, never a proxy set for the application.
+    udp->setProxy(QNetworkProxy::NoProxy);
+    if (!udp->bind(QHostAddress::Any, port)) {
+        delete udp;
+        udp = new QUdpSocket(this);
+        udp->setProxy(QNetworkProxy::NoProxy);
+        if (!udp->bind(QHostAddress::AnyIPv4, port)) {
+            const QString text = udp->errorString();
+            const int number = errorNumber(udp->error());
+            delete udp;
+            releaseSocket();
+            raise(number, text);
+            return false;
+        }
+    }
     m_socket = udp;
     watch(udp);
-    if (!udp->bind(QHostAddress::AnyIPv4, static_cast<quint16>(qBound(0, m_localPort, 65535)))) {
-        const QString text = udp->errorString();
-        const int number = errorNumber(udp->error());
-        releaseSocket();
-        raise(number, text);
-        return false;
-    }
     setState(StateOpen);
     return true;
 }
@@ -632,15 +683,18 @@ void SocketControl::flushUdp() {
         return;
     }
     auto *udp = static_cast<QUdpSocket *>(m_socket);
+    // An IPv4 peer written as an IPv4-mapped IPv6 address is the IPv4 peer,
+    // whichever family the socket has.
+    const QHostAddress target = plainUdpAddress(m_udpTarget);
     const QList<QByteArray> waiting = std::exchange(m_udpWaiting, {});
     for (const QByteArray &d : waiting) {
         m_udpWriting = true;
-        const qint64 written = udp->writeDatagram(d, m_udpTarget, static_cast<quint16>(m_remotePort));
+        const qint64 written = udp->writeDatagram(d, target, static_cast<quint16>(m_remotePort));
         m_udpWriting = false;
         if (written < 0) {
             raise(errorNumber(udp->error()), udp->errorString());
         } else {
-            m_udpSentTo = m_udpTarget;
+            m_udpSentTo = target;
             m_udpSentToPort = m_remotePort;
         }
     }

@@ -91,7 +91,8 @@ public:
     // a second time. A request that meets itself (a port of this host that
     // was also the local port, nobody listening) is refused, 10061: there is
     // nobody at the other end.
-    // UDP: binds LocalPort (state 1).
+    // UDP: binds LocalPort (state 1), for IPv4 and IPv6 peers alike where the
+    // system has IPv6, for IPv4 alone where it has not.
     void Connect();
     void Connect(const QString &host, int port);
     // Ends any connection or attempt; state 0. No event follows (only
@@ -111,7 +112,9 @@ public:
 
     // Takes all data received so far (TCP) or the oldest waiting datagram (UDP),
     // one byte per character (Latin-1). UDP hears only datagrams from the address
-    // and port the last datagram was sent to; others are dropped and counted.
+    // and port the last datagram was sent to (an IPv4 address in either of its
+    // forms, an IPv6 address with a zone on that zone's interface); others are
+    // dropped and counted.
     QString GetData();
     QByteArray GetBytes();
     qint64 BytesReceived() const;

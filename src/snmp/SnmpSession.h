@@ -19,7 +19,7 @@ class SocketControl;
 
 // One SNMP request as a tool asks for it.
 struct SnmpRequest {
-    QString Host;                  // destination: host name or dotted address (blanks around it are dropped)
+    QString Host;                  // destination: host name or address (blanks around it are dropped)
     QString Community;             // community name (blanks around it are dropped)
     QString Oid;                   // dotted OID as typed; a trailing "." is dropped
     quint8 Type = SnmpGetRequest;  // or SnmpGetNextRequest, SnmpGetBulkRequest (version 2c)

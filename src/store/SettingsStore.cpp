@@ -180,10 +180,21 @@ bool hostKeyUsable(const QString &host) {
            !host.startsWith(QLatin1Char('['));
 }
 
+// The key of a host's SNMP version: the host as typed, an IPv6 address in
+// brackets without them ("[fd00::2]" is the host "fd00::2").
+QString snmpHostKey(const QString &host) {
+    const QString key = host.trimmed();
+    if (key.size() > 2 && key.startsWith(QLatin1Char('[')) && key.endsWith(QLatin1Char(']')) &&
+        key.contains(QLatin1Char(':'))) {
+        return key.mid(1, key.size() - 2);
+    }
+    return key;
+}
+
 }  // namespace
 
 QString ReadSnmpVersion(const MonitorSettings &settings, const QString &host) {
-    const QString key = host.trimmed();
+    const QString key = snmpHostKey(host);
     if (!hostKeyUsable(key)) {
         return kSnmpVersionDefault;
     }
@@ -192,7 +203,7 @@ QString ReadSnmpVersion(const MonitorSettings &settings, const QString &host) {
 }
 
 void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, const QString &version) {
-    const QString key = host.trimmed();
+    const QString key = snmpHostKey(host);
     if (!hostKeyUsable(key) || settings.IniFile.isEmpty()) {
         return;
     }

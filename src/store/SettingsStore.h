@@ -45,8 +45,9 @@ void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int height
 
 // The SNMP version the tools use with a host ("1" or "2c"), kept in the
 // section [SnmpVersion] under the host's name as typed (without blanks around
-// it): "1" for a host never set. A write that changes nothing leaves the file
-// as it is, so that a file whose user never chose "2c" stays as it was.
+// it, an IPv6 address without its brackets): "1" for a host never set. A
+// write that changes nothing leaves the file as it is, so that a file whose
+// user never chose "2c" stays as it was.
 QString ReadSnmpVersion(const MonitorSettings &settings, const QString &host);
 void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, const QString &version);
 

@@ -192,6 +192,9 @@ TEST_F(SettingsStoreTest, SnmpVersionsAreKeptPerHost) {
         {"[SnmpVersion]\r\nrouter=2c\r\n", "router", "2c", nullptr},
         {"[SnmpVersion]\r\nrouter=2c\r\n", "router", "1", "[SnmpVersion]\r\nrouter=1\r\n"},
         {"[SnmpVersion]\r\nrouter=2c\r\n", "switch", "2c", "[SnmpVersion]\r\nrouter=2c\r\nswitch=2c\r\n"},
+        {"", "[fd00::2]", "2c", "[SnmpVersion]\r\nfd00::2=2c\r\n"},
+        {"[SnmpVersion]\r\nfd00::2=2c\r\n", " fd00::2 ", "2c", nullptr},
+        {"[SnmpVersion]\r\nfd00::2=2c\r\n", "[fd00::2]", "1", "[SnmpVersion]\r\nfd00::2=1\r\n"},
         {"", "a=b", "2c", nullptr},
         {"", "", "2c", nullptr},
     };

@@ -24,24 +24,30 @@ QProcessEnvironment toolEnvironment() {
 }  // namespace
 
 SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, std::optional<qint32> cpuValue,
-                     quint32 linkSpeed)
+                     quint32 linkSpeed, Transport transport)
     : m_net(net) {
     if (!m_dir.isValid()) {
         throw std::runtime_error("SnmpAgent: no temporary directory");
     }
     m_peer = net.addPeer();
+    const bool udp6 = transport == Transport::Udp6;
+    if (udp6) {
+        net.addIPv6(m_peer);
+    }
+    m_address = udp6 ? m_peer.address6 : m_peer.address;
     m_second = QStringLiteral("10.77.%1.200").arg(m_peer.link.k);
     net.exec(m_peer.ns, {"ip", "addr", "add", m_second + "/24", "dev", m_peer.link.farIf});
 
     QStringList config{
-        QStringLiteral("agentaddress  udp:%1:161").arg(m_peer.address),
+        udp6 ? QStringLiteral("agentaddress  udp6:[%1]:161").arg(m_address)
+             : QStringLiteral("agentaddress  udp:%1:161").arg(m_address),
         QStringLiteral("view          testview included .1.3.6.1.2.1.1"),
         QStringLiteral("view          testview included .1.3.6.1.2.1.2"),
         QStringLiteral("view          testview included .1.3.6.1.2.1.4.20"),
         QStringLiteral("view          testview included .1.3.6.1.2.1.31.1.1"),
         QStringLiteral("view          testview included .1.3.6.1.4.1.9.2.1.57"),
-        QStringLiteral("rocommunity   %1  default -V testview").arg(Community),
-        QStringLiteral("com2sec       only2csec default %1").arg(V2cCommunity),
+        QStringLiteral("%1   %2  default -V testview").arg(udp6 ? "rocommunity6" : "rocommunity", Community),
+        QStringLiteral("%1       only2csec default %2").arg(udp6 ? "com2sec6" : "com2sec", V2cCommunity),
         QStringLiteral("group         only2cgroup v2c only2csec"),
         QStringLiteral("access        only2cgroup \"\" v2c noauth exact testview none none"),
         QStringLiteral("sysDescr      %1").arg(Description),
@@ -71,7 +77,7 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, std::optional<q
         QProcess p;
         p.setProcessEnvironment(toolEnvironment());
         p.start(QStringLiteral("snmpget"),
-                {"-v1", "-c", Community, "-On", "-t", "0.3", "-r", "0", m_peer.address, "1.3.6.1.2.1.1.1.0"});
+                {"-v1", "-c", Community, "-On", "-t", "0.3", "-r", "0", toolTarget(), "1.3.6.1.2.1.1.1.0"});
         if (!p.waitForStarted(kToolTimeoutMs)) {
             throw std::runtime_error("SnmpAgent: cannot run snmpget (package snmp)");
         }
@@ -86,6 +92,10 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, std::optional<q
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+}
+
+QString SnmpAgent::toolTarget() const {
+    return m_address.contains(QLatin1Char(':')) ? QStringLiteral("udp6:[%1]").arg(m_address) : m_address;
 }
 
 SnmpAgent::~SnmpAgent() {
@@ -129,17 +139,31 @@ QStringList oidsOf(const QString &out) {
 
 QStringList SnmpAgent::walkOids(const QString &branch) const {
     return oidsOf(
-        tool({"snmpwalk", "-v1", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch}));
+        tool({"snmpwalk", "-v1", "-c", Community, "-On", "-t", "2", "-r", "1", toolTarget(), branch}));
+}
+
+QList<std::pair<QString, QString>> SnmpAgent::walk(const QString &branch) const {
+    const QString out = tool({"snmpwalk", "-v1", "-c", Community, "-On", "-Oq", "-Ot", "-t", "2", "-r", "1",
+                              toolTarget(), branch});
+    QList<std::pair<QString, QString>> objects;
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
+        QString oid = line.section(' ', 0, 0);
+        if (oid.startsWith('.')) {
+            oid.remove(0, 1);
+        }
+        objects.append({oid, line.section(' ', 1)});
+    }
+    return objects;
 }
 
 QStringList SnmpAgent::bulkWalkOids(const QString &branch) const {
     return oidsOf(
-        tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch}));
+        tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", toolTarget(), branch}));
 }
 
 QString SnmpAgent::get(const QString &oid, const QStringList &options) const {
     return tool(QStringList{"snmpget", "-v1", "-c", Community, "-On", "-Oqv"} + options +
-                QStringList{"-t", "2", "-r", "1", m_peer.address, oid})
+                QStringList{"-t", "2", "-r", "1", toolTarget(), oid})
         .trimmed();
 }
 

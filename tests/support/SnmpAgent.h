@@ -12,7 +12,9 @@
 // given; none for no value). Its link also carries a second address, 10.77.k.200, whose table
 // entries have a component above 127. Further lines for the agent's
 // configuration (an `override`, a `pass`) may be given; they come after the
-// defaults.
+// defaults. Over Transport::Udp6 the link carries IPv6 as well and the agent
+// listens on its IPv6 address alone (`udp6:[fd77:k::2]:161`), answering the
+// same communities from IPv6 peers.
 //
 //     kox::test::NetNs net;
 //     kox::test::SnmpAgent agent(net);
@@ -30,6 +32,7 @@
 #include <QTemporaryDir>
 
 #include <optional>
+#include <utility>
 
 namespace kox::test {
 
@@ -45,13 +48,19 @@ public:
     static constexpr int LinkIfIndex = 2;
     static constexpr quint32 LinkSpeed = 100000000;
 
+    enum class Transport { Udp, Udp6 };
+
     explicit SnmpAgent(NetNs &net, const QStringList &extraConfig = {},
-                       std::optional<qint32> cpuValue = CpuValue, quint32 linkSpeed = LinkSpeed);
+                       std::optional<qint32> cpuValue = CpuValue, quint32 linkSpeed = LinkSpeed,
+                       Transport transport = Transport::Udp);
     ~SnmpAgent();
     SnmpAgent(const SnmpAgent &) = delete;
     SnmpAgent &operator=(const SnmpAgent &) = delete;
 
-    QString address() const { return m_peer.address; }  // where the agent answers
+    // Where the agent answers: "10.77.k.2", or "fd77:k::2" over Transport::Udp6.
+    QString address() const { return m_address; }
+    // The same as the command-line tools name it ("udp6:[fd77:k::2]" over IPv6).
+    QString toolTarget() const;
     QString secondAddress() const { return m_second; }  // 10.77.k.200 on the same link
     const NetNs::Peer &peer() const { return m_peer; }
     QString ns() const { return m_peer.ns; }
@@ -60,6 +69,9 @@ public:
     // `snmpwalk -v1 -On` of a branch from the test's namespace: the numeric
     // OIDs of the objects, in the agent's order, without the leading ".".
     QStringList walkOids(const QString &branch) const;
+    // The same walk with the tool's text of each value (`-Oq -Ot`: strings in
+    // quotes, TimeTicks as a bare number): OID and value, in order.
+    QList<std::pair<QString, QString>> walk(const QString &branch) const;
     // The same by `snmpbulkwalk -v2c -On`: version 2c, many objects a request.
     QStringList bulkWalkOids(const QString &branch) const;
     // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value,
@@ -75,6 +87,7 @@ private:
 
     NetNs &m_net;
     NetNs::Peer m_peer;
+    QString m_address;
     QString m_second;
     QTemporaryDir m_dir;
     qint64 m_pid = 0;
