@@ -327,7 +327,8 @@ TEST_F(SnmpPageTest, TheTableButtonShowsTheWalkAsAGridAndCopiesItAsCsv) {
     const QAbstractItemModel &model = *grid->model();
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Index"));
-    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("2"));
+    // Columns are headed by their objects' names.
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("ifDescr"));
     EXPECT_EQ(model.index(1, 0).data().toString(), QString::number(SnmpAgent::LinkIfIndex));
     EXPECT_EQ(model.index(1, 2).data().toString(), agent.peer().link.farIf);
     for (const char *name : {"TableGrid", "cmdTableCsv", "cmdTableClose"}) {
@@ -344,12 +345,13 @@ TEST_F(SnmpPageTest, TheTableButtonShowsTheWalkAsAGridAndCopiesItAsCsv) {
     grid->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clipboard->text(), "Index,2\r\n2," + agent.peer().link.farIf + "\r\n");
+    EXPECT_EQ(clipboard->text(), "Index,ifDescr\r\n2," + agent.peer().link.farIf + "\r\n");
 
     window->findChild<QPushButton *>(QStringLiteral("cmdTableCsv"))->click();
     const QStringList lines = clipboard->text().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 4);  // the headings, two interfaces, the empty piece after the last
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Index,1,2,3,4,5,6,")));
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("Index,ifIndex,ifDescr,ifType,ifMtu,ifSpeed,ifPhysAddress,")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,1,lo,24,")));
     EXPECT_TRUE(lines[2].startsWith("2,2," + agent.peer().link.farIf + ",6,"));
     EXPECT_EQ(lines[3], QString());
