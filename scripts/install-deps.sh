@@ -8,11 +8,19 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qcoro-qt6-dev
   # The desktop's secret store for the SMTP password.
   qtkeychain-qt6-dev
+  # SNMPv3's keys, digests and ciphers (libcrypto).
+  libssl-dev
+  # The MIB parser that reads the SNMP browser's names from the user's MIB files.
+  libsmi2-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
 )
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
   libqt6keychain1 libcap2-bin
+  # libcrypto for SNMPv3, with the legacy provider that holds DES.
+  libssl3
+  # The MIB parser's library (the SNMP browser's MIB folder).
+  libsmi2ldbl
   # The trust store mail servers' certificates are checked against.
   ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same

@@ -64,6 +64,7 @@ void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
     readInteger<qint16>(ini, "Recover", settings.Recover, 0);
     readInteger<qint16>(ini, "Notify", settings.Notify, 0);
     readInteger<qint16>(ini, "ToolsKeepsMonitor", settings.ToolsKeepsMonitor, 0);
+    readInteger<qint16>(ini, "AddrFamily", settings.AddrFamily, 0);
 }
 
 }  // namespace
@@ -80,7 +81,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
     settings.RunInt = settings.ComP = settings.NTFY = settings.Schedule = 0;
     settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
     settings.SMTPsec = settings.PageMode = settings.Recover = settings.Notify = 0;
-    settings.ToolsKeepsMonitor = 0;
+    settings.ToolsKeepsMonitor = settings.AddrFamily = 0;
     settings.PortA = settings.PortB = 0;
 
     QString reason;
@@ -161,9 +162,14 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
         }
         // A key the user never chose stays out of the file; once it is there
         // it follows the choice, back to "0" too.
-        const QString toolsKey = QStringLiteral("ToolsKeepsMonitor");
-        if (texts.ToolsKeepsMonitor != QLatin1String("0") || ini.value(kSection, toolsKey)) {
-            ini.setValue(kSection, toolsKey, texts.ToolsKeepsMonitor);
+        const std::pair<QString, const QString &> chosenKeys[] = {
+            {QStringLiteral("ToolsKeepsMonitor"), texts.ToolsKeepsMonitor},
+            {QStringLiteral("AddrFamily"), texts.AddrFamily},
+        };
+        for (const auto &[key, text] : chosenKeys) {
+            if (text != QLatin1String("0") || ini.value(kSection, key)) {
+                ini.setValue(kSection, key, text);
+            }
         }
     });
 }
@@ -212,6 +218,79 @@ void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, cons
         return;
     }
     IniFile::update(settings.IniFile, [&](IniFile &ini) { ini.setValue(kSnmpVersionSection, key, version); });
+}
+
+namespace {
+
+struct V3Key {
+    const char *section;
+    const char *fallback;
+    QString SnmpV3Choice::*field;
+};
+const V3Key kV3Keys[] = {
+    {"SnmpV3User", "", &SnmpV3Choice::User},
+    {"SnmpV3Level", "noAuthNoPriv", &SnmpV3Choice::Level},
+    {"SnmpV3Auth", "SHA", &SnmpV3Choice::Auth},
+    {"SnmpV3Priv", "AES", &SnmpV3Choice::Priv},
+};
+
+}  // namespace
+
+SnmpV3Choice ReadSnmpV3Choice(const MonitorSettings &settings, const QString &host) {
+    SnmpV3Choice choice;
+    const QString key = host.trimmed();
+    const bool usable = hostKeyUsable(key) && !settings.IniFile.isEmpty();
+    const IniFile ini = usable ? IniFile::load(settings.IniFile) : IniFile();
+    for (const V3Key &k : kV3Keys) {
+        const QString fallback = QString::fromLatin1(k.fallback);
+        choice.*k.field =
+            usable ? ini.readString(QString::fromLatin1(k.section), key, fallback, kTextChars).trimmed()
+                   : fallback;
+    }
+    return choice;
+}
+
+void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, const SnmpV3Choice &choice) {
+    const QString key = host.trimmed();
+    if (!hostKeyUsable(key) || settings.IniFile.isEmpty()) {
+        return;
+    }
+    const SnmpV3Choice kept = ReadSnmpV3Choice(settings, host);
+    bool changed = false;
+    for (const V3Key &k : kV3Keys) {
+        changed = changed || kept.*k.field != (choice.*k.field).trimmed();
+    }
+    if (!changed) {
+        return;
+    }
+    IniFile::update(settings.IniFile, [&](IniFile &ini) {
+        for (const V3Key &k : kV3Keys) {
+            if (kept.*k.field != (choice.*k.field).trimmed()) {
+                ini.setValue(QString::fromLatin1(k.section), key, (choice.*k.field).trimmed());
+            }
+        }
+    });
+}
+
+namespace {
+
+const QString kSnmpSection = QStringLiteral("Snmp");
+const QString kMibFolderKey = QStringLiteral("MibFolder");
+
+}  // namespace
+
+QString ReadMibFolder(const MonitorSettings &settings) {
+    return IniFile::load(settings.IniFile)
+        .readString(kSnmpSection, kMibFolderKey, QString(), kPathChars)
+        .trimmed();
+}
+
+void WriteMibFolder(const MonitorSettings &settings, const QString &folder) {
+    if (settings.IniFile.isEmpty() || ReadMibFolder(settings) == folder) {
+        return;
+    }
+    IniFile::update(settings.IniFile,
+                    [&](IniFile &ini) { ini.setValue(kSnmpSection, kMibFolderKey, folder); });
 }
 
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {

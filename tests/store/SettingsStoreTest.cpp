@@ -1,4 +1,5 @@
 #include "StoreFiles.h"
+#include "probes/HostAddress.h"
 #include "store/SettingsStore.h"
 
 #include <QDir>
@@ -176,6 +177,68 @@ TEST_F(SettingsStoreTest, ToolsKeepsMonitorIsWrittenOnlyOnceChosen) {
     }
 }
 
+// "AddrFamily" names the order host names are resolved in. Both loads read it;
+// a value that names no order works as the default, IPv4 first, and Save
+// writes it only once the user chose another order or the file holds it.
+TEST_F(SettingsStoreTest, AddrFamilyIsReadAsStoredAndWrittenOnlyOnceChosen) {
+    const struct {
+        const char *line;  // the key's line in the file, "" for none
+        int field;
+        AddrFamily order;
+        int reread;  // after a re-read over the field holding 42
+    } reads[] = {
+        {"", 0, AddrFamily::V4First, 0},
+        {"AddrFamily=0", 0, AddrFamily::V4First, 0},
+        {"AddrFamily=1", 1, AddrFamily::V6First, 1},
+        {"addrfamily=4", 4, AddrFamily::V4Only, 4},
+        {"AddrFamily= 6 ", 6, AddrFamily::V6Only, 6},
+        {"AddrFamily=3", 3, AddrFamily::V4First, 3},
+        {"AddrFamily=-1", -1, AddrFamily::V4First, -1},
+        {"AddrFamily=v6", 0, AddrFamily::V4First, 0},
+        // Too large for the field: 0 at start-up, the value before on a re-read.
+        {"AddrFamily=99999", 0, AddrFamily::V4First, 42},
+    };
+    for (const auto &r : reads) {
+        SCOPED_TRACE(r.line);
+        writeIni(QByteArray("[Setup]\r\n") + r.line + "\r\n");
+        settings.AddrFamily = 42;
+        load();
+        EXPECT_EQ(settings.AddrFamily, r.field);
+        EXPECT_EQ(addrFamilyFromSetting(settings.AddrFamily), r.order);
+        settings.AddrFamily = 42;
+        ReloadSettings(settings);
+        EXPECT_EQ(settings.AddrFamily, r.reread) << "re-read";
+    }
+
+    const struct {
+        const char *before;
+        const char *value;
+        const char *after;  // the key's line, or "" for no such line
+    } writes[] = {
+        {"[Setup]\r\nRunInt=5\r\n", "0", ""},
+        {"", "6", "AddrFamily=6\r\n"},
+        {"[Setup]\r\nAddrFamily=1\r\n", "0", "AddrFamily=0\r\n"},
+        {"[Setup]\r\nAddrFamily=3\r\n", "3", "AddrFamily=3\r\n"},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.before);
+        QFile::remove(iniPath());
+        if (*w.before) {
+            writeIni(w.before);
+        }
+        SaveTexts texts = defaultTexts();
+        texts.AddrFamily = QString::fromLatin1(w.value);
+        SaveSettings(settings, texts);
+        const QByteArray written = readBytes(iniPath());
+        EXPECT_EQ(QString::fromLatin1(written).count(QStringLiteral("AddrFamily")), *w.after ? 1 : 0)
+            << written.constData();
+        EXPECT_TRUE(written.contains(w.after)) << written.constData();
+        if (!*w.before) {
+            EXPECT_TRUE(written.endsWith(QByteArray("Notify=0\r\n") + w.after)) << written.constData();
+        }
+    }
+}
+
 // The SNMP version of each host: kept in a section of its own, written only
 // when it changes, so a file whose user never chose "2c" stays as it was.
 TEST_F(SettingsStoreTest, SnmpVersionsAreKeptPerHost) {
@@ -217,6 +280,39 @@ TEST_F(SettingsStoreTest, SnmpVersionsAreKeptPerHost) {
         EXPECT_EQ(ReadSnmpVersion(settings, QString::fromLatin1(c.host)), QString::fromLatin1(c.version));
     }
     EXPECT_EQ(ReadSnmpVersion(settings, QStringLiteral("elsewhere")), QStringLiteral("1"));
+}
+
+// Version 3's choices of each host: only those that differ from what the
+// file gives (the defaults for a host never set) are written.
+TEST_F(SettingsStoreTest, SnmpV3ChoicesAreKeptPerHostOnceChanged) {
+    const struct {
+        const char *before;
+        SnmpV3Choice choice;
+        const char *after;  // nullptr: as before
+    } cases[] = {
+        {"[Setup]\r\nRunInt=5\r\n", {"", "noAuthNoPriv", "SHA", "AES"}, nullptr},
+        {"[Setup]\r\nRunInt=5\r\n",
+         {" ops ", "noAuthNoPriv", "SHA", "AES"},
+         "[Setup]\r\nRunInt=5\r\n\r\n[SnmpV3User]\r\nrouter=ops\r\n"},
+        {"[SnmpV3User]\r\nrouter=ops\r\n",
+         {"ops", "authPriv", "SHA", "AES-256"},
+         "[SnmpV3User]\r\nrouter=ops\r\n\r\n[SnmpV3Level]\r\nrouter=authPriv\r\n\r\n"
+         "[SnmpV3Priv]\r\nrouter=AES-256\r\n"},
+        {"[SnmpV3Auth]\r\nrouter=MD5\r\n", {"", "noAuthNoPriv", "MD5", "AES"}, nullptr},
+    };
+    load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        QFile::remove(iniPath());
+        writeIni(c.before);
+        WriteSnmpV3Choice(settings, QStringLiteral("router"), c.choice);
+        EXPECT_EQ(readBytes(iniPath()), QByteArray(c.after ? c.after : c.before));
+        const SnmpV3Choice back = ReadSnmpV3Choice(settings, QStringLiteral("router"));
+        EXPECT_EQ(back.User, c.choice.User.trimmed());
+        EXPECT_EQ(back.Level, c.choice.Level);
+        EXPECT_EQ(back.Auth, c.choice.Auth);
+        EXPECT_EQ(back.Priv, c.choice.Priv);
+    }
 }
 
 TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {

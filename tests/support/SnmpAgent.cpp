@@ -56,6 +56,20 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, std::optional<q
     if (cpuValue) {
         config << QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(*cpuValue);
     }
+    for (const V3User &user : v3Users()) {
+        QString create = QStringLiteral("createUser    ") + user.Name;
+        if (user.Level != QLatin1String("noAuthNoPriv")) {
+            create += QStringLiteral(" %1 \"%2\"").arg(user.Auth, V3AuthPassword);
+        }
+        if (user.Level == QLatin1String("authPriv")) {
+            create += QStringLiteral(" %1 \"%2\"").arg(user.Priv, V3PrivPassword);
+        }
+        const char *least = user.Level == QLatin1String("authPriv")     ? "priv"
+                            : user.Level == QLatin1String("authNoPriv") ? "auth"
+                                                                        : "noauth";
+        config << create
+               << QStringLiteral("rouser        %1 %2 -V testview").arg(user.Name, QLatin1String(least));
+    }
     config += extraConfig;
     const QString confPath = m_dir.filePath(QStringLiteral("snmpd.conf"));
     QFile conf(confPath);
@@ -136,6 +150,70 @@ QStringList oidsOf(const QString &out) {
 }
 
 }  // namespace
+
+QList<SnmpAgent::V3User> SnmpAgent::v3Users() {
+    QList<V3User> users{
+        {QStringLiteral("kxplain"), QStringLiteral("noAuthNoPriv"), {}, {}},
+        {QStringLiteral("kxauth"), QStringLiteral("authNoPriv"), QStringLiteral("SHA-224"), {}},
+    };
+    for (const char *auth : {"MD5", "SHA", "SHA-256", "SHA-512"}) {
+        for (const char *priv : {"DES", "AES", "AES-256", "AES-256-C"}) {
+            const QString name = QStringLiteral("kx_%1_%2").arg(QLatin1String(auth), QLatin1String(priv));
+            users << V3User{name, QStringLiteral("authPriv"), QLatin1String(auth), QLatin1String(priv)};
+        }
+    }
+    users << V3User{QStringLiteral("kx_SHA-384_AES-192"), QStringLiteral("authPriv"),
+                    QStringLiteral("SHA-384"), QStringLiteral("AES-192")};
+    return users;
+}
+
+SnmpAgent::V3User SnmpAgent::v3User(const QString &level) {
+    for (const V3User &user : v3Users()) {
+        if (user.Level == level) {
+            return user;
+        }
+    }
+    throw std::runtime_error("SnmpAgent: no v3 user at " + level.toStdString());
+}
+
+QList<QPair<QString, QString>> SnmpAgent::walkV3(const QString &branch, const V3User &user,
+                                                 const QString &level) const {
+    QStringList argv{"snmpwalk", "-v3", "-l", level, "-u", user.Name};
+    if (level != QLatin1String("noAuthNoPriv")) {
+        argv << "-a" << user.Auth << "-A" << V3AuthPassword;
+    }
+    if (level == QLatin1String("authPriv")) {
+        argv << "-x" << user.Priv << "-X" << V3PrivPassword;
+    }
+    argv << "-On"
+         << "-Oq"
+         << "-Ox"
+         << "-Ot"
+         << "-t"
+         << "2"
+         << "-r"
+         << "1" << m_peer.address << branch;
+    QList<QPair<QString, QString>> objects;
+    for (const QString &line : tool(argv).split('\n', Qt::SkipEmptyParts)) {
+        // Long hex strings go on over further lines.
+        if (!line.startsWith('.') && !objects.isEmpty()) {
+            objects.last().second += QString(line).remove(' ').remove('"');
+            continue;
+        }
+        QString oid = line.section(' ', 0, 0);
+        QString value = line.section(' ', 1).trimmed();
+        if (oid.startsWith('.')) {
+            oid.remove(0, 1);
+        }
+        if (value.startsWith('.')) {
+            value.remove(0, 1);
+        }
+        value.remove(' ');
+        value.remove('"');
+        objects << qMakePair(oid, value);
+    }
+    return objects;
+}
 
 QStringList SnmpAgent::walkOids(const QString &branch) const {
     return oidsOf(

@@ -4,12 +4,14 @@
 #include "setup/SetupValues.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
 namespace kox {
 
-// The "General" tab of the Setup dialog: run loop, log mode and scan type.
+// The "General" tab of the Setup dialog: run loop, log mode, scan type and the
+// address family host names are looked up in.
 class SetupGeneralTab : public TabPage {
     Q_OBJECT
 public:
@@ -37,6 +39,7 @@ private:
     QRadioButton *PingCk1;
     QLineEdit *txtPortA;
     QLineEdit *txtPortB;
+    QComboBox *CboAddrFamily;
 };
 
 }  // namespace kox

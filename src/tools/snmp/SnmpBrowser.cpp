@@ -3,10 +3,15 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
+#include "probes/OffThread.h"
+#include "snmp/SnmpMibFolder.h"
 #include "snmp/SnmpOid.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
+#include "tools/SnmpV3Keeper.h"
 #include "tools/snmp/SnmpPanel.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -19,6 +24,8 @@ const QString kRequiredFields = QStringLiteral("Please check that all required f
 const QString kDecodeError = QStringLiteral("Error connecting to remote device");
 const QString kSocketError = QStringLiteral("Socket Error");
 const QString kSelectInterface = QStringLiteral("Please sellect a SNMP interface.");
+const QString kNoTable = QStringLiteral(
+    "The last Get All holds no table: walk a table, its entry or one of its columns, then press Table");
 const QString kDefaultCommunity = QStringLiteral("public");
 const QString kLogCode = QStringLiteral("SN");
 
@@ -31,6 +38,20 @@ const QString kNoAddressStatus = QStringLiteral("NoIP");
 // Said once a command, with its first request that got no reply.
 const QString kNoReplyHint =
     QStringLiteral("No reply within 4 seconds: check the host address and the community string");
+const QString kNoReplyHintV3 =
+    QStringLiteral("No reply within 4 seconds: check the host address and the SNMPv3 user settings");
+// An agent drops an encrypted request it cannot decrypt without a word: when
+// it has answered the engine's discovery, the privacy settings are at fault.
+const QString kNoReplyHintPriv = QStringLiteral(
+    "SNMPv3: the agent does not answer the encrypted request: check the privacy password and protocol");
+
+// The MIB folder's chooser and the rows that tell how its files were read.
+const QString kChooseMibFolder = QStringLiteral("Select the MIB Folder");
+const QString kDefaultMibFolder = QStringLiteral("/usr/share/snmp/mibs");
+const QString kMibFileNotRead = QStringLiteral("MIB file not read");
+const QString kMibFolderNotRead = QStringLiteral("MIB folder not found");
+const QString kMibFolderRead = QStringLiteral("MIB folder read");
+const QString kUnknownName = QStringLiteral("(no such name in the MIBs)");
 
 // The interface description column; an interface's row lies in it.
 const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
@@ -66,10 +87,25 @@ bool walkStalled(const SnmpReply &reply, const QString &asked) {
                                !SnmpOidFollows(reply.Response.Oid, asked));
 }
 
+// A request the agent will not answer (version 3's Reports) or that cannot
+// reach it (a name that does not resolve) ends the command with its own row.
+bool endsCommand(const SnmpReply &reply) {
+    return reply.Outcome == SnmpOutcome::Unresolved || reply.Outcome == SnmpOutcome::Reported;
+}
+
 // The agent holds a value under the very OID asked for.
 bool namesAnObject(const SnmpReply &reply) {
     return reply.replied() && reply.Response.ErrorStatus == 0 && !reply.Response.Bindings.isEmpty() &&
            !reply.Response.Bindings.last().isMissing();
+}
+
+// "2 modules, 37 names".
+QString mibFolderSummary(const SnmpMibFolder &read) {
+    const auto count = [](qsizetype n, const char *one, const char *many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    return count(read.Modules.size(), "module", "modules") + QStringLiteral(", ") +
+           count(read.Entries.size(), "name", "names");
 }
 
 }  // namespace
@@ -80,9 +116,13 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
         m_ownSession = std::make_unique<SnmpSession>(m_context.services.clock);
         m_session = m_ownSession.get();
     }
+    if (const QString folder = ReadMibFolder(m_context.settings); !folder.isEmpty()) {
+        loadMibFolder(folder, /*announce=*/false);
+    }
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
     connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
     connect(m_session, &SnmpSession::sendFailed, this, &SnmpBrowser::onSendFailed);
+    connect(m_session, &SnmpSession::reportArrived, this, &SnmpBrowser::onReport);
     connect(m_session, &SnmpSession::socketError, this,
             [this](int, const QString &description, const QString &source) {
                 onSocketError(description, source);
@@ -115,6 +155,70 @@ void SnmpBrowser::chooseMib(const QString &item) {
     m_panel.setOidText(mibItemOid(item));
 }
 
+QString SnmpBrowser::oidFor(const QString &typed) const {
+    return m_names.resolve(typed).value_or(typed);
+}
+
+QString SnmpBrowser::oidNote(const QString &typed) const {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (const std::optional<QString> oid = m_names.resolve(text)) {
+        return QStringLiteral("= ") + *oid;
+    }
+    if (const SnmpOidName name = m_names.nameOf(text); name.known()) {
+        return name.qualifiedText();
+    }
+    // Letters first: meant as a name, but none of the MIBs has it.
+    return text[0].isLetter() ? kUnknownName : QString();
+}
+
+QCoro::Task<> SnmpBrowser::chooseMibFolder() {
+    const QPointer<SnmpBrowser> self(this);
+    const QString kept = ReadMibFolder(m_context.settings);
+    const QString start = kept.isEmpty() ? kDefaultMibFolder : kept;
+    const QString folder =
+        co_await m_context.services.dialogs.folderName(m_panel.dialogParent(), kChooseMibFolder, start);
+    if (!self || folder.isEmpty()) {
+        co_return;
+    }
+    WriteMibFolder(m_context.settings, folder);
+    loadMibFolder(folder, /*announce=*/true);
+}
+
+void SnmpBrowser::loadMibFolder(const QString &folder, bool announce) {
+    m_mibFolder = folder;
+    runOffThreadThen(
+        [folder] { return LoadSnmpMibFolder(folder); }, this,
+        [this, announce](SnmpMibFolder read) {
+            // A folder chosen since has the last word.
+            if (read.Folder != m_mibFolder) {
+                return;
+            }
+            m_names.setLoaded(read.Entries);
+            m_namedValues.namesChanged();
+            if (read.Unreadable) {
+                m_values.insertOnTop({kMibFolderNotRead, read.Folder, QString(), QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode, {kMibFolderNotRead, QString(), read.Folder, QString()});
+                }
+            }
+            for (const SnmpMibProblem &problem : read.Problems) {
+                m_values.insertOnTop({kMibFileNotRead, problem.File, problem.Text, QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode,
+                                       {kMibFileNotRead, QString(),
+                                        problem.File + QStringLiteral(": ") + problem.Text, QString()});
+                }
+            }
+            if (announce && !read.Unreadable) {
+                m_values.insertOnTop({kMibFolderRead, read.Folder, mibFolderSummary(read), QString()});
+            }
+            Q_EMIT namesChanged();
+        });
+}
+
 void SnmpBrowser::Stop() {
     m_runs.end();
     m_panel.setBusy(false);
@@ -124,14 +228,37 @@ void SnmpBrowser::Stop() {
 
 void SnmpBrowser::Clear() {
     m_values.clear();
+    m_walk = {};
     m_panel.setOidText(QString());
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
     m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, QString()));
 }
 
 void SnmpBrowser::hostChosen() {
     m_panel.setVersionText(ReadSnmpVersion(m_context.settings, m_panel.hostText()));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, m_panel.hostText()));
+}
+
+QCoro::Task<bool> SnmpBrowser::prepareV3(RunToken token) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V3) {
+        co_return true;
+    }
+    const SnmpV3Keeper::Ready ready = co_await SnmpV3Keeper::prepare(m_context.secrets, m_context.settings,
+                                                                     m_panel.hostText(), m_panel.v3Fields());
+    if (!token) {
+        co_return false;
+    }
+    if (!ready.Message.isEmpty()) {
+        message(ready.Message);
+    }
+    if (!ready.Security) {
+        m_panel.setBusy(false);
+        co_return false;
+    }
+    m_security = *ready.Security;
+    co_return true;
 }
 
 void SnmpBrowser::keepVersion() {
@@ -168,7 +295,7 @@ QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within,
             fits = repetitions;
             continue;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         co_return reply;
@@ -180,12 +307,15 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     SnmpRequest request;
     request.Host = m_panel.hostText();
     request.Community = m_panel.communityText();
-    request.Oid = oid;
+    request.Oid = oidFor(oid);
     request.Type = type;
     request.Description = description;
     request.Quiet = quiet;
     request.Wait = kReplyWait;
     request.Version = SnmpVersionFromText(m_panel.versionText());
+    if (request.Version == SnmpVersion::V3) {
+        request.Security = m_security;
+    }
     return request;
 }
 
@@ -202,9 +332,33 @@ QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, Snmp
     co_return reply;
 }
 
+void SnmpBrowser::keepWalked(const SnmpReply &reply) {
+    if (!reply.replied() || reply.Response.ErrorStatus != 0 || reply.Response.Quiet) {
+        return;
+    }
+    for (const SnmpBinding &binding : reply.Response.Bindings) {
+        if (binding.isException() || !SnmpOidWithin(binding.Oid, m_walk.Branch)) {
+            break;
+        }
+        m_walk.Bindings.append(binding);
+    }
+}
+
+std::optional<SnmpTable> SnmpBrowser::openTable() {
+    std::optional<SnmpTable> table = SnmpTable::fromWalk(m_walk.Branch, m_walk.Bindings);
+    if (!table) {
+        message(kNoTable);
+    }
+    return table;
+}
+
 bool SnmpBrowser::fieldsFilled() {
-    // A box of blanks counts as empty: nothing in it could be sent.
-    if (m_panel.hostText().trimmed().isEmpty() || m_panel.communityText().trimmed().isEmpty() ||
+    // A box of blanks counts as empty: nothing in it could be sent. Version 3
+    // sends a user name in place of the community.
+    const QString who = SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V3
+                            ? m_panel.v3Fields().User
+                            : m_panel.communityText();
+    if (m_panel.hostText().trimmed().isEmpty() || who.trimmed().isEmpty() ||
         m_panel.oidText().trimmed().isEmpty()) {
         message(kRequiredFields);
         return false;
@@ -234,10 +388,14 @@ void SnmpBrowser::noReply(const QString &row, const SnmpRequest &request, const 
     hinted = true;
     const QString host = request.Host.trimmed();
     const QString oid = request.Oid.trimmed();
-    m_values.insertOnTop({kNoReplyHint, oid, QString(), host});
+    const bool v3 = request.Version == SnmpVersion::V3;
+    const QString text = !v3                                                           ? kNoReplyHint
+                         : request.Security.encrypts() && m_session->knowsEngine(host) ? kNoReplyHintPriv
+                                                                                       : kNoReplyHintV3;
+    m_values.insertOnTop({text, oid, QString(), host});
     if (m_context.WritelOg) {
         ScanResult hint;
-        hint.Status = kNoReplyHint;
+        hint.Status = text;
         hint.Description = oid;
         hint.Host = host;
         m_context.WritelOg(kLogCode, hint);
@@ -286,6 +444,30 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
     }
 }
 
+void SnmpBrowser::showReport(const SnmpRequest &quietRequest, const SnmpReply &reply) {
+    if (reply.Outcome == SnmpOutcome::Reported) {
+        SnmpRequest shown = quietRequest;
+        shown.Quiet = false;
+        onReport(shown, reply.Report);
+    }
+}
+
+void SnmpBrowser::onReport(const SnmpRequest &request, const QString &text) {
+    if (request.Quiet) {
+        return;  // the graph's Reports are its own to show; the browser's quiet ones show by showReport
+    }
+    const QString host = request.Host.trimmed();
+    const QString oid = request.Oid.trimmed();
+    m_values.insertOnTop({text, oid, QString(), host});
+    if (m_context.WritelOg) {
+        ScanResult report;
+        report.Status = text;
+        report.Description = oid;
+        report.Host = host;
+        m_context.WritelOg(kLogCode, report);
+    }
+}
+
 void SnmpBrowser::onSendFailed(const QString &text) {
     m_values.insertOnTop(text);
 }
@@ -301,9 +483,13 @@ QCoro::Task<> SnmpBrowser::GetCurrent() {
         co_return;
     }
     keepVersion();
-    m_values.insertOnTop(kSeparator);
     // No wait of its own: the reply, when it comes, shows its row by itself.
     const RunToken token = m_runs.token();
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
+    m_values.insertOnTop(kSeparator);
     const SnmpRequest request = requestFor(m_panel.oidText(), SnmpGetRequest);
     const SnmpReply reply = co_await m_session->request(request, token);
     if (!token) {
@@ -324,6 +510,10 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -333,25 +523,25 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         co_return;
     }
     // A host name that does not resolve ends the command with its one row.
-    if (reply.Outcome == SnmpOutcome::Unresolved) {
+    if (endsCommand(reply)) {
         m_panel.setBusy(false);
         co_return;
     }
     if (!reply.replied()) {
         noReply(kFirstNoReply, first, reply, hinted);
     }
-    if (first.Version == SnmpVersion::V2c) {
+    if (first.Version != SnmpVersion::V1) {
         // The nine that follow in bulk requests, fewer when the agent sends
         // fewer; the end of its view ends the command.
         int remaining = 9;
         int fits = kMaxRepetitions;
         for (int i = 0; i < 9 && remaining > 0; ++i) {
-            const QString asked = m_panel.oidText();
+            const QString asked = oidFor(m_panel.oidText());
             const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted, fits);
             if (!token) {
                 co_return;
             }
-            if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(nextReply)) {
                 break;
             }
             if (!nextReply.replied()) {
@@ -373,7 +563,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         if (!token) {
             co_return;
         }
-        if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(nextReply)) {
             break;
         }
         if (!nextReply.replied()) {
@@ -389,16 +579,21 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         co_return;
     }
     keepVersion();
+    m_walk = {};
     const RunSource::Operation op = m_runs.begin();
     const RunToken token = op.token();
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
     int sent = 0;
-    const QString typed = m_panel.oidText().trimmed();
+    const QString typed = oidFor(m_panel.oidText()).trimmed();
     const std::optional<QList<quint32>> given = ParseSnmpOid(typed);
     if (!given) {
         // Nothing to walk: the OID as typed shows why it cannot be sent.
@@ -407,7 +602,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         m_panel.setBusy(false);
@@ -426,7 +621,8 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(probe, reply);
             m_panel.setBusy(false);
             co_return;
         }
@@ -437,9 +633,10 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         }
     }
     const QString branchText = SnmpOidText(branch);
+    m_walk = {branchText, {}};
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
-    if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
         // Many objects a request: those past the branch are never shown, and
         // the end of the agent's view ends the walk as leaving the branch does.
         int fits = kMaxRepetitions;
@@ -449,7 +646,8 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             if (!token) {
                 co_return;
             }
-            if (reply.Outcome == SnmpOutcome::Unresolved) {
+            keepWalked(reply);
+            if (endsCommand(reply)) {
                 break;
             }
             if (reply.replied() &&
@@ -467,7 +665,8 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        keepWalked(reply);
+        if (endsCommand(reply)) {
             break;
         }
         if (!reply.replied()) {
@@ -505,6 +704,10 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         co_return;
     }
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -517,7 +720,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             m_description.clear();
             m_panel.setBusy(false);
             co_return;
@@ -540,7 +743,8 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(request, reply);
             break;
         }
         if (!reply.replied()) {
@@ -565,7 +769,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (addressReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(addressReply)) {
             break;
         }
         if (!addressReply.replied()) {
@@ -576,7 +780,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (!maskReply.replied() && maskReply.Outcome != SnmpOutcome::Unresolved) {
+        if (!maskReply.replied() && !endsCommand(maskReply)) {
             noReply(kNoReply, mask, maskReply, hinted);
         }
         break;
