@@ -150,15 +150,23 @@ QCoro::Task<> HeadlessMonitor::start() {
     co_await m_runLoop->StartRunLoop();
     if (!m_runLoop->timerEnabled() && !m_engine->passRunning()) {
         // A single pass (RunInt 0) is the whole run.
-        QCoreApplication::exit(0);
+        end(0);
     }
 }
 
 QCoro::Task<> HeadlessMonitor::Reset() {
     // The engine has said why on standard error.
     m_runLoop->Reset();
-    QCoreApplication::exit(1);
+    end(1);
     co_return;
+}
+
+void HeadlessMonitor::end(int status) {
+    // The first reason to end is the one the program ends with.
+    if (!m_ending) {
+        m_ending = true;
+        QCoreApplication::exit(status);
+    }
 }
 
 void HeadlessMonitor::reload() {
@@ -216,7 +224,7 @@ void HeadlessMonitor::takeSignal() {
             // The wait or pass under way ends at once, and the program with it.
             m_runLoop->Reset();
             m_engine->stopPass();
-            QCoreApplication::exit(0);
+            end(0);
         }
     }
 }

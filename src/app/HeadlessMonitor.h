@@ -56,6 +56,8 @@ private:
     // The engine's reset after it could not open the host file: the program ends.
     QCoro::Task<> Reset() override;
 
+    // Ends the program's event loop with `status`, unless it is ending already.
+    void end(int status);
     void watchSignals();
     void takeSignal();
     void reload();
@@ -73,6 +75,7 @@ private:
     std::unique_ptr<RunLoop> m_runLoop;
     QSocketNotifier *m_signals = nullptr;
     bool m_reloadDue = false;
+    bool m_ending = false;
 };
 
 }  // namespace kox
