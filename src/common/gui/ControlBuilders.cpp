@@ -82,7 +82,9 @@ namespace {
 // A line edit keeps two pixels each side of its text inside its contents.
 constexpr int kLineEditTextMargin = 2;
 
-int widestAddressBoxWidth(const QWidget &box) {
+}  // namespace
+
+int widestAddressWidth(const QWidget &box) {
     const QFontMetrics metrics(box.font());
     const QSize text(metrics.horizontalAdvance(kWidestAddress) + 2 * kLineEditTextMargin + 1,
                      metrics.height());
@@ -104,6 +106,8 @@ int widestAddressBoxWidth(const QWidget &box) {
     }
     return 0;
 }
+
+namespace {
 
 // Refits the box when its font or style changes, and, where the box's row
 // may lack the room, whenever the control holding it is resized.
@@ -130,7 +134,7 @@ public:
 
 private:
     void fit() {
-        const int wide = std::max(m_least, widestAddressBoxWidth(*m_box));
+        const int wide = std::max(m_least, widestAddressWidth(*m_box));
         setLeast(wide);
         QWidget *holder = m_box->parentWidget();
         if (!m_onlyWithRoom || !holder || !holder->layout()) {

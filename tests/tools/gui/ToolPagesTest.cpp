@@ -19,15 +19,26 @@
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kox::test {
 namespace {
@@ -38,6 +49,13 @@ protected:
     ToolPagesTest() {
         settings.AppPath = dir.path();
         settings.HostFile = dir.filePath(QStringLiteral("Host.dat"));
+        open();
+    }
+    ~ToolPagesTest() override { delete window.data(); }
+
+    // A fresh window in place of the one there was.
+    void open() {
+        delete window.data();
         const ToolContext context{
             services, settings, [this](const QString &code, const ScanResult &r) { log.WritelOg(code, r); }};
         window = new frmTools(services, settings, log, ToolsLinks{},
@@ -45,7 +63,6 @@ protected:
                                new TracePage(context), new SnmpPage(context), new BwGraphPage(context),
                                new TransferRatePage(context), new ScriptPage(context)});
     }
-    ~ToolPagesTest() override { delete window.data(); }
 
     template <typename T>
     T *find(const char *name) const {
@@ -70,7 +87,141 @@ protected:
 TEST_F(ToolPagesTest, TheFirstSizeIsTheOuterSize) {
     window->showTools();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(window->frameGeometry().size(), twipsToPixels(QSize(7980, 4440), *window));
+    EXPECT_EQ(window->frameGeometry().size(), window->firstOuterSize());
+}
+
+// What of `control`'s caption its own room cuts off, in pixels: the caption's
+// width (spaces at its end aside) against the part of the control the style draws it in (beside the
+// tick of a check box or an option, inside a button's margins, in a frame's
+// title). Nothing for a control without a caption.
+int captionCut(const QWidget *control) {
+    const auto plain = [](QString text) {
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    };
+    const QFontMetrics metrics = control->fontMetrics();
+    const QStyle *style = control->style();
+    if (const auto *label = qobject_cast<const QLabel *>(control)) {
+        if (label->text().isEmpty()) {
+            return 0;
+        }
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            return std::max(0, label->heightForWidth(label->width()) - label->height());
+        }
+        // Spaces at its end show nothing.
+        QString text = label->buddy() ? plain(label->text()) : label->text();
+        while (text.endsWith(QLatin1Char(' '))) {
+            text.chop(1);
+        }
+        return std::max(
+            {0, metrics.horizontalAdvance(text) - room.width(), metrics.height() - room.height()});
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
+        if (button->text().isEmpty()) {
+            return 0;
+        }
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return std::max(0, metrics.horizontalAdvance(plain(button->text())) - room.width());
+    }
+    if (const auto *box = qobject_cast<const QAbstractButton *>(control)) {
+        const bool option = qobject_cast<const QRadioButton *>(box) != nullptr;
+        const int tick = option ? style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, box) +
+                                      style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, box)
+                                : style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                                      style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        return std::max(0,
+                        tick + metrics.horizontalAdvance(plain(box->text())) - box->contentsRect().width());
+    }
+    if (const auto *frame = qobject_cast<const QGroupBox *>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect room =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        return std::max(0, metrics.horizontalAdvance(plain(frame->title())) - room.width());
+    }
+    return 0;
+}
+
+// The window as it first opens shows all nine tabs without scrolling to them,
+// and every page's captions and controls whole and inside the page, at every
+// size of the log font; the SNMP browser's and the graph's host boxes show a
+// full IPv6 address whole there too. `FirstSizeAtTwiceTheScale` runs this at
+// a scale of two.
+TEST_F(ToolPagesTest, TheFirstSizeShowsEveryTabAndControlWhole) {
+    if (const QByteArray scale = qgetenv("QT_SCALE_FACTOR"); !scale.isEmpty()) {
+        ASSERT_EQ(qApp->devicePixelRatio(), scale.toDouble());
+    }
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    for (const int points : {8, 10, 11}) {
+        SCOPED_TRACE(std::to_string(points) + " points");
+        open();
+        window->setListFontSize(points);
+        window->showTools();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        const QTabBar *tabs = window->tabStrip()->tabBar();
+        for (const QToolButton *arrow : tabs->findChildren<QToolButton *>()) {
+            EXPECT_FALSE(arrow->isVisible()) << "the tab bar scrolls";
+        }
+        EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width() - 1);
+        EXPECT_LE(tabs->mapTo(window, QPoint(tabs->width(), 0)).x(), window->width());
+        for (int i = 0; i < window->tabStrip()->count(); ++i) {
+            window->tabStrip()->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QWidget *page = window->tabStrip()->widget(i);
+            const std::string tab = window->tabStrip()->tabText(i).toStdString();
+            for (QComboBox *box : page->findChildren<QComboBox *>()) {
+                if (box->isEditable() && (box->objectName() == QLatin1String("CboSNMP") ||
+                                          box->objectName() == QLatin1String("CboGraph"))) {
+                    box->setEditText(address);
+                    EXPECT_GE(box->lineEdit()->width() - 4, box->fontMetrics().horizontalAdvance(address))
+                        << tab << " " << box->objectName().toStdString();
+                }
+            }
+            for (const QWidget *control : page->findChildren<QWidget *>()) {
+                bool inner = !control->isVisible();
+                for (const QWidget *up = control->parentWidget(); up && up != page && !inner;
+                     up = up->parentWidget()) {
+                    inner = qobject_cast<const QAbstractScrollArea *>(up) ||
+                            qobject_cast<const QComboBox *>(up) || qobject_cast<const QAbstractSpinBox *>(up);
+                }
+                if (inner || control->isWindow()) {
+                    continue;
+                }
+                const std::string name = tab + " " + control->metaObject()->className() + " " +
+                                         control->objectName().toStdString();
+                const auto *label = qobject_cast<const QLabel *>(control);
+                EXPECT_EQ(captionCut(control), 0) << name << (label ? " " + label->text().toStdString() : "");
+                const QRect there(control->mapTo(page, QPoint()), control->size());
+                EXPECT_TRUE(page->rect().contains(there)) << name;
+            }
+        }
+    }
+}
+
+// The same at twice the scale: the binary runs that test again with the scale
+// set before its application starts.
+TEST_F(ToolPagesTest, FirstSizeAtTwiceTheScale) {
+    if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        return;
+    }
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ToolPagesTest.TheFirstSizeShowsEveryTabAndControlWhole")});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    const QByteArray said = again.readAll();
+    EXPECT_EQ(again.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
 }
 
 // Every page's result list is as much narrower and lower than the page's frame
