@@ -141,9 +141,10 @@ private:
             return;
         }
         // A box whose row has no room for that width keeps its own least
-        // width, so that it does not lie over the row's other controls.
+        // width, so that it does not lie over the row's other controls nor
+        // push them, or itself, past the edge of the control holding them.
         holder->layout()->activate();
-        if (overNeighbour()) {
+        if (overNeighbour() || pastHolder()) {
             setLeast(m_least);
             holder->layout()->activate();
         }
@@ -154,6 +155,15 @@ private:
              m_box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != m_box && !other->isWindow() && !other->isHidden() &&
                 other->geometry().intersects(box)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool pastHolder() const {
+        const QWidget *holder = m_box->parentWidget();
+        for (const QWidget *other : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!other->isWindow() && !other->isHidden() && !holder->rect().contains(other->geometry())) {
                 return true;
             }
         }

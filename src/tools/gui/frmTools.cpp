@@ -65,8 +65,8 @@ frmTools::frmTools(Services services, MonitorSettings &settings, ToolsLog &log, 
     TabStrip1 = new TabFrame(area);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->move(twipsToPixels(kStripLeft, *this), twipsToPixels(kStripTop, *this));
-    // Small captions, so that most of the nine tabs show in the window's first
-    // size; the strip scrolls to the others.
+    // Small captions; the window's first size is wide enough for all of them,
+    // and the strip scrolls to those a narrower window hides.
     QFont tabFont = TabStrip1->tabBar()->font();
     tabFont.setPointSize(kTabFontPoints);
     TabStrip1->tabBar()->setFont(tabFont);

@@ -198,8 +198,16 @@ TEST_F(ToolPagesTest, TheFirstSizeShowsEveryTabAndControlWhole) {
                                          control->objectName().toStdString();
                 const auto *label = qobject_cast<const QLabel *>(control);
                 EXPECT_EQ(captionCut(control), 0) << name << (label ? " " + label->text().toStdString() : "");
-                const QRect there(control->mapTo(page, QPoint()), control->size());
-                EXPECT_TRUE(page->rect().contains(there)) << name;
+                // Inside the page, and not cut by a control holding it.
+                for (const QWidget *holder = control->parentWidget(); holder;
+                     holder = holder->parentWidget()) {
+                    const QRect there(control->mapTo(holder, QPoint()), control->size());
+                    EXPECT_TRUE(holder->rect().contains(there))
+                        << name << " in " << holder->objectName().toStdString();
+                    if (holder == page) {
+                        break;
+                    }
+                }
             }
         }
     }
@@ -300,9 +308,11 @@ TEST_F(ToolPagesTest, ThePagesPickersAndListsAreTheBasesToFill) {
 
 // Every host box shows a full IPv6 address whole, at the window's font and
 // at larger ones, wherever its row has room for that: in the first window
-// the boxes of the port scanner, ping, trace and terminal, in a wider one
-// those of the SNMP browser and graph too, whose rows hold more controls.
-// A box never lies over its neighbours.
+// the boxes of ping and the terminal, in a wider one those of the SNMP
+// browser and graph too, whose rows hold more controls. The port scanner's
+// and the trace's boxes stand in a column of fixed width beside the result
+// list, too narrow for that at any window size. A box never lies over its
+// neighbours nor reaches past the control holding it.
 TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -325,6 +335,7 @@ TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
             EXPECT_GE(picker->lineEdit()->width() - 4, picker->fontMetrics().horizontalAdvance(address));
         }
         EXPECT_TRUE(page->rect().contains(QRect(picker->mapTo(page, QPoint()), picker->size())));
+        EXPECT_TRUE(picker->parentWidget()->rect().contains(picker->geometry()));
         for (const QWidget *other :
              picker->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != picker && other->isVisible() && !other->isWindow()) {
@@ -339,15 +350,18 @@ TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
         font.setPointSizeF(points);
         window->setFont(font);
         window->resize(first);
-        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboScript"}) {
+        for (const char *name : {"CboHosts", "CboScript"}) {
             check(name, true, size);
         }
-        for (const char *name : {"CboSNMP", "CboGraph"}) {
+        for (const char *name : {"CboPHost", "CboTHost", "CboSNMP", "CboGraph"}) {
             check(name, false, size);
         }
         window->resize(first.width() * 2, first.height());
-        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboScript", "CboSNMP", "CboGraph"}) {
+        for (const char *name : {"CboHosts", "CboScript", "CboSNMP", "CboGraph"}) {
             check(name, true, size + ", twice as wide");
+        }
+        for (const char *name : {"CboPHost", "CboTHost"}) {
+            check(name, false, size + ", twice as wide");
         }
     }
 }
