@@ -6,6 +6,7 @@
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
+#include "support/gui/WholeControls.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolsLog.h"
 #include "tools/bwgraph/gui/BwGraphPage.h"
@@ -90,64 +91,6 @@ TEST_F(ToolPagesTest, TheFirstSizeIsTheOuterSize) {
     EXPECT_EQ(window->frameGeometry().size(), window->firstOuterSize());
 }
 
-// What of `control`'s caption its own room cuts off, in pixels: the caption's
-// width (spaces at its end aside) against the part of the control the style draws it in (beside the
-// tick of a check box or an option, inside a button's margins, in a frame's
-// title). Nothing for a control without a caption.
-int captionCut(const QWidget *control) {
-    const auto plain = [](QString text) {
-        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-        text.remove(QLatin1Char('&'));
-        return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    };
-    const QFontMetrics metrics = control->fontMetrics();
-    const QStyle *style = control->style();
-    if (const auto *label = qobject_cast<const QLabel *>(control)) {
-        if (label->text().isEmpty()) {
-            return 0;
-        }
-        const QRect room = label->contentsRect();
-        if (label->wordWrap()) {
-            return std::max(0, label->heightForWidth(label->width()) - label->height());
-        }
-        // Spaces at its end show nothing.
-        QString text = label->buddy() ? plain(label->text()) : label->text();
-        while (text.endsWith(QLatin1Char(' '))) {
-            text.chop(1);
-        }
-        return std::max(
-            {0, metrics.horizontalAdvance(text) - room.width(), metrics.height() - room.height()});
-    }
-    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
-        if (button->text().isEmpty()) {
-            return 0;
-        }
-        QStyleOptionButton option;
-        option.initFrom(button);
-        const QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-        return std::max(0, metrics.horizontalAdvance(plain(button->text())) - room.width());
-    }
-    if (const auto *box = qobject_cast<const QAbstractButton *>(control)) {
-        const bool option = qobject_cast<const QRadioButton *>(box) != nullptr;
-        const int tick = option ? style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, box) +
-                                      style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, box)
-                                : style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
-                                      style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
-        return std::max(0,
-                        tick + metrics.horizontalAdvance(plain(box->text())) - box->contentsRect().width());
-    }
-    if (const auto *frame = qobject_cast<const QGroupBox *>(control)) {
-        QStyleOptionGroupBox option;
-        option.initFrom(frame);
-        option.text = frame->title();
-        option.subControls = QStyle::SC_GroupBoxLabel;
-        const QRect room =
-            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
-        return std::max(0, metrics.horizontalAdvance(plain(frame->title())) - room.width());
-    }
-    return 0;
-}
-
 // The window as it first opens shows all nine tabs without scrolling to them,
 // and every page's captions and controls whole and inside the page, at every
 // size of the log font; the SNMP browser's and the graph's host boxes show a
@@ -184,31 +127,7 @@ TEST_F(ToolPagesTest, TheFirstSizeShowsEveryTabAndControlWhole) {
                         << tab << " " << box->objectName().toStdString();
                 }
             }
-            for (const QWidget *control : page->findChildren<QWidget *>()) {
-                bool inner = !control->isVisible();
-                for (const QWidget *up = control->parentWidget(); up && up != page && !inner;
-                     up = up->parentWidget()) {
-                    inner = qobject_cast<const QAbstractScrollArea *>(up) ||
-                            qobject_cast<const QComboBox *>(up) || qobject_cast<const QAbstractSpinBox *>(up);
-                }
-                if (inner || control->isWindow()) {
-                    continue;
-                }
-                const std::string name = tab + " " + control->metaObject()->className() + " " +
-                                         control->objectName().toStdString();
-                const auto *label = qobject_cast<const QLabel *>(control);
-                EXPECT_EQ(captionCut(control), 0) << name << (label ? " " + label->text().toStdString() : "");
-                // Inside the page, and not cut by a control holding it.
-                for (const QWidget *holder = control->parentWidget(); holder;
-                     holder = holder->parentWidget()) {
-                    const QRect there(control->mapTo(holder, QPoint()), control->size());
-                    EXPECT_TRUE(holder->rect().contains(there))
-                        << name << " in " << holder->objectName().toStdString();
-                    if (holder == page) {
-                        break;
-                    }
-                }
-            }
+            EXPECT_EQ(cutControls(page), QStringList()) << tab;
         }
     }
 }
