@@ -33,8 +33,11 @@ bool fileHoldsTexts(const QString &iniPath, const SaveTexts &texts) {
         }
     }
     // Left out of a file that never held it: missing reads as "0".
+    expected.setValue(section, QStringLiteral("Metrics"), texts.Metrics);
     return written.value(section, QStringLiteral("ToolsKeepsMonitor")).value_or(QStringLiteral("0")) ==
-           texts.ToolsKeepsMonitor;
+               texts.ToolsKeepsMonitor &&
+           written.value(section, QStringLiteral("Metrics")).value_or(QString()) ==
+               expected.value(section, QStringLiteral("Metrics")).value_or(QString());
 }
 
 }  // namespace

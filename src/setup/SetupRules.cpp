@@ -64,6 +64,7 @@ void loadSetupValues(const MonitorSettings &settings, SetupValues &values) {
     values.recoveryNotice = settings.Recover == 1;
     values.desktopNotice = settings.Notify == 1;
     values.toolsKeepMonitor = settings.ToolsKeepsMonitor == 1;
+    values.metrics = settings.Metrics;
 }
 
 void makeOptionPairConsistent(bool &first, bool &second) {
@@ -107,6 +108,7 @@ void storeSetupValues(const SetupValues &values, MonitorSettings &settings, Port
     settings.Recover = values.recoveryNotice ? 1 : 0;
     settings.Notify = values.desktopNotice ? 1 : 0;
     settings.ToolsKeepsMonitor = values.toolsKeepMonitor ? 1 : 0;
+    settings.Metrics = values.metrics.trimmed();
 }
 
 IntervalVerdict judgeRunInterval(const QString &runIntervalText) {
@@ -154,6 +156,7 @@ SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings
     texts.Recover = flag(values.recoveryNotice);
     texts.Notify = flag(values.desktopNotice);
     texts.ToolsKeepsMonitor = flag(values.toolsKeepMonitor);
+    texts.Metrics = settings.Metrics;
     return texts;
 }
 

@@ -19,6 +19,7 @@ struct SetupValues {
     QString portA = QStringLiteral("135");      // txtPortA
     QString portB = QStringLiteral("23");       // txtPortB
     bool toolsKeepMonitor = false;              // ChkToolsKeep
+    QString metrics;                            // txtMetrics
 
     // Error Notification tab
     bool emailAlert = false;                                     // ChkMail

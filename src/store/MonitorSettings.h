@@ -34,6 +34,8 @@ struct MonitorSettings {
     qint16 Recover = 0;                     // "Recover": 1 = mail a notice when the errors clear
     qint16 Notify = 0;                      // "Notify": 1 = desktop notifications of alerts
     qint16 ToolsKeepsMonitor = 0;           // "ToolsKeepsMonitor": 1 = opening Tools leaves the run going
+    // "Metrics": where the metrics endpoint listens ("ADDR:PORT"); "" serves none.
+    QString Metrics;
 };
 
 }  // namespace kox

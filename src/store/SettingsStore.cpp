@@ -64,6 +64,7 @@ void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
     readInteger<qint16>(ini, "Recover", settings.Recover, 0);
     readInteger<qint16>(ini, "Notify", settings.Notify, 0);
     readInteger<qint16>(ini, "ToolsKeepsMonitor", settings.ToolsKeepsMonitor, 0);
+    settings.Metrics = readText(ini, "Metrics").trimmed();
 }
 
 }  // namespace
@@ -164,6 +165,10 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
         const QString toolsKey = QStringLiteral("ToolsKeepsMonitor");
         if (texts.ToolsKeepsMonitor != QLatin1String("0") || ini.value(kSection, toolsKey)) {
             ini.setValue(kSection, toolsKey, texts.ToolsKeepsMonitor);
+        }
+        const QString metricsKey = QStringLiteral("Metrics");
+        if (!texts.Metrics.isEmpty() || ini.value(kSection, metricsKey)) {
+            ini.setValue(kSection, metricsKey, texts.Metrics);
         }
     });
 }

@@ -19,6 +19,8 @@ struct SaveTexts {
     // Written only when it is not "0" or the file already holds the key, so
     // that a file whose user never chose it stays as it was.
     QString ToolsKeepsMonitor = QStringLiteral("0");
+    // The same for the metrics address, when it is not empty.
+    QString Metrics;
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
@@ -38,7 +40,8 @@ void ReloadSettings(MonitorSettings &settings);
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
 // "SMTPserv", then the newer keys "SMTPsec", "SMTPuser", "PageMode", "Recover",
 // "Notify", then "ToolsKeepsMonitor" when it is not "0" or the file already
-// holds it, in one replacement of the file. A failing write is ignored.
+// holds it, then "Metrics" when it is not empty or the file already holds it,
+// in one replacement of the file. A failing write is ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);

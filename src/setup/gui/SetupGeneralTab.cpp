@@ -74,6 +74,21 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent)
     scanLayout->addWidget(txtPortB, 2, 3);
     scanLayout->setColumnStretch(4, 1);
     column->addWidget(scan);
+
+    // Where the monitor's results are served for a scraper; empty serves none.
+    auto *metrics = new QGroupBox(QStringLiteral("Metrics "), frame);
+    metrics->setObjectName(QStringLiteral("FrameMetrics"));
+    auto *metricsLayout = new QHBoxLayout(metrics);
+    txtMetrics = setupLineEdit(metrics, QStringLiteral("txtMetrics"), initial.metrics, 127);
+    txtMetrics->setAccessibleName(QStringLiteral("Serve metrics at"));
+    txtMetrics->setToolTip(
+        QStringLiteral(" The address and port to serve the results at for scraping, such as "
+                       "127.0.0.1:9100 or [::1]:9100; leave empty to serve none "));
+    auto *metricsLabel = new QLabel(QStringLiteral("Serve &Metrics At"), metrics);
+    metricsLabel->setBuddy(txtMetrics);
+    metricsLayout->addWidget(metricsLabel);
+    metricsLayout->addWidget(txtMetrics, 1);
+    column->addWidget(metrics);
     column->addStretch(1);
 
     // Each pair is its own exclusive group; both sit in the same frame.
@@ -98,6 +113,7 @@ void SetupGeneralTab::readValues(SetupValues &values) const {
     values.scanTcp = PingCk1->isChecked();
     values.portA = txtPortA->text();
     values.portB = txtPortB->text();
+    values.metrics = txtMetrics->text();
 }
 
 void SetupGeneralTab::showValues(const SetupValues &values) {
@@ -108,6 +124,7 @@ void SetupGeneralTab::showValues(const SetupValues &values) {
     setPair(PingCk0, PingCk1, values.scanIcmp);
     txtPortA->setText(values.portA);
     txtPortB->setText(values.portB);
+    txtMetrics->setText(values.metrics);
     updatePortBoxes();
 }
 

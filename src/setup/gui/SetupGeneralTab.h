@@ -37,6 +37,7 @@ private:
     QRadioButton *PingCk1;
     QLineEdit *txtPortA;
     QLineEdit *txtPortB;
+    QLineEdit *txtMetrics;
 };
 
 }  // namespace kox
