@@ -116,10 +116,15 @@ protected:
         const QPointer<QSslSocket> guarded(socket);
         const Clock::TimerId deadline = clock.callAfter(m_owner.m_limits.deadline, [this, guarded] {
             if (guarded) {
+                // A socket the HTTP server never took is ours to delete; one it
+                // took goes with the stream that holds it (an aborted socket
+                // does not always say it was disconnected).
+                QObject *holder = guarded->parent();
                 guarded->abort();
-                // A socket the HTTP server never took is ours to delete.
-                if (guarded->parent() == this) {
+                if (holder == this) {
                     guarded->deleteLater();
+                } else if (holder) {
+                    holder->deleteLater();
                 }
             }
         });
