@@ -8,11 +8,16 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qcoro-qt6-dev
   # The desktop's secret store for the SMTP password.
   qtkeychain-qt6-dev
+  # Qt's HTTP server module: the metrics endpoint; libcrypt's headers for its
+  # bcrypt logins.
+  qt6-httpserver-dev libcrypt-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
 )
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
   libqt6keychain1 libcap2-bin
+  # The metrics endpoint (Qt's HTTP server module).
+  libqt6httpserver6
   # The trust store mail servers' certificates are checked against.
   ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same
@@ -27,6 +32,9 @@ test_pkgs=(
   # The test CA and server certificates of the TLS mail tests.
   openssl
   snmpd snmp
+  # A real Prometheus server scraping the metrics endpoint, and promtool
+  # checking its exposition.
+  prometheus
   # A network share on loopback for the transfer-rate test: an SSH server of
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs
