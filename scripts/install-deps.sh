@@ -8,6 +8,8 @@ build_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-serialport-dev qcoro-qt6-dev
   # The desktop's secret store for the SMTP password.
   qtkeychain-qt6-dev
+  # SNMPv3's keys, digests and ciphers (libcrypto).
+  libssl-dev
   # Qt's HTTP server module: the metrics endpoint; libcrypt's headers for its
   # bcrypt logins.
   qt6-httpserver-dev libcrypt-dev
@@ -16,6 +18,8 @@ build_pkgs=(
 run_pkgs=(
   qt6-qpa-plugins libqt6svg6 iputils-ping traceroute telnet net-tools xdg-utils
   libqt6keychain1 libcap2-bin
+  # libcrypto for SNMPv3, with the legacy provider that holds DES.
+  libssl3
   # The metrics endpoint (Qt's HTTP server module).
   libqt6httpserver6
   # The trust store mail servers' certificates are checked against.
@@ -32,6 +36,9 @@ test_pkgs=(
   # The test CA and server certificates of the TLS mail tests.
   openssl
   snmpd snmp
+  # A link that delays every packet, for the SNMP bulk-walk benchmark: a hub
+  # and a delaying filter between two tap devices (the kernel has no netem).
+  vde2
   # A real Prometheus server scraping the metrics endpoint, and promtool
   # checking its exposition.
   prometheus

@@ -61,6 +61,7 @@ void Application::build() {
     QApplication::setQuitOnLastWindowClosed(false);
 
     m_secrets = std::make_unique<KeychainSecretStore>();
+    m_toolContext.secrets = m_secrets.get();
     m_monitor = std::make_unique<NetView>(m_services, m_settings);
     NetView &monitor = *m_monitor;
     m_engine = std::make_unique<MonitorEngine>(monitor, m_settings, m_eventLog, m_services.clock,

@@ -85,15 +85,33 @@ QByteArray oidContent(const QList<quint32> &oid) {
 }  // namespace
 
 QString SnmpVersionText(SnmpVersion version) {
-    return version == SnmpVersion::V2c ? QStringLiteral("2c") : QStringLiteral("1");
+    switch (version) {
+        case SnmpVersion::V1: break;
+        case SnmpVersion::V2c: return QStringLiteral("2c");
+        case SnmpVersion::V3: return QStringLiteral("3");
+    }
+    return QStringLiteral("1");
 }
 
 SnmpVersion SnmpVersionFromText(const QString &text) {
-    return text.trimmed() == QLatin1String("2c") ? SnmpVersion::V2c : SnmpVersion::V1;
+    const QString chosen = text.trimmed();
+    if (chosen == QLatin1String("2c")) {
+        return SnmpVersion::V2c;
+    }
+    return chosen == QLatin1String("3") ? SnmpVersion::V3 : SnmpVersion::V1;
 }
 
 QStringList SnmpVersionTexts() {
-    return {SnmpVersionText(SnmpVersion::V1), SnmpVersionText(SnmpVersion::V2c)};
+    return {SnmpVersionText(SnmpVersion::V1), SnmpVersionText(SnmpVersion::V2c),
+            SnmpVersionText(SnmpVersion::V3)};
+}
+
+void AppendSnmpTlv(QByteArray &out, quint8 tag, const QByteArray &content) {
+    appendTlv(out, tag, content);
+}
+
+QByteArray SnmpIntegerContent(qint32 value) {
+    return integerContent(value);
 }
 
 qsizetype SnmpOidContentLength(const QList<quint32> &oid) {
@@ -127,23 +145,30 @@ SnmpBuildError BuildSnmpMessage(const QString &community, const QString &oid, qu
     return SnmpBuildError::None;
 }
 
-QByteArray EncodeSnmpMessage(const SnmpMessage &message) {
-    QByteArray binding;
-    appendTlv(binding, kObjectIdentifier, oidContent(message.Oid));
-    appendTlv(binding, kNull, QByteArray());
+QByteArray EncodeSnmpPdu(const SnmpMessage &message) {
     QByteArray bindingList;
-    appendTlv(bindingList, kSequence, binding);
+    if (!message.Oid.isEmpty()) {
+        QByteArray binding;
+        appendTlv(binding, kObjectIdentifier, oidContent(message.Oid));
+        appendTlv(binding, kNull, QByteArray());
+        appendTlv(bindingList, kSequence, binding);
+    }
 
     QByteArray pdu;
     appendTlv(pdu, kInteger, integerContent(message.RequestId));
     appendTlv(pdu, kInteger, integerContent(message.ErrorStatus));
     appendTlv(pdu, kInteger, integerContent(message.ErrorIndex));
     appendTlv(pdu, kSequence, bindingList);
+    QByteArray out;
+    appendTlv(out, message.PduType, pdu);
+    return out;
+}
 
+QByteArray EncodeSnmpMessage(const SnmpMessage &message) {
     QByteArray body;
     appendTlv(body, kInteger, integerContent(message.Version));
     appendTlv(body, kOctetString, message.Community);
-    appendTlv(body, message.PduType, pdu);
+    body += EncodeSnmpPdu(message);
 
     QByteArray out;
     appendTlv(out, kSequence, body);

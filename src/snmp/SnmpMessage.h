@@ -12,7 +12,8 @@ namespace kox {
 // with exactly one variable binding (the OID asked for, with a NULL value),
 // sent as one UDP datagram to port 161 of the device. Version 1 is the
 // default; version 2c differs in the version number sent (1) and in the bulk
-// request.
+// request; version 3 carries the same PDU in a message of its own
+// (SnmpV3Message.h).
 
 // Request type codes, the PDU tag of a message.
 inline constexpr quint8 SnmpGetRequest = 0xA0;      // the value of the OID given
@@ -20,11 +21,16 @@ inline constexpr quint8 SnmpGetNextRequest = 0xA1;  // the value of the OID that
 inline constexpr quint8 SnmpGetResponse = 0xA2;     // what agents answer with
 // Version 2c: the values of up to max-repetitions objects that follow the OID.
 inline constexpr quint8 SnmpGetBulkRequest = 0xA5;
+// Version 3: the agent's word on a message it would not answer (an unknown
+// user, a wrong digest, ...), one counter of its security model as the binding.
+inline constexpr quint8 SnmpReport = 0xA8;
 
-// The protocol version a request is sent with, and its choice text ("1", "2c").
-enum class SnmpVersion { V1 = 0, V2c = 1 };
+// The protocol version a request is sent with (its number in the message), and
+// its choice text ("1", "2c", "3").
+enum class SnmpVersion { V1 = 0, V2c = 1, V3 = 3 };
 QString SnmpVersionText(SnmpVersion version);
-// "2c" is version 2c; any other text (empty, "1", unknown) version 1.
+// "2c" is version 2c, "3" version 3; any other text (empty, "1", unknown)
+// version 1.
 SnmpVersion SnmpVersionFromText(const QString &text);
 // The choice texts in the order offered.
 QStringList SnmpVersionTexts();
@@ -47,7 +53,7 @@ struct SnmpMessage {
     qint32 RequestId = 1;    // each request its own; replies are matched by it
     qint32 ErrorStatus = 0;  // a bulk request's non-repeaters (0)
     qint32 ErrorIndex = 0;   // a bulk request's max-repetitions
-    QList<quint32> Oid;      // the binding's name, at least two components
+    QList<quint32> Oid;      // the binding's name, at least two components; none: no binding
 };
 
 // Why BuildSnmpMessage refused a request.
@@ -78,6 +84,11 @@ SnmpBuildError BuildSnmpMessage(const QString &community, const QString &oid, qu
 // bit set on all bytes but the last (311 is 0x82 0x37).
 qsizetype SnmpOidContentLength(const QList<quint32> &oid);
 
+// One BER TLV appended to `out`, and an INTEGER's content, as the message
+// below lays them out.
+void AppendSnmpTlv(QByteArray &out, quint8 tag, const QByteArray &content);
+QByteArray SnmpIntegerContent(qint32 value);
+
 // The message as one datagram, in BER: lengths up to 127 in one byte, longer
 // ones in the long form (0x81 n, 0x82 n n); INTEGERs in their fewest bytes,
 // two's complement (request-id 1 is 02 01 01, 128 is 02 02 00 80). A
@@ -86,5 +97,9 @@ qsizetype SnmpOidContentLength(const QList<quint32> &oid);
 //   30 26 02 01 00 04 06 70 75 62 6C 69 63 A0 19 02 01 01 02 01 00 02 01 00
 //   30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00
 QByteArray EncodeSnmpMessage(const SnmpMessage &message);
+// The PDU alone (tag, request-id, error-status, error-index, bindings), as it
+// stands in EncodeSnmpMessage's message and in a version 3 scoped PDU. An
+// empty OID gives an empty binding list (a version 3 discovery).
+QByteArray EncodeSnmpPdu(const SnmpMessage &message);
 
 }  // namespace kox

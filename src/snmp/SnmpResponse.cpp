@@ -415,6 +415,8 @@ bool skipSequenceHeader(Reader &reader, qsizetype &pos) {
     return true;
 }
 
+bool decodePdu(Reader &reader, qsizetype &pos, SnmpResponse &response, const QByteArray &bytes);
+
 bool decodeBindings(Reader &reader, qsizetype &pos, SnmpResponse &response, const QByteArray &bytes) {
     quint8 type = 0;
     qsizetype len = 0;
@@ -429,7 +431,12 @@ bool decodeBindings(Reader &reader, qsizetype &pos, SnmpResponse &response, cons
             return false;
         }
     }
-    // The PDU.
+    return decodePdu(reader, pos, response, bytes);
+}
+
+// The PDU from its tag on: request-id, error-status, error-index, bindings.
+bool decodePdu(Reader &reader, qsizetype &pos, SnmpResponse &response, const QByteArray &bytes) {
+    qsizetype len = 0;
     if (!reader.tag(pos, response.PduType) || !reader.length(pos, len)) {
         return false;
     }
@@ -533,6 +540,26 @@ SnmpResponse DecodeSnmpResponse(const QByteArray &datagram, const QString &curre
     qsizetype pos = 0;
     decodeBindings(reader, pos, response, datagram);
     // The preset belongs to this reply only, decoded or not.
+    response.Description.clear();
+    return response;
+}
+
+SnmpResponse DecodeSnmpScopedPdu(const QByteArray &scopedPdu, const QString &currentOid,
+                                 const QString &description, bool quiet) {
+    SnmpResponse response;
+    response.Oid = currentOid;
+    response.Description = description;
+    response.Quiet = quiet;
+    Reader reader(scopedPdu, response);
+    qsizetype pos = 0;
+    quint8 type = 0;
+    qsizetype len = 0;
+    qsizetype at = 0;
+    // The scoped PDU's SEQUENCE, its context engine ID and context name.
+    if (reader.tag(pos, type) && reader.length(pos, len) && reader.tlv(pos, type, at, len) &&
+        reader.tlv(pos, type, at, len)) {
+        decodePdu(reader, pos, response, scopedPdu);
+    }
     response.Description.clear();
     return response;
 }

@@ -142,6 +142,12 @@ struct SnmpResponse {
 SnmpResponse DecodeSnmpResponse(const QByteArray &datagram, const QString &currentOid = {},
                                 const QString &description = {}, bool quiet = false);
 
+// The same for a version 3 scoped PDU (after its decryption): its SEQUENCE,
+// context engine ID and context name, then the PDU as above. Reports
+// (SnmpReport) decode as any PDU does, their counter as the binding.
+SnmpResponse DecodeSnmpScopedPdu(const QByteArray &scopedPdu, const QString &currentOid = {},
+                                 const QString &description = {}, bool quiet = false);
+
 // Decodes the TLV at `pos`, advancing `pos` past it: at an OBJECT IDENTIFIER
 // tag a binding's name (written to response.Oid) and the value after it (a
 // value that is itself an OID is decoded as a value, never taken for the next

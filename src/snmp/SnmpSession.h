@@ -4,6 +4,8 @@
 #include "common/RunToken.h"
 #include "snmp/SnmpMessage.h"
 #include "snmp/SnmpResponse.h"
+#include "snmp/SnmpSecurity.h"
+#include "snmp/UsmEngine.h"
 
 #include <QObject>
 #include <QString>
@@ -24,6 +26,8 @@ struct SnmpRequest {
     QString Oid;                   // dotted OID as typed; a trailing "." is dropped
     quint8 Type = SnmpGetRequest;  // or SnmpGetNextRequest, SnmpGetBulkRequest (version 2c)
     SnmpVersion Version = SnmpVersion::V1;
+    // Version 3: the user, level, protocols and passwords (Community is not sent).
+    SnmpSecurity Security;
     // A bulk request's max-repetitions: how many objects after the OID it asks for.
     int MaxRepetitions = 0;
     // A walk's subtree: the reply shows its bindings up to the first that lies
@@ -49,12 +53,15 @@ enum class SnmpOutcome {
     Unresolved,  // the host name did not resolve: nothing was sent, and no
                  // reply can come ("Connection Error: Unable to Connect")
     Abandoned,   // the caller's run ended, the session closed or a newer request replaced it
+    Reported,    // version 3: the agent answered with a Report (SnmpReply::Report says which)
 };
 
 struct SnmpReply {
     SnmpOutcome Outcome = SnmpOutcome::Abandoned;
     SnmpResponse Response;  // the decoded reply when Replied
     qint32 RequestId = 0;   // the request-id sent; 0 when nothing was sent
+    // Reported: the Report's message (SnmpReportText).
+    QString Report;
 
     bool replied() const { return Outcome == SnmpOutcome::Replied; }
 };
@@ -88,6 +95,18 @@ struct SnmpReply {
 // its end. A host name that does not resolve ends the request in flight at
 // once (Unresolved) rather than at the end of its wait.
 //
+// Version 3 requests go through the same socket and wait. Before the first
+// request to a host the session discovers its engine (an empty request with
+// no user, answered by a Report that names the engine, its boots and time),
+// and keeps it and the keys localised to it for later requests. A Report of
+// time (notInTimeWindow) or of an engine unknown after the agent restarted
+// brings the agent's clock and the request goes once more; every other
+// Report, or one that comes again, ends the request (Reported) and reaches
+// reportArrived(), as does a Response of authorizationError (the access
+// control's refusal of the user at the level asked). Replies are matched by message ID, checked by their
+// digest and decrypted; one that fails either is no reply. All of it fits in
+// the request's wait.
+//
 // What the user sees of a reply is for the window to show, through the signals:
 // replyArrived() for the reply to the request in flight (its current OID for
 // the browser's box, its rows unless quiet), replyUndecodable() for the one
@@ -119,6 +138,8 @@ public:
     // The datagrams dropped so far, by the session and by its socket (those
     // from elsewhere).
     quint64 droppedDatagrams() const;
+    // Version 3: the session has found the host's engine (the agent answered).
+    bool knowsEngine(const QString &host) const { return m_usm.knows(host); }
     // The request-id the next request will carry.
     qint32 nextRequestId() const { return m_nextId; }
 
@@ -132,8 +153,11 @@ Q_SIGNALS:
     // its request in flight but failed to decode ("Error connecting to remote
     // device"). Nothing of it is kept; the request goes on waiting.
     void replyUndecodable(const kox::SnmpRequest &request);
-    // A request that could not be sent: SnmpBadMibText or SnmpConnectionErrorText.
+    // A request that could not be sent: SnmpBadMibText or SnmpConnectionErrorText,
+    // or under version 3 why its message could not be made (a short password).
     void sendFailed(const QString &text);
+    // Version 3: the agent's Report that ended a request, as its message.
+    void reportArrived(const kox::SnmpRequest &request, const QString &text);
     // An error the socket reports after the send ("Socket Error").
     void socketError(int number, const QString &description, const QString &source);
 
@@ -144,9 +168,15 @@ private:
     void onSocketError(int number, const QString &description, const QString &source);
     void abandonPending();
     qint32 takeRequestId();
+    QCoro::Task<SnmpReply> requestV3(SnmpRequest request, RunToken token);
+    // Sends `datagram` to the request's host; false (with sendFailed) when
+    // the socket refused it.
+    bool send(const SnmpRequest &request, const QByteArray &datagram);
+    void onV3Datagram(Pending *p, const QByteArray &datagram);
 
     Clock &m_clock;
     SocketControl *m_winsock;
+    UsmEngine m_usm;
     Pending *m_pending = nullptr;  // lives on the waiting request's frame
     qint32 m_nextId = 1;
     quint64 m_dropped = 0;

@@ -219,6 +219,58 @@ void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, cons
     IniFile::update(settings.IniFile, [&](IniFile &ini) { ini.setValue(kSnmpVersionSection, key, version); });
 }
 
+namespace {
+
+struct V3Key {
+    const char *section;
+    const char *fallback;
+    QString SnmpV3Choice::*field;
+};
+const V3Key kV3Keys[] = {
+    {"SnmpV3User", "", &SnmpV3Choice::User},
+    {"SnmpV3Level", "noAuthNoPriv", &SnmpV3Choice::Level},
+    {"SnmpV3Auth", "SHA", &SnmpV3Choice::Auth},
+    {"SnmpV3Priv", "AES", &SnmpV3Choice::Priv},
+};
+
+}  // namespace
+
+SnmpV3Choice ReadSnmpV3Choice(const MonitorSettings &settings, const QString &host) {
+    SnmpV3Choice choice;
+    const QString key = host.trimmed();
+    const bool usable = hostKeyUsable(key) && !settings.IniFile.isEmpty();
+    const IniFile ini = usable ? IniFile::load(settings.IniFile) : IniFile();
+    for (const V3Key &k : kV3Keys) {
+        const QString fallback = QString::fromLatin1(k.fallback);
+        choice.*k.field =
+            usable ? ini.readString(QString::fromLatin1(k.section), key, fallback, kTextChars).trimmed()
+                   : fallback;
+    }
+    return choice;
+}
+
+void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, const SnmpV3Choice &choice) {
+    const QString key = host.trimmed();
+    if (!hostKeyUsable(key) || settings.IniFile.isEmpty()) {
+        return;
+    }
+    const SnmpV3Choice kept = ReadSnmpV3Choice(settings, host);
+    bool changed = false;
+    for (const V3Key &k : kV3Keys) {
+        changed = changed || kept.*k.field != (choice.*k.field).trimmed();
+    }
+    if (!changed) {
+        return;
+    }
+    IniFile::update(settings.IniFile, [&](IniFile &ini) {
+        for (const V3Key &k : kV3Keys) {
+            if (kept.*k.field != (choice.*k.field).trimmed()) {
+                ini.setValue(QString::fromLatin1(k.section), key, (choice.*k.field).trimmed());
+            }
+        }
+    });
+}
+
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {
     settings.HostFile = path;
     writeKeys(settings.IniFile, {{QStringLiteral("HostFile"), path}});

@@ -54,6 +54,21 @@ void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int height
 QString ReadSnmpVersion(const MonitorSettings &settings, const QString &host);
 void WriteSnmpVersion(const MonitorSettings &settings, const QString &host, const QString &version);
 
+// The version 3 choices the tools use with a host, all but the passwords
+// (which only the desktop's secret store holds): kept like the version, in the
+// sections [SnmpV3User], [SnmpV3Level], [SnmpV3Auth] and [SnmpV3Priv] under
+// the host's name. A host never set reads an empty user, "noAuthNoPriv",
+// "SHA" and "AES"; a write puts into the file only the choices that differ
+// from what it reads.
+struct SnmpV3Choice {
+    QString User;
+    QString Level;
+    QString Auth;
+    QString Priv;
+};
+SnmpV3Choice ReadSnmpV3Choice(const MonitorSettings &settings, const QString &host);
+void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, const SnmpV3Choice &choice);
+
 // The placeholder default of "SMTPserv".
 QString defaultSmtpServer();
 

@@ -10,6 +10,7 @@
 namespace kox {
 
 struct MonitorSettings;
+class SecretStore;
 class SnmpSession;
 
 // What every tool is handed by the Tools window: the program's clock and
@@ -30,6 +31,10 @@ struct ToolContext {
     SnmpSession *snmp = nullptr;
     // Removes the top row of the tools log (the browser's walk past its branch).
     std::function<void()> removeTopLogRow = {};
+    // The desktop's secret store, where the SNMP tools keep the version 3
+    // passwords; null where there is none (a typed password is then used but
+    // not kept).
+    SecretStore *secrets = nullptr;
 };
 
 }  // namespace kox

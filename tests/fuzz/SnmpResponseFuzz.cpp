@@ -2,9 +2,14 @@
 // result that keeps the decoder's promises (every binding described, the
 // preset used up, no rows when quiet). The input also makes a request, whose
 // encoding the decoder must read back as the OID and request-id it was made of.
+// Version 2c and 3 messages go the same ways: a version 3 datagram is read
+// as the reply to requests at each security level (digest, decryption, scoped
+// PDU), and a version 3 request made from the input must read back whole.
 #include "snmp/SnmpMessage.h"
 #include "snmp/SnmpOid.h"
 #include "snmp/SnmpResponse.h"
+#include "snmp/SnmpV3Message.h"
+#include "snmp/UsmEngine.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,6 +59,8 @@ void decodeAnyDatagram(const QByteArray &datagram, bool quiet, bool preset) {
     }
 }
 
+void roundTripVersion3(const kox::SnmpMessage &message, quint8 choice);
+
 void roundTrip(const uint8_t *data, size_t size) {
     if (size < 6) {
         return;
@@ -93,6 +100,80 @@ void roundTrip(const uint8_t *data, size_t size) {
     check(back.PduType == message.PduType);
     check(message.Version == (v2c ? 1 : 0));
     check(back.ErrorIndex == (type == kox::SnmpGetBulkRequest ? std::max<qint32>(repetitions, 1) : 0));
+    roundTripVersion3(message, data[4]);
+}
+
+kox::SnmpSecurity securityAt(kox::SnmpSecurityLevel level, quint8 choice) {
+    kox::SnmpSecurity security;
+    security.User = QStringLiteral("fuzz");
+    security.Level = level;
+    security.Auth = static_cast<kox::SnmpAuthProtocol>(choice % 6);
+    security.Priv = static_cast<kox::SnmpPrivProtocol>((choice / 6) % 6);
+    security.AuthPassword = QStringLiteral("authpass123");
+    security.PrivPassword = QStringLiteral("privpass123");
+    return security;
+}
+
+// One engine for the whole run: its keys are made once, and what one input
+// teaches it (an engine's boots and time) stays for the next, as in a session.
+kox::UsmEngine &engine() {
+    static kox::UsmEngine instance;
+    return instance;
+}
+
+void decodeAsVersion3(const QByteArray &datagram, quint8 choice) {
+    const QString host = QStringLiteral("10.77.0.2");
+    for (const kox::SnmpSecurityLevel level :
+         {kox::SnmpSecurityLevel::NoAuthNoPriv, kox::SnmpSecurityLevel::AuthNoPriv,
+          kox::SnmpSecurityLevel::AuthPriv}) {
+        const kox::UsmEngine::Incoming in = engine().decode(host, securityAt(level, choice), datagram,
+                                                            QStringLiteral("1.3.6.1"), {}, false, 0);
+        if (in.Kind != kox::UsmEngine::Incoming::Kind::Undecodable) {
+            check(in.MsgId.has_value());
+            check(in.Response.ok());
+            check(!in.Response.Bindings.isEmpty());
+            check((in.Kind == kox::UsmEngine::Incoming::Kind::Report) ==
+                  (in.Response.PduType == kox::SnmpReport));
+            check(!kox::SnmpReportText(in.Report, in.ReportOid).isEmpty());
+        }
+    }
+    const kox::SnmpResponse scoped = kox::DecodeSnmpScopedPdu(datagram, QStringLiteral("1.3.6.1"));
+    check(scoped.ok() == scoped.errorText().isEmpty());
+    check(!scoped.ok() || !scoped.Bindings.isEmpty());
+}
+
+// A version 3 request under every level, once the engine is known, reads
+// back as the request it was made from.
+void roundTripVersion3(const kox::SnmpMessage &asked, quint8 choice) {
+    // Message IDs are 0 to 2^31 - 1; the session's count from 1.
+    kox::SnmpMessage message = asked;
+    message.RequestId &= 0x7FFFFFFF;
+    const QString host = QStringLiteral("10.77.0.3");
+    if (!engine().engine(host)) {
+        kox::SnmpV3Message report;
+        report.MsgId = 1;
+        report.EngineId = QByteArray::fromHex("80001f888059dc486145a26322");
+        report.Boots = 2;
+        report.Time = 100;
+        kox::SnmpMessage counter;
+        counter.PduType = kox::SnmpReport;
+        counter.Oid = {1, 3, 6, 1, 6, 3, 15, 1, 1, 4, 0};
+        report.ScopedPdu = kox::EncodeSnmpScopedPdu(report.EngineId, {}, kox::EncodeSnmpPdu(counter));
+        engine().decode(host, {}, kox::EncodeSnmpV3Message(report), {}, {}, false, 0);
+        check(engine().engine(host) != nullptr);
+    }
+    const auto level = static_cast<kox::SnmpSecurityLevel>(choice % 3);
+    const kox::SnmpSecurity security = securityAt(level, static_cast<quint8>(choice / 3));
+    const kox::UsmEngine::Outgoing out = engine().encode(host, security, message, 0);
+    if (!out.Error.isEmpty()) {
+        return;  // DES may be missing from the system's library
+    }
+    const kox::UsmEngine::Incoming back = engine().decode(host, security, out.Datagram, {}, {}, false, 0);
+    check(back.Kind == kox::UsmEngine::Incoming::Kind::Response);
+    check(back.MsgId == message.RequestId);
+    check(back.Response.RequestId == message.RequestId);
+    check(back.Response.Oid == kox::SnmpOidText(message.Oid));
+    check(back.Response.PduType == message.PduType);
 }
 
 }  // namespace
@@ -103,6 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const QByteArray datagram(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
     decodeAnyDatagram(datagram, (data[0] & 1) != 0, (data[0] & 2) != 0);
+    decodeAsVersion3(datagram, data[0]);
     roundTrip(data, size);
     return 0;
 }

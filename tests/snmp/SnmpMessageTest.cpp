@@ -71,9 +71,10 @@ TEST(SnmpMessage, Version2cDiffersInTheVersionAndTheBulkFields) {
         EXPECT_EQ(hexOf(bytes.left(head.size())), hexOf(head));
         EXPECT_EQ(hexOf(bytes.mid(head.size())), "30 0E 30 0C 06 08 2B 06 01 02 01 01 01 00 05 00");
     }
-    EXPECT_EQ(SnmpVersionTexts(), QStringList({"1", "2c"}));
+    EXPECT_EQ(SnmpVersionTexts(), QStringList({"1", "2c", "3"}));
     EXPECT_EQ(SnmpVersionFromText(QStringLiteral(" 2c ")), SnmpVersion::V2c);
-    EXPECT_EQ(SnmpVersionFromText(QStringLiteral("3")), SnmpVersion::V1);
+    EXPECT_EQ(SnmpVersionFromText(QStringLiteral("3")), SnmpVersion::V3);
+    EXPECT_EQ(SnmpVersionFromText(QStringLiteral("4")), SnmpVersion::V1);
 }
 
 TEST(SnmpMessage, RequestIdIsAnIntegerInItsFewestBytes) {

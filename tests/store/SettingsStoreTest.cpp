@@ -254,6 +254,39 @@ TEST_F(SettingsStoreTest, SnmpVersionsAreKeptPerHost) {
     EXPECT_EQ(ReadSnmpVersion(settings, QStringLiteral("elsewhere")), QStringLiteral("1"));
 }
 
+// Version 3's choices of each host: only those that differ from what the
+// file gives (the defaults for a host never set) are written.
+TEST_F(SettingsStoreTest, SnmpV3ChoicesAreKeptPerHostOnceChanged) {
+    const struct {
+        const char *before;
+        SnmpV3Choice choice;
+        const char *after;  // nullptr: as before
+    } cases[] = {
+        {"[Setup]\r\nRunInt=5\r\n", {"", "noAuthNoPriv", "SHA", "AES"}, nullptr},
+        {"[Setup]\r\nRunInt=5\r\n",
+         {" ops ", "noAuthNoPriv", "SHA", "AES"},
+         "[Setup]\r\nRunInt=5\r\n\r\n[SnmpV3User]\r\nrouter=ops\r\n"},
+        {"[SnmpV3User]\r\nrouter=ops\r\n",
+         {"ops", "authPriv", "SHA", "AES-256"},
+         "[SnmpV3User]\r\nrouter=ops\r\n\r\n[SnmpV3Level]\r\nrouter=authPriv\r\n\r\n"
+         "[SnmpV3Priv]\r\nrouter=AES-256\r\n"},
+        {"[SnmpV3Auth]\r\nrouter=MD5\r\n", {"", "noAuthNoPriv", "MD5", "AES"}, nullptr},
+    };
+    load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        QFile::remove(iniPath());
+        writeIni(c.before);
+        WriteSnmpV3Choice(settings, QStringLiteral("router"), c.choice);
+        EXPECT_EQ(readBytes(iniPath()), QByteArray(c.after ? c.after : c.before));
+        const SnmpV3Choice back = ReadSnmpV3Choice(settings, QStringLiteral("router"));
+        EXPECT_EQ(back.User, c.choice.User.trimmed());
+        EXPECT_EQ(back.Level, c.choice.Level);
+        EXPECT_EQ(back.Auth, c.choice.Auth);
+        EXPECT_EQ(back.Priv, c.choice.Priv);
+    }
+}
+
 TEST_F(SettingsStoreTest, PingAndLogKeepTheirTextAndOnlyTrueIsTrue) {
     struct Case {
         const char *stored;

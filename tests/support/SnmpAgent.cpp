@@ -56,6 +56,20 @@ SnmpAgent::SnmpAgent(NetNs &net, const QStringList &extraConfig, std::optional<q
     if (cpuValue) {
         config << QStringLiteral("override      .%1 integer %2").arg(CpuOid).arg(*cpuValue);
     }
+    for (const V3User &user : v3Users()) {
+        QString create = QStringLiteral("createUser    ") + user.Name;
+        if (user.Level != QLatin1String("noAuthNoPriv")) {
+            create += QStringLiteral(" %1 \"%2\"").arg(user.Auth, V3AuthPassword);
+        }
+        if (user.Level == QLatin1String("authPriv")) {
+            create += QStringLiteral(" %1 \"%2\"").arg(user.Priv, V3PrivPassword);
+        }
+        const char *least = user.Level == QLatin1String("authPriv")     ? "priv"
+                            : user.Level == QLatin1String("authNoPriv") ? "auth"
+                                                                        : "noauth";
+        config << create
+               << QStringLiteral("rouser        %1 %2 -V testview").arg(user.Name, QLatin1String(least));
+    }
     config += extraConfig;
     const QString confPath = m_dir.filePath(QStringLiteral("snmpd.conf"));
     QFile conf(confPath);
@@ -137,6 +151,70 @@ QStringList oidsOf(const QString &out) {
 
 }  // namespace
 
+QList<SnmpAgent::V3User> SnmpAgent::v3Users() {
+    QList<V3User> users{
+        {QStringLiteral("kxplain"), QStringLiteral("noAuthNoPriv"), {}, {}},
+        {QStringLiteral("kxauth"), QStringLiteral("authNoPriv"), QStringLiteral("SHA-224"), {}},
+    };
+    for (const char *auth : {"MD5", "SHA", "SHA-256", "SHA-512"}) {
+        for (const char *priv : {"DES", "AES", "AES-256", "AES-256-C"}) {
+            const QString name = QStringLiteral("kx_%1_%2").arg(QLatin1String(auth), QLatin1String(priv));
+            users << V3User{name, QStringLiteral("authPriv"), QLatin1String(auth), QLatin1String(priv)};
+        }
+    }
+    users << V3User{QStringLiteral("kx_SHA-384_AES-192"), QStringLiteral("authPriv"),
+                    QStringLiteral("SHA-384"), QStringLiteral("AES-192")};
+    return users;
+}
+
+SnmpAgent::V3User SnmpAgent::v3User(const QString &level) {
+    for (const V3User &user : v3Users()) {
+        if (user.Level == level) {
+            return user;
+        }
+    }
+    throw std::runtime_error("SnmpAgent: no v3 user at " + level.toStdString());
+}
+
+QList<QPair<QString, QString>> SnmpAgent::walkV3(const QString &branch, const V3User &user,
+                                                 const QString &level) const {
+    QStringList argv{"snmpwalk", "-v3", "-l", level, "-u", user.Name};
+    if (level != QLatin1String("noAuthNoPriv")) {
+        argv << "-a" << user.Auth << "-A" << V3AuthPassword;
+    }
+    if (level == QLatin1String("authPriv")) {
+        argv << "-x" << user.Priv << "-X" << V3PrivPassword;
+    }
+    argv << "-On"
+         << "-Oq"
+         << "-Ox"
+         << "-Ot"
+         << "-t"
+         << "2"
+         << "-r"
+         << "1" << m_peer.address << branch;
+    QList<QPair<QString, QString>> objects;
+    for (const QString &line : tool(argv).split('\n', Qt::SkipEmptyParts)) {
+        // Long hex strings go on over further lines.
+        if (!line.startsWith('.') && !objects.isEmpty()) {
+            objects.last().second += QString(line).remove(' ').remove('"');
+            continue;
+        }
+        QString oid = line.section(' ', 0, 0);
+        QString value = line.section(' ', 1).trimmed();
+        if (oid.startsWith('.')) {
+            oid.remove(0, 1);
+        }
+        if (value.startsWith('.')) {
+            value.remove(0, 1);
+        }
+        value.remove(' ');
+        value.remove('"');
+        objects << qMakePair(oid, value);
+    }
+    return objects;
+}
+
 QStringList SnmpAgent::walkOids(const QString &branch) const {
     return oidsOf(
         tool({"snmpwalk", "-v1", "-c", Community, "-On", "-t", "2", "-r", "1", toolTarget(), branch}));
@@ -159,6 +237,34 @@ QList<std::pair<QString, QString>> SnmpAgent::walk(const QString &branch) const 
 QStringList SnmpAgent::bulkWalkOids(const QString &branch) const {
     return oidsOf(
         tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", toolTarget(), branch}));
+}
+
+QList<SnmpAgent::Walked> SnmpAgent::bulkWalk(const QString &branch) const {
+    const QString out =
+        tool({"snmpbulkwalk", "-v2c", "-c", Community, "-On", "-t", "2", "-r", "1", m_peer.address, branch});
+    QList<Walked> walked;
+    // ".1.3.6.1.2.1.1.1.0 = STRING: \"text\"", further lines of a long hex
+    // string after it.
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith('.')) {
+            if (walked.isEmpty()) {
+                throw std::runtime_error("SnmpAgent: unexpected walk line: " + line.toStdString());
+            }
+            walked.last().text = (walked.last().text + ' ' + line).simplified();
+            continue;
+        }
+        Walked w;
+        w.oid = line.section(QStringLiteral(" = "), 0, 0).mid(1);
+        const QString value = line.section(QStringLiteral(" = "), 1);
+        if (value == QLatin1String("\"\"")) {
+            w.text = value;
+        } else {
+            w.type = value.section(QStringLiteral(": "), 0, 0);
+            w.text = value.section(QStringLiteral(": "), 1).trimmed();
+        }
+        walked << w;
+    }
+    return walked;
 }
 
 QString SnmpAgent::get(const QString &oid, const QStringList &options) const {

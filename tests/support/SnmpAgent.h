@@ -16,6 +16,11 @@
 // listens on its IPv6 address alone (`udp6:[fd77:k::2]:161`), answering the
 // same communities from IPv6 peers.
 //
+// Version 3: the agent has the users of v3Users(), created in its own
+// configuration (createUser) and given read access at their level (rouser)
+// to the same view; every user's passwords are V3AuthPassword and
+// V3PrivPassword.
+//
 //     kox::test::NetNs net;
 //     kox::test::SnmpAgent agent(net);
 //     request.Host = agent.address();        // "10.77.k.2"
@@ -48,6 +53,20 @@ public:
     static constexpr int LinkIfIndex = 2;
     static constexpr quint32 LinkSpeed = 100000000;
 
+    static inline const QString V3AuthPassword = QStringLiteral("authpass123");
+    static inline const QString V3PrivPassword = QStringLiteral("privpass123");
+    struct V3User {
+        QString Name;
+        QString Level;  // "noAuthNoPriv", "authNoPriv", "authPriv": the least it may read with
+        QString Auth;   // the protocols' names as both sides spell them ("SHA-256", "AES-256-C")
+        QString Priv;
+    };
+    // A user without keys, one with authentication keys only (SHA-224), and
+    // one at authPriv for each of MD5, SHA, SHA-256, SHA-512 with each of
+    // DES, AES, AES-256, AES-256-C, and SHA-384 with AES-192.
+    static QList<V3User> v3Users();
+    static V3User v3User(const QString &level);  // the first user of that level
+
     enum class Transport { Udp, Udp6 };
 
     explicit SnmpAgent(NetNs &net, const QStringList &extraConfig = {},
@@ -74,10 +93,24 @@ public:
     QList<std::pair<QString, QString>> walk(const QString &branch) const;
     // The same by `snmpbulkwalk -v2c -On`: version 2c, many objects a request.
     QStringList bulkWalkOids(const QString &branch) const;
+    // The same with the values, as the tool prints them: its type word
+    // ("STRING", "Hex-STRING", "Counter64", "Timeticks", ... empty for an
+    // empty string) and its text ("\"Korvane test agent\"", hex bytes joined
+    // by blanks even where the tool wraps them, "(261) 0:00:02.61").
+    struct Walked {
+        QString oid, type, text;
+    };
+    QList<Walked> bulkWalk(const QString &branch) const;
     // `snmpget -v1 -On -Oqv` of one object: the agent's own text of the value,
     // with further output options when given (-Ox: strings as hex bytes, -Ot:
     // TimeTicks as a bare number).
     QString get(const QString &oid, const QStringList &options = {}) const;
+
+    // `snmpwalk -v3 -On -Oq -Ox` of a branch as `user` at `level`: each
+    // object's OID (without the leading ".") and value text (strings as hex
+    // bytes without blanks or quotes, OIDs without their leading ".").
+    QList<QPair<QString, QString>> walkV3(const QString &branch, const V3User &user,
+                                          const QString &level) const;
 
     // Stops the agent now (by PID); the destructor does nothing then.
     void stop();

@@ -16,7 +16,7 @@ std::atomic<int> nextHost{201};
 
 }  // namespace
 
-SnmpFloodAgent::SnmpFloodAgent(NetNs &net, const SnmpAgent &agent, int flood, bool reply)
+SnmpFloodAgent::SnmpFloodAgent(NetNs &net, const SnmpAgent &agent, int flood, bool reply, int tooBigAbove)
     : m_net(net), m_flood(flood) {
     if (!m_dir.isValid()) {
         throw std::runtime_error("SnmpFloodAgent: no temporary directory");
@@ -37,6 +37,10 @@ SnmpFloodAgent::SnmpFloodAgent(NetNs &net, const SnmpAgent &agent, int flood, bo
     if (!reply) {
         argv << "--no-reply";
     }
+    if (tooBigAbove > 0) {
+        argv << "--too-big" << QString::number(tooBigAbove) << "--bulk-log"
+             << m_dir.filePath(QStringLiteral("bulk.log"));
+    }
     m_pid = net.spawn(agent.ns(), argv);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!QFile::exists(ready)) {
@@ -45,6 +49,19 @@ SnmpFloodAgent::SnmpFloodAgent(NetNs &net, const SnmpAgent &agent, int flood, bo
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+QList<int> SnmpFloodAgent::bulkCounts() const {
+    QFile log(m_dir.filePath(QStringLiteral("bulk.log")));
+    QList<int> counts;
+    if (log.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            if (!line.isEmpty()) {
+                counts << line.toInt();
+            }
+        }
+    }
+    return counts;
 }
 
 SnmpFloodAgent::~SnmpFloodAgent() {

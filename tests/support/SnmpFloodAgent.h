@@ -13,12 +13,19 @@
 //     kox::test::SnmpFloodAgent flood(net, agent, 2000);
 //     request.Host = flood.address();
 //
+// With `tooBigAbove` set it answers a bulk request for more objects than that
+// with tooBig itself, and bulkCounts() lists the count of every bulk request
+// it got (with no flood, the real replies go back at once):
+//
+//     kox::test::SnmpFloodAgent picky(net, agent, 0, true, 6);
+//
 // The constructor returns once the program listens; the destructor stops it
 // by its PID. Failures throw std::runtime_error.
 
 #include "support/NetNs.h"
 #include "support/SnmpAgent.h"
 
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,13 +33,15 @@ namespace kox::test {
 
 class SnmpFloodAgent {
 public:
-    SnmpFloodAgent(NetNs &net, const SnmpAgent &agent, int flood, bool reply = true);
+    SnmpFloodAgent(NetNs &net, const SnmpAgent &agent, int flood, bool reply = true, int tooBigAbove = 0);
     ~SnmpFloodAgent();
     SnmpFloodAgent(const SnmpFloodAgent &) = delete;
     SnmpFloodAgent &operator=(const SnmpFloodAgent &) = delete;
 
     QString address() const { return m_address; }
     int flood() const { return m_flood; }
+    // The max-repetitions of each bulk request so far, oldest first.
+    QList<int> bulkCounts() const;
 
 private:
     NetNs &m_net;

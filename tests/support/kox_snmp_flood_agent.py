@@ -15,6 +15,10 @@ receiving socket's buffer keeps the real reply.
                             [--no-reply] --ready FILE
 
 FILE is written once the agent listens.
+
+With --too-big N it answers a bulk request for more than N objects with
+tooBig itself, and writes the count of every bulk request, one a line, to
+the file --bulk-log names. With --flood 0 the real reply goes back at once.
 """
 
 import argparse
@@ -47,6 +51,33 @@ def pdu_position(message):
     return pdu, content
 
 
+def integer_at(message, pos):
+    """The content's position and length of the INTEGER at pos, and its value."""
+    length, content = read_length(message, pos + 1)
+    return content, length, int.from_bytes(message[content:content + length], "big")
+
+
+def bulk_fields(message):
+    """The non-repeaters' and max-repetitions' INTEGERs of a bulk request."""
+    pdu, _ = pdu_position(message)
+    _, pos = read_length(message, pdu + 1)  # into the PDU
+    pos = skip_tlv(message, pos)  # past the request-id
+    non_repeaters = integer_at(message, pos)
+    pos = skip_tlv(message, pos)
+    return non_repeaters, integer_at(message, pos)
+
+
+def too_big_reply(request):
+    """The request as a reply with error-status tooBig and error-index 0."""
+    pdu, _ = pdu_position(request)
+    (status, status_length, _), (index, index_length, _) = bulk_fields(request)
+    reply = bytearray(request)
+    reply[pdu] = 0xA2
+    reply[status:status + status_length] = bytes(status_length - 1) + b"\x01"
+    reply[index:index + index_length] = bytes(index_length)
+    return bytes(reply)
+
+
 def flood_of(request, reply):
     pdu, request_id = pdu_position(request)
     as_reply = bytearray(request)
@@ -73,6 +104,8 @@ def main():
     parser.add_argument("--flood", type=int, default=2000)
     parser.add_argument("--no-reply", action="store_true")
     parser.add_argument("--ready", required=True)
+    parser.add_argument("--too-big", type=int, default=0)
+    parser.add_argument("--bulk-log")
     args = parser.parse_args()
 
     listen = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -85,6 +118,13 @@ def main():
 
     while True:
         request, peer = listen.recvfrom(65535)
+        if args.too_big and request[pdu_position(request)[0]] == 0xA5:
+            count = bulk_fields(request)[1][2]
+            with open(args.bulk_log, "a") as log:
+                log.write("%d\n" % count)
+            if count > args.too_big:
+                listen.sendto(too_big_reply(request), peer)
+                continue
         reply = None
         if not args.no_reply:
             other.sendto(request, (args.agent, 161))
@@ -102,7 +142,8 @@ def main():
             if i % 100 == 99:
                 time.sleep(0.001)
         if reply:
-            time.sleep(0.05)
+            if args.flood:
+                time.sleep(0.05)
             listen.sendto(reply, peer)
 
 

@@ -6,6 +6,7 @@
 #include "snmp/SnmpResponse.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
+#include "tools/SnmpV3Keeper.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@ BandwidthGraph::BandwidthGraph(BwGraphPanel &panel, ToolContext context)
     : m_panel(panel),
       m_services(context.services),
       m_settings(context.settings),
+      m_secrets(context.secrets),
       m_ownSession(context.snmp ? nullptr : std::make_unique<SnmpSession>(context.services.clock)),
       m_session(context.snmp ? context.snmp : m_ownSession.get()),
       Timer5(context.services.clock) {
@@ -73,6 +75,9 @@ QCoro::Task<SnmpReply> BandwidthGraph::ask(QString oid, quint8 type, RunToken to
     request.Oid = std::move(oid);
     request.Type = type;
     request.Version = SnmpVersionFromText(m_panel.versionText());
+    if (request.Version == SnmpVersion::V3) {
+        request.Security = m_security;
+    }
     request.Quiet = true;
     co_return co_await m_exchange(std::move(request), std::move(token));
 }
@@ -82,9 +87,37 @@ QCoro::Task<> BandwidthGraph::showMessage(QString text) {
     co_await m_services.dialogs.message(m_panel.dialogParent(), std::move(text));
 }
 
+bool BandwidthGraph::isV3() const {
+    return SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V3;
+}
+
+QCoro::Task<bool> BandwidthGraph::prepareV3(RunToken token) {
+    if (!isV3()) {
+        co_return true;
+    }
+    const SnmpV3Keeper::Ready ready =
+        co_await SnmpV3Keeper::prepare(m_secrets, m_settings, m_panel.hostText(), m_panel.v3Fields());
+    if (!token) {
+        co_return false;
+    }
+    if (ready.Security) {
+        m_security = *ready.Security;
+    }
+    if (!ready.Message.isEmpty()) {
+        showMessage(ready.Message);
+    }
+    co_return ready.Security.has_value();
+}
+
+QCoro::Task<> BandwidthGraph::showReport(const SnmpReply &reply) {
+    Stop();
+    co_await showMessage(reply.Report);
+}
+
 QCoro::Task<> BandwidthGraph::GetIF() {
     m_panel.clearInterfaces();
-    if (m_panel.hostText().isEmpty() || m_panel.communityText().isEmpty()) {
+    const QString who = isV3() ? m_panel.v3Fields().User.trimmed() : m_panel.communityText();
+    if (m_panel.hostText().isEmpty() || who.isEmpty()) {
         co_await showMessage(FieldsMessage);
         co_return;
     }
@@ -96,12 +129,24 @@ QCoro::Task<> BandwidthGraph::GetIF() {
     const RunToken token = op.token();
     m_graphStop = false;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        if (token) {
+            Stop();
+        }
+        co_return;
+    }
     m_panel.insertBrowserRow(Separator);
 
     QString oid = IfDescrStart;
     for (int i = 0; i < kMaxInterfaceRequests; ++i) {
         const SnmpReply reply = co_await ask(oid, SnmpGetNextRequest, token);
         if (!token) {
+            co_return;
+        }
+        if (reply.Outcome == SnmpOutcome::Reported) {
+            m_panel.setInterfaceText(InterfaceError);
+            co_await showReport(reply);
             co_return;
         }
         if (!reply.replied()) {
@@ -155,8 +200,19 @@ QCoro::Task<> BandwidthGraph::Run() {
         co_return;
     }
     m_snmpIfIndex = item.left(close);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        if (token) {
+            Stop();
+        }
+        co_return;
+    }
     const SnmpReply reply = co_await ask(IfSpeedColumn + m_snmpIfIndex, SnmpGetRequest, token);
     if (!token) {
+        co_return;
+    }
+    if (reply.Outcome == SnmpOutcome::Reported) {
+        co_await showReport(reply);
         co_return;
     }
     if (reply.Outcome == SnmpOutcome::Unresolved) {
@@ -435,12 +491,14 @@ void BandwidthGraph::Stop() {
 
 void BandwidthGraph::hostChosen() {
     m_panel.setVersionText(ReadSnmpVersion(m_settings, m_panel.hostText()));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_settings, m_panel.hostText()));
 }
 
 void BandwidthGraph::Clear() {
     m_panel.setHostText(QString());
     m_panel.setCommunityText(DefaultCommunity);
     m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_settings, QString()));
     m_panel.clearInterfaces();
     Stop();
     m_sampleCount = 1;

@@ -36,7 +36,11 @@ namespace kox {
 // resolve ends Get IF or the graph at once, without a message of the graph's
 // own: the session's row and socket error say it.
 //
-// Over version 2c, Run first asks for the interface's 64-bit octet counters
+// Over version 3 the graph sends the host's user (its choices from the
+// settings, its passwords from the secret store); an agent's Report ends Get
+// IF or Run with the Report's message, and at a tick draws no point.
+//
+// Over version 2c and 3, Run first asks for the interface's 64-bit octet counters
 // (ifHCOutOctets, ifHCInOctets), which do not wrap within any interval on a
 // fast link; when the agent has both, the graph reads them, else the 32-bit
 // ones, and the chart's title says which. Over version 1 it reads the 32-bit
@@ -172,6 +176,12 @@ private:
     // object; `ended` when the tick draws no point.
     QCoro::Task<std::optional<QString>> cpuValue(QString oid, RunToken token, bool *ended);
     QCoro::Task<> failRun();
+    bool isV3() const;
+    // Version 3: the security of Get IF or Run from the boxes and the secret
+    // store; false when it is not to go on (a message says why).
+    QCoro::Task<bool> prepareV3(RunToken token);
+    // A Report of the agent ends Get IF or Run with its message.
+    QCoro::Task<> showReport(const SnmpReply &reply);
     QCoro::Task<> showMessage(QString text);
 
     Millis chosenInterval() const;
@@ -181,6 +191,7 @@ private:
     BwGraphPanel &m_panel;
     Services m_services;
     MonitorSettings &m_settings;
+    SecretStore *m_secrets;
     std::unique_ptr<SnmpSession> m_ownSession;
     SnmpSession *m_session;
     SnmpExchange m_exchange;
@@ -196,6 +207,7 @@ private:
     QString m_outColumn = IfOutOctetsColumn;
     QString m_inColumn = IfInOctetsColumn;
     QString m_countersNote;
+    SnmpSecurity m_security;
     // Where the CPU value comes from, found at the first tick that asks.
     enum class CpuSource { Unknown, CpuObject, Processors, Idle, None };
     CpuSource m_cpuSource = CpuSource::Unknown;

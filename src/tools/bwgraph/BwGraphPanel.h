@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/SnmpV3Keeper.h"
+
 #include <QList>
 #include <QString>
 
@@ -34,9 +36,12 @@ public:
     virtual void setHostText(const QString &text) = 0;
     virtual QString communityText() const = 0;  // txtCoGraph
     virtual void setCommunityText(const QString &text) = 0;
-    // cboGraphVer: the SNMP version, "1" or "2c".
+    // cboGraphVer: the SNMP version, "1", "2c" or "3".
     virtual QString versionText() const = 0;
     virtual void setVersionText(const QString &text) = 0;
+    // The version 3 boxes (user, level, protocols, passwords), shown for "3".
+    virtual SnmpV3Fields v3Fields() const { return {}; }
+    virtual void setV3Fields(const SnmpV3Fields &) {}
     // cboIF: its text, and its list of interfaces.
     virtual QString interfaceText() const = 0;
     virtual void setInterfaceText(const QString &text) = 0;

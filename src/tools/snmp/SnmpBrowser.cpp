@@ -6,6 +6,7 @@
 #include "snmp/SnmpOid.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
+#include "tools/SnmpV3Keeper.h"
 #include "tools/snmp/SnmpPanel.h"
 
 #include <algorithm>
@@ -31,6 +32,12 @@ const QString kNoAddressStatus = QStringLiteral("NoIP");
 // Said once a command, with its first request that got no reply.
 const QString kNoReplyHint =
     QStringLiteral("No reply within 4 seconds: check the host address and the community string");
+const QString kNoReplyHintV3 =
+    QStringLiteral("No reply within 4 seconds: check the host address and the SNMPv3 user settings");
+// An agent drops an encrypted request it cannot decrypt without a word: when
+// it has answered the engine's discovery, the privacy settings are at fault.
+const QString kNoReplyHintPriv = QStringLiteral(
+    "SNMPv3: the agent does not answer the encrypted request: check the privacy password and protocol");
 
 // The interface description column; an interface's row lies in it.
 const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
@@ -66,6 +73,12 @@ bool walkStalled(const SnmpReply &reply, const QString &asked) {
                                !SnmpOidFollows(reply.Response.Oid, asked));
 }
 
+// A request the agent will not answer (version 3's Reports) or that cannot
+// reach it (a name that does not resolve) ends the command with its own row.
+bool endsCommand(const SnmpReply &reply) {
+    return reply.Outcome == SnmpOutcome::Unresolved || reply.Outcome == SnmpOutcome::Reported;
+}
+
 // The agent holds a value under the very OID asked for.
 bool namesAnObject(const SnmpReply &reply) {
     return reply.replied() && reply.Response.ErrorStatus == 0 && !reply.Response.Bindings.isEmpty() &&
@@ -83,6 +96,7 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
     connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
     connect(m_session, &SnmpSession::sendFailed, this, &SnmpBrowser::onSendFailed);
+    connect(m_session, &SnmpSession::reportArrived, this, &SnmpBrowser::onReport);
     connect(m_session, &SnmpSession::socketError, this,
             [this](int, const QString &description, const QString &source) {
                 onSocketError(description, source);
@@ -128,10 +142,32 @@ void SnmpBrowser::Clear() {
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
     m_panel.setVersionText(SnmpVersionText(SnmpVersion::V1));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, QString()));
 }
 
 void SnmpBrowser::hostChosen() {
     m_panel.setVersionText(ReadSnmpVersion(m_context.settings, m_panel.hostText()));
+    m_panel.setV3Fields(SnmpV3Keeper::load(m_context.settings, m_panel.hostText()));
+}
+
+QCoro::Task<bool> SnmpBrowser::prepareV3(RunToken token) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V3) {
+        co_return true;
+    }
+    const SnmpV3Keeper::Ready ready = co_await SnmpV3Keeper::prepare(m_context.secrets, m_context.settings,
+                                                                     m_panel.hostText(), m_panel.v3Fields());
+    if (!token) {
+        co_return false;
+    }
+    if (!ready.Message.isEmpty()) {
+        message(ready.Message);
+    }
+    if (!ready.Security) {
+        m_panel.setBusy(false);
+        co_return false;
+    }
+    m_security = *ready.Security;
+    co_return true;
 }
 
 void SnmpBrowser::keepVersion() {
@@ -148,11 +184,11 @@ int SnmpBrowser::maxRepetitionsFor(const QString &oid) {
     return std::clamp(static_cast<int>(1360 / (name + 6 + 36)), 1, kMaxRepetitions);
 }
 
-QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within, RunToken token,
-                                         bool &hinted) {
+QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within, RunToken token, bool &hinted,
+                                         int &fits) {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
-    int repetitions = std::clamp(std::min(count, maxRepetitionsFor(oid)), 1, kMaxRepetitions);
+    int repetitions = std::clamp(std::min({count, maxRepetitionsFor(oid), fits}), 1, kMaxRepetitions);
     for (;;) {
         SnmpRequest request = requestFor(oid, SnmpGetBulkRequest);
         request.MaxRepetitions = repetitions;
@@ -162,10 +198,13 @@ QCoro::Task<SnmpReply> SnmpBrowser::bulk(QString oid, int count, QString within,
             co_return reply;
         }
         if (reply.replied() && reply.Response.ErrorStatus == SnmpTooBig && repetitions > 1) {
+            // An agent's limit holds for the rest of the command: the next
+            // requests start below it instead of meeting it again.
             repetitions /= 2;
+            fits = repetitions;
             continue;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         co_return reply;
@@ -183,6 +222,9 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     request.Quiet = quiet;
     request.Wait = kReplyWait;
     request.Version = SnmpVersionFromText(m_panel.versionText());
+    if (request.Version == SnmpVersion::V3) {
+        request.Security = m_security;
+    }
     return request;
 }
 
@@ -200,8 +242,12 @@ QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, Snmp
 }
 
 bool SnmpBrowser::fieldsFilled() {
-    // A box of blanks counts as empty: nothing in it could be sent.
-    if (m_panel.hostText().trimmed().isEmpty() || m_panel.communityText().trimmed().isEmpty() ||
+    // A box of blanks counts as empty: nothing in it could be sent. Version 3
+    // sends a user name in place of the community.
+    const QString who = SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V3
+                            ? m_panel.v3Fields().User
+                            : m_panel.communityText();
+    if (m_panel.hostText().trimmed().isEmpty() || who.trimmed().isEmpty() ||
         m_panel.oidText().trimmed().isEmpty()) {
         message(kRequiredFields);
         return false;
@@ -231,10 +277,14 @@ void SnmpBrowser::noReply(const QString &row, const SnmpRequest &request, const 
     hinted = true;
     const QString host = request.Host.trimmed();
     const QString oid = request.Oid.trimmed();
-    m_values.insertOnTop({kNoReplyHint, oid, QString(), host});
+    const bool v3 = request.Version == SnmpVersion::V3;
+    const QString text = !v3                                                           ? kNoReplyHint
+                         : request.Security.encrypts() && m_session->knowsEngine(host) ? kNoReplyHintPriv
+                                                                                       : kNoReplyHintV3;
+    m_values.insertOnTop({text, oid, QString(), host});
     if (m_context.WritelOg) {
         ScanResult hint;
-        hint.Status = kNoReplyHint;
+        hint.Status = text;
         hint.Description = oid;
         hint.Host = host;
         m_context.WritelOg(kLogCode, hint);
@@ -283,6 +333,30 @@ void SnmpBrowser::onReply(const SnmpRequest &request, const SnmpResponse &respon
     }
 }
 
+void SnmpBrowser::showReport(const SnmpRequest &quietRequest, const SnmpReply &reply) {
+    if (reply.Outcome == SnmpOutcome::Reported) {
+        SnmpRequest shown = quietRequest;
+        shown.Quiet = false;
+        onReport(shown, reply.Report);
+    }
+}
+
+void SnmpBrowser::onReport(const SnmpRequest &request, const QString &text) {
+    if (request.Quiet) {
+        return;  // the graph's Reports are its own to show; the browser's quiet ones show by showReport
+    }
+    const QString host = request.Host.trimmed();
+    const QString oid = request.Oid.trimmed();
+    m_values.insertOnTop({text, oid, QString(), host});
+    if (m_context.WritelOg) {
+        ScanResult report;
+        report.Status = text;
+        report.Description = oid;
+        report.Host = host;
+        m_context.WritelOg(kLogCode, report);
+    }
+}
+
 void SnmpBrowser::onSendFailed(const QString &text) {
     m_values.insertOnTop(text);
 }
@@ -298,9 +372,13 @@ QCoro::Task<> SnmpBrowser::GetCurrent() {
         co_return;
     }
     keepVersion();
-    m_values.insertOnTop(kSeparator);
     // No wait of its own: the reply, when it comes, shows its row by itself.
     const RunToken token = m_runs.token();
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
+    m_values.insertOnTop(kSeparator);
     const SnmpRequest request = requestFor(m_panel.oidText(), SnmpGetRequest);
     const SnmpReply reply = co_await m_session->request(request, token);
     if (!token) {
@@ -321,6 +399,10 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -330,24 +412,25 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         co_return;
     }
     // A host name that does not resolve ends the command with its one row.
-    if (reply.Outcome == SnmpOutcome::Unresolved) {
+    if (endsCommand(reply)) {
         m_panel.setBusy(false);
         co_return;
     }
     if (!reply.replied()) {
         noReply(kFirstNoReply, first, reply, hinted);
     }
-    if (first.Version == SnmpVersion::V2c) {
+    if (first.Version != SnmpVersion::V1) {
         // The nine that follow in bulk requests, fewer when the agent sends
         // fewer; the end of its view ends the command.
         int remaining = 9;
+        int fits = kMaxRepetitions;
         for (int i = 0; i < 9 && remaining > 0; ++i) {
             const QString asked = m_panel.oidText();
-            const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted);
+            const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted, fits);
             if (!token) {
                 co_return;
             }
-            if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(nextReply)) {
                 break;
             }
             if (!nextReply.replied()) {
@@ -369,7 +452,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         if (!token) {
             co_return;
         }
-        if (nextReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(nextReply)) {
             break;
         }
         if (!nextReply.replied()) {
@@ -390,6 +473,10 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     SnmpSession &session = *m_session;
     Clock &clock = m_context.services.clock;
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -403,7 +490,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (!reply.replied() && reply.Outcome != SnmpOutcome::Unresolved) {
+        if (!reply.replied() && !endsCommand(reply)) {
             noReply(kNoReply, request, reply, hinted);
         }
         m_panel.setBusy(false);
@@ -422,7 +509,8 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(probe, reply);
             m_panel.setBusy(false);
             co_return;
         }
@@ -435,16 +523,17 @@ QCoro::Task<> SnmpBrowser::GetAll() {
     const QString branchText = SnmpOidText(branch);
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
-    if (SnmpVersionFromText(m_panel.versionText()) == SnmpVersion::V2c) {
+    if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
         // Many objects a request: those past the branch are never shown, and
         // the end of the agent's view ends the walk as leaving the branch does.
+        int fits = kMaxRepetitions;
         for (; sent < kGetAllBound; ++sent) {
             const QString asked = m_panel.oidText();
-            const SnmpReply reply = co_await bulk(asked, kMaxRepetitions, branchText, token, hinted);
+            const SnmpReply reply = co_await bulk(asked, kMaxRepetitions, branchText, token, hinted, fits);
             if (!token) {
                 co_return;
             }
-            if (reply.Outcome == SnmpOutcome::Unresolved) {
+            if (endsCommand(reply)) {
                 break;
             }
             if (reply.replied() &&
@@ -462,7 +551,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             break;
         }
         if (!reply.replied()) {
@@ -500,6 +589,10 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         co_return;
     }
     m_panel.setBusy(true);
+    const bool ready = co_await prepareV3(token);
+    if (!ready) {
+        co_return;
+    }
     m_values.insertOnTop(kSeparator);
 
     bool hinted = false;
@@ -512,7 +605,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
             m_description.clear();
             m_panel.setBusy(false);
             co_return;
@@ -535,7 +628,8 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (reply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(reply)) {
+            showReport(request, reply);
             break;
         }
         if (!reply.replied()) {
@@ -560,7 +654,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (addressReply.Outcome == SnmpOutcome::Unresolved) {
+        if (endsCommand(addressReply)) {
             break;
         }
         if (!addressReply.replied()) {
@@ -571,7 +665,7 @@ QCoro::Task<> SnmpBrowser::GetIFInfo() {
         if (!token) {
             co_return;
         }
-        if (!maskReply.replied() && maskReply.Outcome != SnmpOutcome::Unresolved) {
+        if (!maskReply.replied() && !endsCommand(maskReply)) {
             noReply(kNoReply, mask, maskReply, hinted);
         }
         break;

@@ -21,9 +21,12 @@ class SnmpPanel;
 
 // The SNMP browser: reads SNMP values from a device through the Tools
 // window's SNMP session and shows them in the value list, newest on top. It
-// speaks the version chosen for the host: 1 (one object a request), or 2c,
-// where Get Next 10 and Get All ask for many objects at a time (GetBulk) and
-// end at the agent's end of its view (endOfMibView).
+// speaks the version chosen for the host: 1 (one object a request), or 2c and
+// 3, where Get Next 10 and Get All ask for many objects at a time (GetBulk)
+// and end at the agent's end of its view (endOfMibView). Version 3 sends a
+// user (SnmpV3Keeper: its choices from the settings, its passwords from the
+// secret store); each Report of the agent shows as its own row and tools-log
+// row and ends the command.
 //
 // - Get Current asks for the value of the OID in the box; the reply shows
 //   itself when it comes.
@@ -60,7 +63,8 @@ public:
     static constexpr int kGetAllBound = 1001;
     // A version 2c bulk request asks for at most this many objects; fewer
     // when the OID is long, so that the reply fits one datagram of the usual
-    // size; half as many again whenever the agent answers tooBig.
+    // size; half as many again whenever the agent answers tooBig, and no
+    // more than that for the rest of the command.
     static constexpr int kMaxRepetitions = 50;
     static int maxRepetitionsFor(const QString &oid);
     static constexpr int kAddressSearchBound = 200;
@@ -110,6 +114,14 @@ private:
     // The reply handler: what every reply of the session shows.
     void onReply(const SnmpRequest &request, const SnmpResponse &response);
     void onSendFailed(const QString &text);
+    // A version 3 Report that ended a request: its message as a row and a
+    // tools-log row.
+    void onReport(const SnmpRequest &request, const QString &text);
+    // The same for a quiet request of the browser's own that ended Reported.
+    void showReport(const SnmpRequest &quietRequest, const SnmpReply &reply);
+    // Version 3: the security of the command from the boxes and the secret
+    // store; false when the command is not to go on.
+    QCoro::Task<bool> prepareV3(RunToken token);
     void onSocketError(const QString &description, const QString &source);
 
     // A request to the host in the host box with the community in its box.
@@ -117,10 +129,12 @@ private:
                            bool quiet = false) const;
     // Keeps the version chosen for the host in the settings.
     void keepVersion();
-    // A version 2c bulk request after `oid`, for at most `count` objects
-    // (inside `within` when given), halving its count on tooBig; shows what
-    // came and returns the last reply.
-    QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted);
+    // A version 2c bulk request after `oid`, for at most `count` objects and
+    // at most `fits` (inside `within` when given), halving its count on
+    // tooBig; `fits` keeps the count that the agent took, for the command's
+    // further requests. Shows what came and returns the last reply.
+    QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted,
+                                int &fits);
     // Sends and waits for the reply. A request that could not be sent waits
     // out the reply wait all the same, as if it had been sent and lost.
     static QCoro::Task<SnmpReply> ask(SnmpSession &session, Clock &clock, SnmpRequest request,
@@ -144,6 +158,8 @@ private:
     ScanResult m_result;
     QString m_valueText;
     QString m_description;
+    // Version 3: the user, level, protocols and passwords of the command under way.
+    SnmpSecurity m_security;
     // The command under way: Stop, the next command and the destruction of
     // this object end it.
     RunSource m_runs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/SnmpV3Keeper.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,9 +22,12 @@ public:
     // `txtCoName`: the community name.
     virtual QString communityText() const = 0;
     virtual void setCommunityText(const QString &text) = 0;
-    // `cboSnmpVer`: the SNMP version, "1" or "2c".
+    // `cboSnmpVer`: the SNMP version, "1", "2c" or "3".
     virtual QString versionText() const = 0;
     virtual void setVersionText(const QString &text) = 0;
+    // The version 3 boxes (user, level, protocols, passwords), shown for "3".
+    virtual SnmpV3Fields v3Fields() const { return {}; }
+    virtual void setV3Fields(const SnmpV3Fields &) {}
     // `TxtOID`: the current OID. Every reply writes the name it answered into
     // it, and get-next walks send what it holds.
     virtual QString oidText() const = 0;

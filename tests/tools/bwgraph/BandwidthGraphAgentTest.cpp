@@ -2,6 +2,7 @@
 #include "common/SystemClock.h"
 #include "snmp/SnmpSession.h"
 #include "support/EventLoop.h"
+#include "support/MemorySecretStore.h"
 #include "support/NetNs.h"
 #include "support/QtPrinters.h"
 #include "support/SnmpAgent.h"
@@ -38,7 +39,24 @@ struct AgentRig {
     FakeGraphPanel panel;
     SnmpSession session{clock};
     MonitorSettings settings;
-    BandwidthGraph graph{panel, ToolContext{Services{clock, dialogs}, settings, {}, &session}};
+    MemorySecretStore secrets;
+    BandwidthGraph graph{panel, ToolContext{Services{clock, dialogs}, settings, {}, &session, {}, &secrets}};
+
+    // The version and what it sends: the community, or version 3's user at
+    // authPriv with its passwords.
+    void useVersion(const QString &chosen) {
+        panel.version = chosen;
+        if (chosen == QLatin1String("2c")) {
+            panel.community = SnmpAgent::V2cCommunity;
+        }
+        if (chosen == QLatin1String("3")) {
+            const SnmpAgent::V3User user = SnmpAgent::v3User(QStringLiteral("authPriv"));
+            panel.community.clear();
+            panel.v3 = {user.Name, user.Level,
+                        user.Auth, SnmpAgent::V3AuthPassword,
+                        user.Priv, SnmpAgent::V3PrivPassword};
+        }
+    }
 };
 
 void expectPlausible(const QList<BandwidthPoint> &points) {
@@ -80,14 +98,11 @@ TEST_F(BandwidthGraphAgentTest, GetIFListsTheAgentsInterfaces) {
     }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c")}) {
+    for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c"), QStringLiteral("3")}) {
         SCOPED_TRACE(version.toStdString());
         AgentRig<SystemClock> rig(agent);
         rig.settings.IniFile = dir.filePath(QStringLiteral("Korvane.ini"));
-        rig.panel.version = version;
-        if (version == QLatin1String("2c")) {
-            rig.panel.community = SnmpAgent::V2cCommunity;
-        }
+        rig.useVersion(version);
         rig.graph.GetIF();
         ASSERT_TRUE(spinUntil([&] { return rig.panel.interface == BandwidthGraph::InterfacesListed; }, 20s))
             << rig.panel.interface.toStdString();
@@ -108,13 +123,10 @@ TEST_F(BandwidthGraphAgentTest, GetIFListsTheAgentsInterfaces) {
 TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
     NetNs &net = *shared;
     const SnmpAgent &agent = *sharedAgent;
-    for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c")}) {
+    for (const QString &version : {QStringLiteral("1"), QStringLiteral("2c"), QStringLiteral("3")}) {
         SCOPED_TRACE(version.toStdString());
         AgentRig<SystemClock> rig(agent);
-        rig.panel.version = version;
-        if (version == QLatin1String("2c")) {
-            rig.panel.community = SnmpAgent::V2cCommunity;
-        }
+        rig.useVersion(version);
         const qint64 ping = net.spawn(
             NetNs::Self, {"ping", "-q", "-i", "0.005", "-s", "1400", "-c", "3000", agent.address()});
         rig.graph.Run();
@@ -123,8 +135,8 @@ TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
         rig.graph.Stop();
 
         EXPECT_EQ(rig.graph.ifSpeed(), QString::number(SnmpAgent::LinkSpeed));
-        // The agent has the link's 64-bit counters, which version 2c reads.
-        EXPECT_EQ(rig.panel.title, version == QLatin1String("2c")
+        // The agent has the link's 64-bit counters, which versions 2c and 3 read.
+        EXPECT_EQ(rig.panel.title, version != QLatin1String("1")
                                        ? "Total bandwidth = 100000000bps (64-bit counters)"
                                        : "Total bandwidth = 100000000bps");
         expectPlausible(rig.panel.points);
@@ -145,10 +157,10 @@ TEST_F(BandwidthGraphAgentTest, RunDrawsTheLinksTrafficAndTheCpuValue) {
 // On a fast link (the link's speed reads 4294967295 bit/s) in simulated time,
 // 10 s a tick. A script serves the link's 64-bit counters, each reading
 // 2^32 + 10^9 octets above the one before: some 98.6 % of the link, which
-// the 32-bit counters would show as 18.6 %. Over version 2c the graph reads
-// them; without them (left out of the agent's view) it reads the 32-bit ones
+// the 32-bit counters would show as 18.6 %. Over versions 2c and 3 the graph
+// reads them; without them (left out of the agent's view) it reads the 32-bit ones
 // of the idle link; over version 1 it reads the 32-bit ones and says nothing.
-TEST(BandwidthGraphWideCounters, VersionTwoReadsTheSixtyFourBitCountersWhenTheAgentHasThem) {
+TEST(BandwidthGraphWideCounters, VersionsTwoAndThreeReadTheSixtyFourBitCountersWhenTheAgentHasThem) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString script = dir.filePath(QStringLiteral("counters.sh"));
@@ -184,15 +196,16 @@ TEST(BandwidthGraphWideCounters, VersionTwoReadsTheSixtyFourBitCountersWhenTheAg
         {"2c, the agent has none", QStringLiteral("2c"), absent, BandwidthGraph::NarrowCountersNote, 0.0,
          0.01},
         {"1, the agent has them", QStringLiteral("1"), served, QString(), 0.0, 0.01},
+        {"3, the agent has them", QStringLiteral("3"), served, BandwidthGraph::WideCountersNote, fullMove,
+         0.12 * fullMove},
+        {"3, the agent has none", QStringLiteral("3"), absent, BandwidthGraph::NarrowCountersNote, 0.0, 0.01},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         NetNs net;
         SnmpAgent agent(net, c.config, SnmpAgent::CpuValue, 4294967295u);
         AgentRig<SimClock> rig(agent);
-        rig.panel.version = c.version;
-        rig.panel.community =
-            c.version == QLatin1String("2c") ? SnmpAgent::V2cCommunity : SnmpAgent::Community;
+        rig.useVersion(c.version);
         rig.panel.interval = 10;
         rig.graph.Run();
         ASSERT_TRUE(pacedSimUntil(

@@ -34,6 +34,7 @@ struct FakeGraphPanel final : BwGraphPanel {
     QStringList interfaces;
     int interval = 10;
     QString version = QStringLiteral("1");
+    SnmpV3Fields v3;
     GraphStatus status = GraphStatus::Stopped;
     bool busy = false;
     bool inputsEnabled = true;
@@ -48,6 +49,8 @@ struct FakeGraphPanel final : BwGraphPanel {
     void setCommunityText(const QString &text) override { community = text; }
     QString versionText() const override { return version; }
     void setVersionText(const QString &text) override { version = text; }
+    SnmpV3Fields v3Fields() const override { return v3; }
+    void setV3Fields(const SnmpV3Fields &fields) override { v3 = fields; }
     QString interfaceText() const override { return interface; }
     void setInterfaceText(const QString &text) override { interface = text; }
     void clearInterfaces() override {

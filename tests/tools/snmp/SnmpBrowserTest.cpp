@@ -48,6 +48,20 @@ const QString kConnectionError = QStringLiteral("Connection Error: Unable to Con
 // Under the reserved domain .invalid: the resolver never finds it, and the
 // question never leaves the machine.
 const QString kUnresolvable = QStringLiteral("no-such-host.korvane.invalid");
+// A private branch the agent serves from a script, before the CPU object:
+// names whose components take two to five bytes each, 64-bit counters at
+// 2^64 - 1 and 2^32, a name as a value.
+const QString kWideBranch = QStringLiteral("1.3.6.1.4.1.4.128");
+const struct {
+    QString oid, type, value;
+} kWideObjects[] = {
+    {kWideBranch + QStringLiteral(".1.0"), QStringLiteral("counter64"),
+     QStringLiteral("18446744073709551615")},
+    {kWideBranch + QStringLiteral(".16384.4294967295"), QStringLiteral("counter64"),
+     QStringLiteral("4294967296")},
+    {kWideBranch + QStringLiteral(".2097152.200"), QStringLiteral("objectid"),
+     QStringLiteral(".1.3.6.1.4.1.4.128.4294967295.16383")},
+};
 
 // Every command against the real agent, on the real clock: the agent answers
 // in milliseconds, the 4-second reply wait bounds every request.
@@ -55,8 +69,18 @@ class SnmpBrowserAgent : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         net = std::make_unique<NetNs>();
+        passDir = std::make_unique<QTemporaryDir>();
+        const QString script = passDir->filePath(QStringLiteral("wide.sh"));
+        QFile file(script);
+        if (!passDir->isValid() || !file.open(QIODevice::WriteOnly) ||
+            file.write(wideBranchScript().toUtf8()) < 0) {
+            throw std::runtime_error("cannot write the agent's script");
+        }
+        file.close();
         agent = std::make_unique<SnmpAgent>(
-            *net, QStringList{QStringLiteral("view shortonly included .1.3.6.1.2.1.2"),
+            *net, QStringList{QStringLiteral("view testview included .%1").arg(kWideBranch),
+                              QStringLiteral("pass .%1 /bin/sh %2").arg(kWideBranch, script),
+                              QStringLiteral("view shortonly included .1.3.6.1.2.1.2"),
                               QStringLiteral("view shortonly included .1.3.6.1.2.1.4.20.1.2"),
                               QStringLiteral("rocommunity %1 default -V shortonly").arg(kShortView),
                               QStringLiteral("view sysandsnmp included .1.3.6.1.2.1.1"),
@@ -77,9 +101,25 @@ protected:
     static void TearDownTestSuite() {
         agent.reset();
         net.reset();
+        passDir.reset();
     }
 
     SnmpBrowserAgent() { rig.panel.host = agent->address(); }
+
+    // The agent's script for kWideBranch: each object's name and its
+    // successor's, as the agent hands them to it (the branch itself for the first).
+    static QString wideBranchScript() {
+        QString script = QStringLiteral("case \"$1 $2\" in\n");
+        QString previous = kWideBranch;
+        for (const auto &object : kWideObjects) {
+            const QString line =
+                QStringLiteral("printf '%s\\n' .%1 %2 %3 ;;\n").arg(object.oid, object.type, object.value);
+            script += QStringLiteral("  '-g .%1') %2").arg(object.oid, line);
+            script += QStringLiteral("  '-n .%1') %2").arg(previous, line);
+            previous = object.oid;
+        }
+        return script + QStringLiteral("esac\n");
+    }
 
     void run(QCoro::Task<> (SnmpBrowser::*command)()) {
         rig.start(command);
@@ -112,6 +152,7 @@ protected:
     }
 
     static inline std::unique_ptr<NetNs> net;
+    static inline std::unique_ptr<QTemporaryDir> passDir;
     static inline std::unique_ptr<SnmpAgent> agent;
     SnmpRig<SystemClock> rig;
 };
@@ -134,49 +175,130 @@ TEST_F(SnmpBrowserAgent, GetCurrentShowsTheSystemDescription) {
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
 }
 
-// Version 2c, many objects a request: a walk finds what the agent's own bulk
-// walk finds, Counter64 objects included (a version 1 walk never sees them),
-// in a fraction of the requests, each object one row and one tools-log row.
-TEST_F(SnmpBrowserAgent, Version2cGetAllFindsWhatTheAgentsBulkWalkFinds) {
-    const QString ifXTable = QStringLiteral("1.3.6.1.2.1.31.1.1.1");
-    for (const QString &branch :
-         {QStringLiteral("1.3.6.1.2.1.2.2.1"), ifXTable, QStringLiteral("1.3.6.1.2.1.1")}) {
-        SCOPED_TRACE(branch.toStdString());
+// A value reduced to its kind and content, whichever way it is shown: a
+// string as its bytes in hex (the row shows text, hex bytes or, in the
+// physical-address column, hex digits; the agent's tool prints text in quotes
+// or hex bytes), a clock as its number, a name without its leading dot.
+struct Comparable {
+    QString kind, text;
+    bool operator==(const Comparable &) const = default;
+};
+void PrintTo(const Comparable &c, std::ostream *os) {
+    *os << c.kind.toStdString() << ": " << c.text.toStdString();
+}
+
+Comparable fromTool(const SnmpAgent::Walked &w) {
+    static const QMap<QString, QString> kinds{{"INTEGER", "INTEGER32"},    {"Counter32", "COUNTER32"},
+                                              {"Gauge32", "GAUGE32"},      {"Counter64", "COUNTER64"},
+                                              {"IpAddress", "IP ADDRESS"}, {"Timeticks", "TIMETICKS"},
+                                              {"OID", "OBJECT ID"}};
+    if (w.type.isEmpty() || w.type == QLatin1String("STRING")) {
+        return {QStringLiteral("string"),
+                QString::fromLatin1(w.text.mid(1).chopped(1).toLatin1().toHex(' '))};
+    }
+    if (w.type == QLatin1String("Hex-STRING")) {
+        return {QStringLiteral("string"), w.text.toLower()};
+    }
+    if (w.type == QLatin1String("Timeticks")) {
+        return {kinds[w.type], w.text.section(QLatin1Char(')'), 0, 0).mid(1)};
+    }
+    if (w.type == QLatin1String("OID")) {
+        return {kinds[w.type], w.text.mid(1)};
+    }
+    return {kinds.value(w.type, w.type), w.text};
+}
+
+Comparable fromRow(const SnmpRow &row) {
+    if (row.Description == QLatin1String("STRING")) {
+        const QByteArray bytes = row.Oid.startsWith(SnmpPhysAddressColumn + '.')
+                                     ? QByteArray::fromHex(row.Value.toLatin1())
+                                     : row.Value.toLatin1();
+        return {QStringLiteral("string"), QString::fromLatin1(bytes.toHex(' '))};
+    }
+    if (row.Description == SnmpHexStringTypeName) {
+        return {QStringLiteral("string"),
+                QString::fromLatin1(QByteArray::fromHex(row.Value.toLatin1()).toHex(' '))};
+    }
+    if (row.Description == QLatin1String("TIMETICKS") || row.Description == QLatin1String("OBJECT ID")) {
+        return {row.Description, row.Value.section(QLatin1Char(' '), 0, 0)};
+    }
+    return {row.Description, row.Value};
+}
+
+// Version 2c, many objects a request: a walk shows what the agent's own bulk
+// walk shows, object for object and value for value, 64-bit counters (which a
+// version 1 walk never sees, some above 2^32) and names with components above
+// 127 included, in a fraction of the requests, each object one row and one
+// tools-log row. Counters and the clock move between the walks: a value that
+// changed between the tool's walk before and its walk after lies between them.
+TEST_F(SnmpBrowserAgent, Version2cGetAllShowsWhatTheAgentsBulkWalkShows) {
+    const struct {
+        const char *what;
+        QString branch;
+        QString kind;         // shown at least once
+        bool beyondVersion1;  // holds objects a version 1 walk does not see
+        bool wideNames;       // holds names with a component above 127
+    } cases[] = {
+        {"interface table", "1.3.6.1.2.1.2.2.1", "COUNTER32", false, false},
+        {"interface extension table", "1.3.6.1.2.1.31.1.1.1", "COUNTER64", true, false},
+        {"system group", "1.3.6.1.2.1.1", "TIMETICKS", false, false},
+        // The entries of 10.77.k.200.
+        {"address table", "1.3.6.1.2.1.4.20", "IP ADDRESS", false, true},
+        {"private branch", kWideBranch, "COUNTER64", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<SnmpAgent::Walked> before = agent->bulkWalk(c.branch);
         SnmpRig<SystemClock> v2c;
         v2c.panel.host = agent->address();
         v2c.panel.version = QStringLiteral("2c");
         v2c.panel.community = SnmpAgent::V2cCommunity;
-        v2c.panel.oid = branch;
+        v2c.panel.oid = c.branch;
         v2c.start(&SnmpBrowser::GetAll);
         ASSERT_TRUE(spinUntil([&] { return v2c.done; }, 60s));
-        QStringList walked = v2c.oids();
-        ASSERT_EQ(v2c.values().value(walked.size() - 1), QStringLiteral("***"));
-        walked.removeLast();
-        std::reverse(walked.begin(), walked.end());
-        const QStringList expected = agent->bulkWalkOids(branch);
-        ASSERT_GE(expected.size(), 10);
-        EXPECT_EQ(walked, expected);
-        EXPECT_EQ(v2c.log.size(), walked.size());
-        EXPECT_LE(v2c.requestsSent() * 5, walked.size());
-        EXPECT_TRUE(v2c.dialogs.shown.isEmpty());
-        if (branch != ifXTable) {
-            continue;
-        }
-        EXPECT_GT(walked.size(), agent->walkOids(branch).size());
-        // ifHCInOctets to ifHCOutBroadcastPkts: the 64-bit counters.
-        int counters = 0;
-        for (int r = 0; r < v2c.browser->values().size(); ++r) {
-            const SnmpRow &row = v2c.browser->values().row(r);
-            const int column = row.Oid.mid(ifXTable.size() + 1).section(QLatin1Char('.'), 0, 0).toInt();
-            if (column >= 6 && column <= 13) {
-                ++counters;
-                EXPECT_EQ(row.Description, QStringLiteral("COUNTER64")) << row.Oid.toStdString();
-                bool number = false;
-                row.Value.toULongLong(&number);
-                EXPECT_TRUE(number) << row.Value.toStdString();
+        const QList<SnmpAgent::Walked> after = agent->bulkWalk(c.branch);
+        ASSERT_GE(before.size(), 3);
+        ASSERT_EQ(after.size(), before.size());
+
+        const SnmpValueList &list = v2c.browser->values();
+        ASSERT_EQ(list.size(), before.size() + 1);
+        EXPECT_EQ(list.row(list.size() - 1).Value, QStringLiteral("***"));
+        bool kindShown = false;
+        bool wideName = false;
+        for (int i = 0; i < before.size(); ++i) {
+            const SnmpRow &row = list.row(list.size() - 2 - i);  // newest on top
+            SCOPED_TRACE(row.Oid.toStdString());
+            ASSERT_EQ(row.Oid, before[i].oid);
+            ASSERT_EQ(after[i].oid, before[i].oid);
+            const Comparable shown = fromRow(row);
+            const Comparable was = fromTool(before[i]);
+            const Comparable is = fromTool(after[i]);
+            kindShown = kindShown || shown.kind == c.kind;
+            for (const QString &component : row.Oid.split(QLatin1Char('.'))) {
+                wideName = wideName || component.toULongLong() > 127;
             }
+            if (was == is) {
+                EXPECT_EQ(shown, was);
+                continue;
+            }
+            EXPECT_EQ(shown.kind, was.kind);
+            bool numbers = false;
+            const quint64 low = std::min(was.text.toULongLong(&numbers), is.text.toULongLong());
+            const quint64 high = std::max(was.text.toULongLong(), is.text.toULongLong());
+            ASSERT_TRUE(numbers) << "only numbers move: " << was.text.toStdString();
+            EXPECT_GE(shown.text.toULongLong(), low) << shown.text.toStdString();
+            EXPECT_LE(shown.text.toULongLong(), high) << shown.text.toStdString();
         }
-        EXPECT_GT(counters, 0);
+        EXPECT_TRUE(kindShown) << c.kind.toStdString();
+        EXPECT_EQ(wideName, c.wideNames);
+        if (c.beyondVersion1) {
+            EXPECT_LT(agent->walkOids(c.branch).size(), before.size());
+        }
+        EXPECT_EQ(v2c.log.size(), before.size());
+        if (before.size() >= 10) {
+            EXPECT_LE(v2c.requestsSent() * 5, before.size());
+        }
+        EXPECT_TRUE(v2c.dialogs.shown.isEmpty());
     }
 }
 
@@ -338,6 +460,57 @@ TEST(SnmpBrowserTooBig, BulkRequestsHalveTheirCountUntilTheReplyFits) {
     ASSERT_EQ(rig.log.size(), 1);
     EXPECT_EQ(rig.log[0].cells.value(0), QStringLiteral("endOfMibView"));
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+}
+
+// The same in front of the real agent, which answers whatever fits (an agent
+// whose replies are limited to six objects): a walk and Get Next 10 show what
+// the real agent's bulk walk finds, halving their count once and keeping the
+// count that fit for the rest of the command.
+TEST(SnmpBrowserTooBig, TheCountThatFitsIsKeptForTheRestOfTheCommand) {
+    NetNs net;
+    SnmpAgent agent(net);
+    SnmpFloodAgent picky(net, agent, /*flood=*/0, /*reply=*/true, /*tooBigAbove=*/6);
+    using Command = QCoro::Task<> (SnmpBrowser::*)();
+    const QString ifTable = QStringLiteral("1.3.6.1.2.1.2.2.1");
+    const QStringList system = agent.bulkWalkOids(QStringLiteral("1.3.6.1.2.1.1"));
+    ASSERT_GE(system.size(), 10);
+    QList<int> halving{SnmpBrowser::maxRepetitionsFor(ifTable + '.')};
+    while (halving.last() > 6) {
+        halving << halving.last() / 2;
+    }
+    const int fits = halving.last();
+    const QStringList walk = agent.bulkWalkOids(ifTable);
+    // Past the table's last object, the one request whose reply leaves it.
+    const int steps = static_cast<int>(walk.size()) / fits + 1;
+    const struct {
+        const char *what;
+        Command command;
+        QString oid;
+        QStringList oids;  // oldest first
+        QList<int> counts;
+    } cases[] = {
+        {"Get All", &SnmpBrowser::GetAll, ifTable, walk, halving + QList<int>(steps - 1, fits)},
+        // Nine after the first: nine asked, four taken, four, then the last one.
+        {"Get Next 10", &SnmpBrowser::GetNext10, kSysDescr, system.mid(0, 10), {9, 4, 4, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = static_cast<int>(picky.bulkCounts().size());
+        SnmpRig<SystemClock> rig;
+        rig.panel.host = picky.address();
+        rig.panel.version = QStringLiteral("2c");
+        rig.panel.oid = c.oid;
+        rig.start(c.command);
+        ASSERT_TRUE(spinUntil([&] { return rig.done; }, 60s));
+        QStringList shown = rig.oids();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.takeLast(), QString());  // the separator
+        std::reverse(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.oids);
+        EXPECT_EQ(rig.log.size(), c.oids.size());
+        EXPECT_EQ(picky.bulkCounts().mid(before), c.counts);
+        EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+    }
 }
 
 // The agent's clock shows its days and time beside the number, and an OID

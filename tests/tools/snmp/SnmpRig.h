@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "snmp/SnmpSession.h"
 #include "store/MonitorSettings.h"
+#include "support/MemorySecretStore.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/snmp/SnmpBrowser.h"
 #include "tools/snmp/SnmpPanel.h"
@@ -23,6 +24,7 @@ public:
     QString oid;
     std::optional<QString> selected;
     bool busy = false;
+    SnmpV3Fields v3;
 
     QString hostText() const override { return host; }
     void setHostText(const QString &text) override { host = text; }
@@ -30,6 +32,8 @@ public:
     void setCommunityText(const QString &text) override { community = text; }
     QString versionText() const override { return version; }
     void setVersionText(const QString &text) override { version = text; }
+    SnmpV3Fields v3Fields() const override { return v3; }
+    void setV3Fields(const SnmpV3Fields &fields) override { v3 = fields; }
     QString oidText() const override { return oid; }
     void setOidText(const QString &text) override { oid = text; }
     std::optional<QString> selectedOid() const override { return selected; }
@@ -57,11 +61,13 @@ struct SnmpRig {
     MonitorSettings settings;
     QList<SnmpLogRow> log;  // oldest first: the newest is the tools log's top row
     TestSnmpPanel panel;
+    MemorySecretStore secrets;
     SnmpSession session{clock};
     std::unique_ptr<SnmpBrowser> browser;
     bool done = true;
 
-    SnmpRig() {
+    // `store`: where the version 3 passwords are kept (the rig's own by default).
+    explicit SnmpRig(SecretStore *store = nullptr) {
         const auto writeLog = [this](const QString &code, const ScanResult &r) {
             log.append({code, {r.Status, r.Description, r.Host, r.Delay}});
         };
@@ -70,8 +76,9 @@ struct SnmpRig {
                 log.removeLast();
             }
         };
-        browser = std::make_unique<SnmpBrowser>(
-            panel, ToolContext{Services{clock, dialogs}, settings, writeLog, &session, removeTop});
+        browser =
+            std::make_unique<SnmpBrowser>(panel, ToolContext{Services{clock, dialogs}, settings, writeLog,
+                                                             &session, removeTop, store ? store : &secrets});
     }
 
     // Starts one of the browser's commands; `done` turns true when it returns.

@@ -9,6 +9,7 @@
 #include "eventlog/gui/GraphChartView.h"
 #include "tools/bwgraph/BandwidthGraph.h"
 #include "tools/bwgraph/OctetSamples.h"
+#include "tools/gui/SnmpV3Box.h"
 #include "tools/gui/ToolTabs.h"
 
 #include <QButtonGroup>
@@ -163,6 +164,9 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     body->setContentsMargins(side, 4, side, 0);
     body->setSpacing(4);
     body->addWidget(controls);
+    m_v3 = new SnmpV3Box(QStringLiteral("Graph"), this);
+    m_v3->setVisible(false);
+    body->addWidget(m_v3);
     // The chart is 250 twips narrower and 1400 lower than the tab.
     body->addWidget(MSChart1, 1, Qt::AlignHCenter | Qt::AlignTop);
     followFrame(MSChart1, QSize(250, 1400));
@@ -170,6 +174,12 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
     setStatus(GraphStatus::Stopped);
 
     connect(CboGraph, &QComboBox::editTextChanged, this, [this] { m_graph.hostChosen(); });
+    connect(cboGraphVer, &QComboBox::currentIndexChanged, this, [this] {
+        // Version 3 sends a user in place of the community.
+        const bool v3 = SnmpVersionFromText(cboGraphVer->currentText()) == SnmpVersion::V3;
+        m_v3->setVisible(v3);
+        txtCoGraph->setEnabled(!v3);
+    });
     connect(cmdGETIF, &QPushButton::clicked, this, [this] { m_graph.GetIF(); });
     connect(cmdGrun, &QPushButton::clicked, this, [this] { m_graph.run(); });
     connect(cmdGStop, &QPushButton::clicked, this, [this] { m_graph.Stop(); });
@@ -178,6 +188,14 @@ BwGraphPage::BwGraphPage(const ToolContext &context, QWidget *parent)
 }
 
 BwGraphPage::~BwGraphPage() = default;
+
+SnmpV3Fields BwGraphPage::v3Fields() const {
+    return m_v3->fields();
+}
+
+void BwGraphPage::setV3Fields(const SnmpV3Fields &fields) {
+    m_v3->setFields(fields);
+}
 
 void BwGraphPage::buildChart() {
     m_chart = new QChart;
@@ -382,10 +400,15 @@ void BwGraphPage::setBusy(bool busy) {
 }
 
 void BwGraphPage::setInputsEnabled(bool enabled) {
-    for (QWidget *w : {static_cast<QWidget *>(cmdGETIF), static_cast<QWidget *>(cmdGrun),
-                       static_cast<QWidget *>(txtCoGraph), static_cast<QWidget *>(cboGraphVer),
-                       static_cast<QWidget *>(CboGraph), static_cast<QWidget *>(cboIF)}) {
+    for (QWidget *w :
+         {static_cast<QWidget *>(cmdGETIF), static_cast<QWidget *>(cmdGrun),
+          static_cast<QWidget *>(txtCoGraph), static_cast<QWidget *>(cboGraphVer),
+          static_cast<QWidget *>(CboGraph), static_cast<QWidget *>(cboIF), static_cast<QWidget *>(m_v3)}) {
         w->setEnabled(enabled);
+    }
+    // The community box stays off while version 3 sends a user in its place.
+    if (enabled && SnmpVersionFromText(cboGraphVer->currentText()) == SnmpVersion::V3) {
+        txtCoGraph->setEnabled(false);
     }
     Q_EMIT snmpBrowserEnabled(enabled);
 }

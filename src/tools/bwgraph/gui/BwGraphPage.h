@@ -21,6 +21,7 @@ namespace kox {
 
 class BandwidthGraph;
 class GraphChartView;
+class SnmpV3Box;
 
 // The graph tab of the Tools window ("Graph-OX"): the host picker CboGraph,
 // the community box, the interface box cboIF with "&Get IF", the interval
@@ -64,6 +65,8 @@ public:
     QString versionText() const override;
     void setVersionText(const QString &text) override;
     void setCommunityText(const QString &text) override;
+    SnmpV3Fields v3Fields() const override;
+    void setV3Fields(const SnmpV3Fields &fields) override;
     QString interfaceText() const override;
     void setInterfaceText(const QString &text) override;
     void clearInterfaces() override;
@@ -87,6 +90,8 @@ private:
     QComboBox *CboGraph;
     QLineEdit *txtCoGraph;
     QComboBox *cboGraphVer;
+    // The version 3 boxes, shown while cboGraphVer holds "3".
+    SnmpV3Box *m_v3;
     QComboBox *cboIF;
     QPushButton *cmdGETIF;
     QPushButton *cmdGrun;

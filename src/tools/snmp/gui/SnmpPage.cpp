@@ -3,6 +3,7 @@
 #include "common/gui/ControlBuilders.h"
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
+#include "tools/gui/SnmpV3Box.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/snmp/SnmpBrowser.h"
 
@@ -126,9 +127,13 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     GetIFInfo = SNMenu->addAction(QStringLiteral("Get If Info"));
     GetIFInfo->setObjectName(QStringLiteral("GetIFInfo"));
 
+    m_v3 = new SnmpV3Box(QString(), this);
+    m_v3->setVisible(false);
+
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(6, 6, 6, 6);
     column->addWidget(controls);
+    column->addWidget(m_v3);
     // The value list is 300 twips narrower and 1800 lower than the tab.
     column->addWidget(ListView2, 1, Qt::AlignHCenter | Qt::AlignTop);
     followFrame(ListView2, QSize(300, 1800));
@@ -140,6 +145,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         }
     });
     connect(CboSNMP, &QComboBox::editTextChanged, this, [this] { m_browser.hostChosen(); });
+    connect(cboSnmpVer, &QComboBox::currentIndexChanged, this, &SnmpPage::versionChosen);
     connect(CboMIB, &QComboBox::activated, this,
             [this](int item) { m_browser.chooseMib(CboMIB->itemText(item)); });
     connect(CmdSNMP, &QPushButton::clicked, this, [this] { m_browser.run(); });
@@ -178,6 +184,21 @@ QString SnmpPage::versionText() const {
 void SnmpPage::setVersionText(const QString &text) {
     const int item = cboSnmpVer->findText(text);
     cboSnmpVer->setCurrentIndex(item < 0 ? 0 : item);
+}
+
+SnmpV3Fields SnmpPage::v3Fields() const {
+    return m_v3->fields();
+}
+
+void SnmpPage::setV3Fields(const SnmpV3Fields &fields) {
+    m_v3->setFields(fields);
+}
+
+void SnmpPage::versionChosen() {
+    // Version 3 sends a user in place of the community.
+    const bool v3 = SnmpVersionFromText(cboSnmpVer->currentText()) == SnmpVersion::V3;
+    m_v3->setVisible(v3);
+    txtCoName->setEnabled(!v3);
 }
 
 QString SnmpPage::oidText() const {

@@ -20,6 +20,7 @@ class QTreeView;
 namespace kox {
 
 class SnmpBrowser;
+class SnmpV3Box;
 
 // The SNMP browser's tab of the Tools window: the host, community and current
 // OID, the MIB shortcut list, the five commands, and the value list
@@ -39,6 +40,8 @@ public:
     QString versionText() const override;
     void setVersionText(const QString &text) override;
     void setCommunityText(const QString &text) override;
+    SnmpV3Fields v3Fields() const override;
+    void setV3Fields(const SnmpV3Fields &fields) override;
     QString oidText() const override;
     void setOidText(const QString &text) override;
     std::optional<QString> selectedOid() const override;
@@ -57,6 +60,8 @@ private:
     QComboBox *CboSNMP;
     QLineEdit *txtCoName;
     QComboBox *cboSnmpVer;
+    // The version 3 boxes, shown while cboSnmpVer holds "3".
+    SnmpV3Box *m_v3;
     QPlainTextEdit *TxtOID;
     QComboBox *CboMIB;
     QPushButton *CmdSNMP;
@@ -69,6 +74,7 @@ private:
     QAction *GetIFInfo;
 
     void showOid();
+    void versionChosen();
 
     // The current OID as the browser last set it or the user typed it. While
     // a command runs, replies come far faster than the screen shows frames:

@@ -140,6 +140,28 @@ TEST_F(BwGraphPageTest, ShowsItsControlsWithTheirDefaults) {
     EXPECT_EQ(names, (QStringList{"Out", "In", "CPU"}));
 }
 
+// Version 3's boxes show for "3" in place of the community, each with its
+// accessible name, and stay off with the other inputs while the graph runs.
+TEST_F(BwGraphPageTest, VersionThreeShowsTheUsersBoxes) {
+    auto *box = find<QWidget>("GraphSnmpV3Controls");
+    EXPECT_FALSE(box->isVisible());
+    find<QComboBox>("cboGraphVer")->setCurrentText(QStringLiteral("3"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(find<QLineEdit>("txtCoGraph")->isEnabled());
+    for (const char *name : {"txtGraphV3User", "cboGraphV3Level", "cboGraphV3Auth", "txtGraphV3AuthPass",
+                             "cboGraphV3Priv", "txtGraphV3PrivPass"}) {
+        EXPECT_FALSE(find<QWidget>(name)->accessibleName().isEmpty()) << name;
+    }
+    page->setInputsEnabled(false);
+    EXPECT_FALSE(box->isEnabled());
+    page->setInputsEnabled(true);
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>("txtCoGraph")->isEnabled());
+    find<QComboBox>("cboGraphVer")->setCurrentText(QStringLiteral("2c"));
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(find<QLineEdit>("txtCoGraph")->isEnabled());
+}
+
 TEST_F(BwGraphPageTest, GetIFThenRunDrawsTheAgentsValuesAndStopGivesTheTabsBack) {
     auto *host = find<QComboBox>("CboGraph");
     auto *interfaces = find<QComboBox>("cboIF");

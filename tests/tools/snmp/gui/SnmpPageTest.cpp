@@ -121,7 +121,7 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     for (int i = 0; i < child<QComboBox>("cboSnmpVer")->count(); ++i) {
         versions << child<QComboBox>("cboSnmpVer")->itemText(i);
     }
-    EXPECT_EQ(versions, QStringList({"1", "2c"}));
+    EXPECT_EQ(versions, QStringList({"1", "2c", "3"}));
 
     QStringList headings;
     for (int c = 0; c < list()->model()->columnCount(); ++c) {
@@ -152,6 +152,48 @@ TEST_F(SnmpPageTest, TheVersionFollowsTheHost) {
         host->setEditText(QString::fromLatin1(typed));
         EXPECT_EQ(version->currentText(), QString::fromLatin1(shown)) << typed;
     }
+}
+
+// Version 3's boxes show only for "3", each with its accessible name, the
+// community box off meanwhile; their choices follow the host, the password
+// boxes stay empty and show dots.
+TEST_F(SnmpPageTest, VersionThreeShowsTheUsersBoxesForTheHost) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    settings.IniFile = dir.filePath(QStringLiteral("Korvane.ini"));
+    WriteSnmpVersion(settings, QStringLiteral("10.77.9.3"), QStringLiteral("3"));
+    WriteSnmpV3Choice(settings, QStringLiteral("10.77.9.3"),
+                      {QStringLiteral("ops"), QStringLiteral("authPriv"), QStringLiteral("SHA-512"),
+                       QStringLiteral("AES-256")});
+    auto *box = child<QWidget>("SnmpV3Controls");
+    auto *community = child<QLineEdit>("txtCoName");
+    EXPECT_FALSE(box->isVisible());
+    child<QComboBox>("CboSNMP")->setEditText(QStringLiteral("10.77.9.3"));
+    EXPECT_EQ(child<QComboBox>("cboSnmpVer")->currentText(), QStringLiteral("3"));
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(community->isEnabled());
+    EXPECT_EQ(child<QLineEdit>("txtV3User")->text(), QStringLiteral("ops"));
+    EXPECT_EQ(child<QComboBox>("cboV3Level")->currentText(), QStringLiteral("authPriv"));
+    EXPECT_EQ(child<QComboBox>("cboV3Auth")->currentText(), QStringLiteral("SHA-512"));
+    EXPECT_EQ(child<QComboBox>("cboV3Priv")->currentText(), QStringLiteral("AES-256"));
+    EXPECT_EQ(child<QComboBox>("cboV3Priv")->itemText(0), QStringLiteral("DES (weak, old devices only)"));
+    for (const char *name : {"txtV3AuthPass", "txtV3PrivPass"}) {
+        EXPECT_EQ(child<QLineEdit>(name)->echoMode(), QLineEdit::Password) << name;
+        EXPECT_TRUE(child<QLineEdit>(name)->text().isEmpty()) << name;
+        EXPECT_TRUE(child<QLineEdit>(name)->isEnabled()) << name;
+    }
+    for (QWidget *control : box->findChildren<QWidget *>()) {
+        if (!qobject_cast<QLabel *>(control) && control->parentWidget() == box) {
+            EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        }
+    }
+    child<QComboBox>("cboV3Level")->setCurrentText(QStringLiteral("noAuthNoPriv"));
+    EXPECT_FALSE(child<QLineEdit>("txtV3AuthPass")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>("cboV3Priv")->isEnabled());
+    child<QComboBox>("CboSNMP")->setEditText(QStringLiteral("10.77.9.4"));
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(community->isEnabled());
+    EXPECT_TRUE(child<QLineEdit>("txtV3User")->text().isEmpty());
 }
 
 // A real run through the controls: a MIB item, Get Current, Get All of the
