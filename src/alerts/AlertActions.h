@@ -45,7 +45,8 @@ public:
     // The channels an alert goes out by, as observers (the metrics) name them.
     enum class Channel { Mail, Pager, Sms };
     // Told of every alert of an alert occasion once it has been sent or has
-    // failed (not of tests, nor of recovery notices); empty by default.
+    // failed (not of tests, nor of recovery notices); empty by default. Each
+    // implementation calls reportOutcome once per SendEmail and per Calling.
     using OutcomeHook = std::function<void(Channel channel, bool delivered)>;
     void setOutcomeHook(OutcomeHook hook) { m_outcomeHook = std::move(hook); }
 

@@ -306,6 +306,15 @@ bool MetricsServer::authorized(const QByteArray &authorization) {
     if (m_goodLogins.contains(digest)) {
         return true;
     }
+    const Millis now = m_clock.monotonic();
+    if (now - m_bcryptSecond >= Millis{1000}) {
+        m_bcryptSecond = now;
+        m_bcryptChecks = 0;
+    }
+    if (m_bcryptChecks >= m_limits.bcryptPerSecond) {
+        return false;
+    }
+    ++m_bcryptChecks;
     // A user whose name is not known is checked against another user's hash
     // all the same, so that the answer takes as long as for a known one.
     QByteArray hash = m_config.users.constFirst().second;

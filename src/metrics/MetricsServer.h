@@ -39,7 +39,9 @@ class MetricsHttp;
 // are closed as soon as they are accepted; a request is read into a buffer of
 // at most `requestBytes`, and one that does not fit is never answered (the
 // deadline ends it). So its memory stays below connections x (requestBytes +
-// one exposition).
+// one exposition). A login is checked by bcrypt at most `bcryptPerSecond`
+// times a second (bcrypt is slow by design, and runs on the event loop's
+// thread); beyond that a login not seen to match before is refused unchecked.
 //
 // The clock (for the deadlines) must outlive the server.
 class MetricsServer : public QObject {
@@ -49,6 +51,7 @@ public:
         Millis deadline{10000};
         int connections = 16;
         qint64 requestBytes = 16 * 1024;
+        int bcryptPerSecond = 4;
     };
 
     // `exposition` is asked for the text at every scrape of /metrics.
@@ -89,6 +92,8 @@ private:
     // Logins that matched, by a digest of user and password, so that a
     // scraper's every request does not pay for bcrypt again.
     QList<QByteArray> m_goodLogins;
+    Millis m_bcryptSecond{-1000};
+    int m_bcryptChecks = 0;
 };
 
 }  // namespace kox

@@ -336,6 +336,9 @@ protected:
 };
 
 TEST_F(SecuredServerTest, TlsWithALoginIsServedAndEveryOtherRequestRefused) {
+    MetricsServer::Limits limits = server->limits();
+    limits.bcryptPerSecond = 100;  // every login below is checked
+    server->setLimits(limits);
     Client client(server->port(), trust);
     ASSERT_TRUE(client.ready(true)) << client.socket().errorString().toStdString();
     const struct {
@@ -374,6 +377,28 @@ TEST_F(SecuredServerTest, TlsWithALoginIsServedAndEveryOtherRequestRefused) {
     clock.advance(server->limits().deadline);
     EXPECT_TRUE(spinUntil([&] { return plain.closed(); }, 5s));
     EXPECT_FALSE(plain.received().contains("HTTP/1.1 200"));
+}
+
+// Guessing cannot keep the event loop in bcrypt: past the checks a second
+// allows, a login not known to match is refused unchecked until the next second.
+TEST_F(SecuredServerTest, LoginChecksASecondAreBounded) {
+    Client client(server->port(), trust);
+    ASSERT_TRUE(client.ready(true)) << client.socket().errorString().toStdString();
+    const auto status = [&](const QByteArray &login) {
+        client.send(get("/metrics", login));
+        const std::optional<Reply> reply = client.reply();
+        return reply ? reply->status : 0;
+    };
+    for (int i = 0; i < server->limits().bcryptPerSecond; ++i) {
+        EXPECT_EQ(status("prometheus:guess " + QByteArray::number(i)), 401);
+    }
+    EXPECT_EQ(status("prometheus:scrape pass"), 401);
+    clock.advance(Millis{1000});
+    EXPECT_EQ(status("prometheus:scrape pass"), 200);
+    for (int i = 0; i < server->limits().bcryptPerSecond; ++i) {
+        EXPECT_EQ(status("prometheus:guess " + QByteArray::number(i)), 401);
+    }
+    EXPECT_EQ(status("prometheus:scrape pass"), 200) << "a login seen to match needs no check";
 }
 
 // A real Prometheus scrapes through TLS with the login; a job without the
