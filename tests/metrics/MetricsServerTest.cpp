@@ -87,9 +87,10 @@ struct Reply {
 // misbehave.
 class Client {
 public:
-    explicit Client(quint16 port, const QList<QSslCertificate> &trust = {}) {
+    explicit Client(quint16 port, const QList<QSslCertificate> &trust = {},
+                    const QHostAddress &host = QHostAddress(QHostAddress::LocalHost)) {
         if (trust.isEmpty()) {
-            m_socket.connectToHost(QHostAddress::LocalHost, port);
+            m_socket.connectToHost(host, port);
         } else {
             QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
             ssl.setCaCertificates(trust);
@@ -99,12 +100,13 @@ public:
         QObject::connect(&m_socket, &QAbstractSocket::disconnected, [this] { m_closed = true; });
         QObject::connect(&m_socket, &QIODevice::readyRead, [this] { m_received += m_socket.readAll(); });
     }
+    // Connected (and, with TLS, encrypted); false at once when refused.
     bool ready(bool tls) {
-        return spinUntil(
-            [&] {
-                return tls ? m_socket.isEncrypted() : m_socket.state() == QAbstractSocket::ConnectedState;
-            },
-            5s);
+        const auto up = [&] {
+            return tls ? m_socket.isEncrypted() : m_socket.state() == QAbstractSocket::ConnectedState;
+        };
+        spinUntil([&] { return up() || m_socket.state() == QAbstractSocket::UnconnectedState; }, 5s);
+        return up();
     }
     void send(const QByteArray &bytes) { m_socket.write(bytes); }
     bool closed() const { return m_closed; }
@@ -230,6 +232,30 @@ TEST_F(MetricsServerTest, AnAddressInUseOrNoAddressIsSaid) {
                                QStringLiteral("/nonexistent/MetricsWeb.yml"), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("/nonexistent/MetricsWeb.yml cannot be read")))
         << error.toStdString();
+}
+
+// Without an address only 127.0.0.1 is listened on, not the rest of the
+// machine (nor the rest of loopback); an IPv6 address in brackets is bound as given.
+TEST_F(MetricsServerTest, ListensOnLoopbackUnlessAnAddressIsGiven) {
+    const quint16 port = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }();
+    QString error;
+    ASSERT_TRUE(server->start(QStringLiteral(":%1").arg(port), {}, &error)) << error.toStdString();
+    Client local(port);
+    EXPECT_TRUE(local.ready(false));
+    Client other(port, {}, QHostAddress(QStringLiteral("127.0.0.2")));
+    EXPECT_FALSE(other.ready(false));
+
+    ASSERT_TRUE(server->start(QStringLiteral("[::1]:%1").arg(port), {}, &error)) << error.toStdString();
+    Client v6(port, {}, QHostAddress(QHostAddress::LocalHostIPv6));
+    ASSERT_TRUE(v6.ready(false));
+    v6.send(get("/metrics"));
+    const std::optional<Reply> reply = v6.reply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->body, kExposition);
 }
 
 // Each connection ends at its deadline whatever it is doing: a request that
