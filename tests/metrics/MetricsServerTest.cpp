@@ -395,13 +395,12 @@ TEST_F(SecuredServerTest, TlsWithALoginIsServedAndEveryOtherRequestRefused) {
     EXPECT_EQ(client.reply()->status, 401) << "the login comes before the path";
     EXPECT_EQ(scrapes, 3);
 
-    // Plain HTTP to the TLS port gets no answer.
+    // Plain HTTP to the TLS port gets no answer, and its connection ends at once.
     Client plain(server->port());
     ASSERT_TRUE(plain.ready(false));
     plain.send(get("/metrics", "prometheus:scrape pass"));
-    spinUntil([&] { return plain.closed(); }, 2s);
-    clock.advance(server->limits().deadline);
     EXPECT_TRUE(spinUntil([&] { return plain.closed(); }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return openConnections() == 1; }, 5s)) << "the TLS client's stays";
     EXPECT_FALSE(plain.received().contains("HTTP/1.1 200"));
 }
 

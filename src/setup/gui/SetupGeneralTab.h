@@ -9,7 +9,8 @@ class QRadioButton;
 
 namespace kox {
 
-// The "General" tab of the Setup dialog: run loop, log mode and scan type.
+// The "General" tab of the Setup dialog: run loop, log mode, scan type and the
+// address the metrics are served at.
 class SetupGeneralTab : public TabPage {
     Q_OBJECT
 public:
