@@ -94,8 +94,22 @@ bool onlyCommentAfter(const QString &line, qsizetype from) {
     return rest.isEmpty() || rest.startsWith(QLatin1Char('#'));
 }
 
+// A path from the file: absolute when it starts with "/", else in `folder`
+// (never a path of Qt's own resources, which start with ":").
 QString inFolder(const QString &folder, const QString &path) {
-    return QFileInfo(path).isAbsolute() ? path : QDir(folder).filePath(path);
+    if (path.startsWith(QLatin1Char('/'))) {
+        return path;
+    }
+    return folder.endsWith(QLatin1Char('/')) ? folder + path : folder + QLatin1Char('/') + path;
+}
+
+bool hasControlCharacter(const QString &line) {
+    for (const QChar c : line) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -135,6 +149,10 @@ std::optional<WebConfig> parseWebConfig(const QByteArray &bytes, const QString &
         }
         if (indent < line.size() && line.at(indent) == QLatin1Char('\t')) {
             *error = lineError(lineNo, QStringLiteral("tabs cannot indent"));
+            return std::nullopt;
+        }
+        if (hasControlCharacter(line)) {
+            *error = lineError(lineNo, QStringLiteral("control characters cannot be part of it"));
             return std::nullopt;
         }
         QString why;

@@ -24,7 +24,7 @@ TEST(WebConfigTest, ReadsTheExportersFormWithPathsFromItsFolder) {
     const QByteArray text =
         "---\n# the endpoint's TLS and logins\n"
         "tls_server_config:\n"
-        "  cert_file: server.crt   # beside this file\n"
+        "  cert_file: :server.crt   # beside this file, not one of Qt's resources\n"
         "  key_file: \"/etc/keys/server key.pem\"\n"
         "\r\n"
         "basic_auth_users:\n"
@@ -36,7 +36,7 @@ TEST(WebConfigTest, ReadsTheExportersFormWithPathsFromItsFolder) {
     QString error;
     const std::optional<WebConfig> config = parseWebConfig(text, QStringLiteral("/srv/kox"), &error);
     ASSERT_TRUE(config) << error.toStdString();
-    EXPECT_EQ(config->certFile, QStringLiteral("/srv/kox/server.crt"));
+    EXPECT_EQ(config->certFile, QStringLiteral("/srv/kox/:server.crt"));
     EXPECT_EQ(config->keyFile, QStringLiteral("/etc/keys/server key.pem"));
     ASSERT_EQ(config->users.size(), 2);
     EXPECT_EQ(config->users.at(0).first, QStringLiteral("prometheus"));
@@ -87,6 +87,8 @@ TEST(WebConfigTest, RefusesWhatItDoesNotHonourWithTheLine) {
         {"not utf-8", "basic_auth_users:\n  \xff\xfe: x\n", "not UTF-8"},
         {"empty value", "tls_server_config:\n  cert_file:\n  key_file: b\n",
          "line 2: \"cert_file\" has no value"},
+        {"control character", QByteArray("basic_auth_users:\n  a\0b: ", 24) + hash + "\n",
+         "line 2: control characters"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
