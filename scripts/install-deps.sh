@@ -10,6 +10,8 @@ build_pkgs=(
   qtkeychain-qt6-dev
   # SNMPv3's keys, digests and ciphers (libcrypto).
   libssl-dev
+  # The MIB parser that reads the SNMP browser's names from the user's MIB files.
+  libsmi2-dev
   # Qt's HTTP server module: the metrics endpoint; libcrypt's headers for its
   # bcrypt logins.
   qt6-httpserver-dev libcrypt-dev
@@ -20,6 +22,8 @@ run_pkgs=(
   libqt6keychain1 libcap2-bin
   # libcrypto for SNMPv3, with the legacy provider that holds DES.
   libssl3
+  # The MIB parser's library (the SNMP browser's MIB folder).
+  libsmi2ldbl
   # The metrics endpoint (Qt's HTTP server module).
   libqt6httpserver6
   # The trust store mail servers' certificates are checked against.

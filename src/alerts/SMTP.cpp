@@ -5,6 +5,7 @@
 #include "common/EventWait.h"
 #include "common/ScanResult.h"
 #include "common/TextNumbers.h"
+#include "probes/HostAddress.h"
 #include "probes/SocketControl.h"
 
 #include <QUuid>
@@ -21,6 +22,18 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 const QString MailErrorStatus = QStringLiteral("XE Email Error");
+
+// The name the server's certificate must carry: the server as typed, except
+// that an IPv6 address is its address alone, without the brackets or zone a
+// user may type around it.
+QString tlsPeerName(const QString &server) {
+    std::optional<QHostAddress> address = parseAddressLiteral(server);
+    if (!address || address->protocol() != QAbstractSocket::IPv6Protocol) {
+        return server;
+    }
+    address->setScopeId(QString());
+    return addressText(*address);
+}
 
 // The port text as the socket's port number; a text that is not a number gives
 // 0, which the socket refuses as it refuses any port out of range.
@@ -124,7 +137,7 @@ QCoro::Task<bool> SMTP::SendMail() {
     m_sock->setTlsMode(m_security == Security::None       ? SocketControl::TlsMode::Off
                        : m_security == Security::StartTls ? SocketControl::TlsMode::OnRequest
                                                           : SocketControl::TlsMode::Immediate);
-    m_sock->setTlsPeerName(m_server);
+    m_sock->setTlsPeerName(tlsPeerName(m_server));
     m_sock->setTlsCaCertificates(m_caCertificates);
 
     bool sent = false;

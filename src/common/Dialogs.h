@@ -35,6 +35,15 @@ public:
     virtual QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath,
                                               QString filter, bool confirmReplace = true) = 0;
 
+    // A folder chooser: an existing folder, or empty when the user cancelled
+    // (as it is, at once, where no chooser can be shown).
+    virtual QCoro::Task<QString> folderName(QWidget *parent, QString title, QString startPath) {
+        (void)parent;
+        (void)title;
+        (void)startPath;
+        co_return QString();
+    }
+
     // Lets the user set up `printer` (printer, orientation, copies); false when cancelled.
     virtual QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) = 0;
 };

@@ -120,8 +120,14 @@ std::optional<LaunchLine> hostCommandLine(HostCommand command, const QString &ho
     return planHostCommand(command, host, environment).line;
 }
 
-HostCommandPlan planHostCommand(HostCommand command, const QString &host,
+HostCommandPlan planHostCommand(HostCommand command, const QString &typedHost,
                                 const QProcessEnvironment &environment) {
+    // An IPv6 address may be typed in brackets; the commands take it without.
+    QString host = typedHost;
+    if (host.size() > 2 && host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')) &&
+        host.contains(QLatin1Char(':'))) {
+        host = host.mid(1, host.size() - 2);
+    }
     // A host beginning with "-" would be taken as an option of the command.
     if (host.startsWith(QLatin1Char('-'))) {
         return {};

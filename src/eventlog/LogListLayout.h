@@ -21,5 +21,10 @@ std::optional<LogListGeometry> logListGeometry(int windowWidth, int windowHeight
 // width (the part the rows are drawn in, without frame and scroll bar), so that
 // the columns fit without a horizontal scroll bar.
 QList<int> logColumnWidths(int insideWidth, const QList<int> &percents);
+// The same, but a column whose share is less than it needs (`needs`, one
+// width a column, 0 for none) gets what it needs, at most the inside width;
+// the other columns give the difference in proportion to their shares, so
+// that the columns together stay as wide as the shares.
+QList<int> logColumnWidths(int insideWidth, const QList<int> &percents, const QList<int> &needs);
 
 }  // namespace kox

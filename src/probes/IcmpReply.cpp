@@ -9,6 +9,13 @@ namespace {
 constexpr unsigned char kProtocolIcmp = 1;
 constexpr std::size_t kMinIpHeader = 20;
 constexpr std::size_t kIcmpHeader = 8;
+constexpr std::size_t kIpv6Header = 40;
+constexpr unsigned char kProtocolIcmp6 = 58;
+// The IPv6 extension headers a quoted packet may carry before its ICMPv6.
+constexpr unsigned char kHopByHop = 0;
+constexpr unsigned char kRouting = 43;
+constexpr unsigned char kFragment = 44;
+constexpr unsigned char kDestinationOptions = 60;
 
 quint16 be16(const unsigned char *p) {
     return static_cast<quint16>(p[0] << 8 | p[1]);
@@ -93,6 +100,57 @@ std::optional<IcmpReply> IcmpReply::fromDatagram(const unsigned char *data, std:
     reply.destination = addressAt(inner + 16);
     reply.identifier = be16(quoted + 4);
     reply.sequence = be16(quoted + 6);
+    return reply;
+}
+
+std::optional<Icmp6Reply> Icmp6Reply::fromMessage(const unsigned char *data, std::size_t size) {
+    if (size < kIcmpHeader) {
+        return std::nullopt;
+    }
+    Icmp6Reply reply;
+    reply.type = data[0];
+    reply.code = data[1];
+    if (reply.type == EchoReplyType) {
+        reply.identifier = be16(data + 4);
+        reply.sequence = be16(data + 6);
+        return reply;
+    }
+    if (reply.type != DestUnreachableType && reply.type != PacketTooBigType &&
+        reply.type != TimeExceededType && reply.type != ParameterProblemType) {
+        return std::nullopt;
+    }
+
+    // An error message quotes as much of the packet that caused it as fits:
+    // the IPv6 header, any extension headers, then the upper-layer message,
+    // here an echo request.
+    const unsigned char *inner = data + kIcmpHeader;
+    const std::size_t innerSize = size - kIcmpHeader;
+    if (innerSize < kIpv6Header || (inner[0] >> 4) != 6) {
+        return std::nullopt;
+    }
+    unsigned char next = inner[6];
+    std::size_t offset = kIpv6Header;
+    // Bounded by the quoted size: each header moves on by at least 8 bytes.
+    while (next == kHopByHop || next == kRouting || next == kDestinationOptions || next == kFragment) {
+        if (offset + 8 > innerSize) {
+            return std::nullopt;
+        }
+        if (next == kFragment && (be16(inner + offset + 2) >> 3) != 0) {
+            return std::nullopt;  // a later fragment, without the message's header
+        }
+        const std::size_t length =
+            next == kFragment ? 8 : (static_cast<std::size_t>(inner[offset + 1]) + 1) * 8;
+        next = inner[offset];
+        offset += length;
+    }
+    if (next != kProtocolIcmp6 || offset + kIcmpHeader > innerSize || inner[offset] != EchoRequestType) {
+        return std::nullopt;
+    }
+    std::array<quint8, 16> destination;
+    std::memcpy(destination.data(), inner + 24, destination.size());
+    reply.destination = destination;
+    reply.identifier = be16(inner + offset + 4);
+    reply.sequence = be16(inner + offset + 6);
     return reply;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <array>
+
 #include <cstddef>
 #include <optional>
 
@@ -45,6 +47,35 @@ struct IcmpReply {
     // The Internet checksum of `size` bytes. Over a whole ICMP message,
     // checksum field included, it is 0 when the message arrived intact.
     static quint16 checksum(const unsigned char *data, std::size_t size);
+};
+
+// One ICMPv6 message as a raw ICMPv6 socket delivers it (no IP header in
+// front; the sender comes with the datagram's source address, and the kernel
+// has checked the checksum over the pseudo-header), read for the echo request
+// it answers, as IcmpReply reads ICMP.
+struct Icmp6Reply {
+    // The ICMPv6 message types an echo meets (RFC 4443).
+    static constexpr int DestUnreachableType = 1;
+    static constexpr int PacketTooBigType = 2;
+    static constexpr int TimeExceededType = 3;
+    static constexpr int ParameterProblemType = 4;
+    static constexpr int EchoRequestType = 128;
+    static constexpr int EchoReplyType = 129;
+
+    int type = 0;
+    int code = 0;
+    // The echo request answered: where it was going (nothing for an echo
+    // reply, which comes from there), its identifier and sequence number.
+    std::optional<std::array<quint8, 16>> destination;
+    quint16 identifier = 0;
+    quint16 sequence = 0;
+
+    bool isEchoReply() const { return type == EchoReplyType; }
+
+    // Reads one ICMPv6 message. Nothing for what cannot answer an echo
+    // request: a short message, a type that answers no echo, an error message
+    // that quotes anything but an echo request.
+    static std::optional<Icmp6Reply> fromMessage(const unsigned char *data, std::size_t size);
 };
 
 }  // namespace kox

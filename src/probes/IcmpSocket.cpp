@@ -1,5 +1,6 @@
 #include "probes/IcmpSocket.h"
 
+#include "probes/HostAddress.h"
 #include "probes/IcmpReply.h"
 
 #include <QRandomGenerator>
@@ -7,6 +8,7 @@
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
+#include <netinet/icmp6.h>
 #include <netinet/in.h>
 #include <netinet/ip.h>
 #include <sys/socket.h>
@@ -52,11 +54,78 @@ void giveBackRawIdentifier(quint16 id) {
     g_rawIdentifiers.erase(id);
 }
 
+// Which echo status an ICMP or ICMPv6 error message stands for: the first row
+// of the message's family and type whose code matches (kAnyCode matches
+// every code). A message of no row is 11050.
+struct IcmpErrorStatus {
+    int family;
+    int type;
+    int code;
+    quint32 status;
+};
+constexpr int kAnyCode = -1;
+constexpr IcmpErrorStatus kIcmpErrorStatus[] = {
+    {AF_INET, IcmpReply::DestUnreachableType, 0, 11002},   // network unreachable
+    {AF_INET, IcmpReply::DestUnreachableType, 6, 11002},   // destination network unknown
+    {AF_INET, IcmpReply::DestUnreachableType, 9, 11002},   // network administratively prohibited
+    {AF_INET, IcmpReply::DestUnreachableType, 11, 11002},  // network unreachable for the type of service
+    {AF_INET, IcmpReply::DestUnreachableType, 2, 11004},   // protocol unreachable
+    {AF_INET, IcmpReply::DestUnreachableType, 3, 11005},   // port unreachable
+    {AF_INET, IcmpReply::DestUnreachableType, 4, 11009},   // fragmentation needed
+    {AF_INET, IcmpReply::DestUnreachableType, 5, 11012},   // source route failed
+    // Host, host unknown or isolated, and the administrative filters (codes
+    // 10, 13 to 15): the host itself cannot be reached.
+    {AF_INET, IcmpReply::DestUnreachableType, kAnyCode, 11003},
+    {AF_INET, IcmpReply::TimeExceededType, 1, 11014},             // fragment reassembly time exceeded
+    {AF_INET, IcmpReply::TimeExceededType, kAnyCode, 11013},      // time to live exceeded in transit
+    {AF_INET, IcmpReply::ParameterProblemType, kAnyCode, 11015},  // a bad header field or option
+    {AF_INET, IcmpReply::SourceQuenchType, kAnyCode, 11016},      // a router or host short of buffers
+
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 0, 11002},  // no route to the destination
+    // Administratively prohibited: a filter, as IPv4's filters are a host unreachable.
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 1, 11003},
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 2, 11002},         // beyond the scope of the source address
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 3, 11003},         // address unreachable
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 4, 11005},         // port unreachable
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 5, 11003},         // source address failed a policy: a filter
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 6, 11003},         // reject route to the destination
+    {AF_INET6, Icmp6Reply::DestUnreachableType, 7, 11012},         // error in the source routing header
+    {AF_INET6, Icmp6Reply::DestUnreachableType, kAnyCode, 11003},  // codes defined later
+    {AF_INET6, Icmp6Reply::PacketTooBigType, kAnyCode, 11009},     // larger than a link's MTU on the way
+    {AF_INET6, Icmp6Reply::TimeExceededType, 1, 11014},            // fragment reassembly time exceeded
+    {AF_INET6, Icmp6Reply::TimeExceededType, kAnyCode, 11013},     // hop limit exceeded in transit
+    // An unrecognised next header: IPv6's way of saying the protocol is unreachable.
+    {AF_INET6, Icmp6Reply::ParameterProblemType, 1, 11004},
+    {AF_INET6, Icmp6Reply::ParameterProblemType, kAnyCode, 11015},  // erroneous header, unknown option
+};
+
+bool sameAddress(const in6_addr &a, const Q_IPV6ADDR &b) {
+    return std::memcmp(a.s6_addr, b.c, sizeof b.c) == 0;
+}
+
+QHostAddress nodeOf(quint32 networkOrderAddress) {
+    return networkOrderAddress == 0 ? QHostAddress() : QHostAddress(ntohl(networkOrderAddress));
+}
+
+QHostAddress nodeOf(const sockaddr_in6 &address) {
+    return fromSockaddr(reinterpret_cast<const sockaddr *>(&address), sizeof address)
+        .value_or(QHostAddress());
+}
+
+// The IPv4 answer with its sender as an address of either family too.
+std::optional<IcmpSocket::Answer> withNode(std::optional<IcmpSocket::Answer> answer) {
+    if (answer) {
+        answer->node = nodeOf(answer->from);
+    }
+    return answer;
+}
+
 }  // namespace
 
-IcmpSocket::IcmpSocket(int fd, Kind kind)
+IcmpSocket::IcmpSocket(int fd, Kind kind, int family)
     : m_fd(fd),
       m_kind(kind),
+      m_family(family),
       m_identifier(kind == Kind::Raw ? takeRawIdentifier() : 0),
       m_sequence(static_cast<quint16>(QRandomGenerator::global()->generate())) {}
 
@@ -78,8 +147,45 @@ std::unique_ptr<IcmpSocket> IcmpSocket::open() {
     return open(Kind::Raw);
 }
 
+std::unique_ptr<IcmpSocket> IcmpSocket::openFor(int family) {
+    if (auto s = open(Kind::Datagram, family)) {
+        return s;
+    }
+    return open(Kind::Raw, family);
+}
+
 std::unique_ptr<IcmpSocket> IcmpSocket::open(Kind kind) {
+    return open(kind, AF_INET);
+}
+
+std::unique_ptr<IcmpSocket> IcmpSocket::open(Kind kind, int family) {
     const int type = (kind == Kind::Datagram ? SOCK_DGRAM : SOCK_RAW) | SOCK_NONBLOCK | SOCK_CLOEXEC;
+    if (family == AF_INET6) {
+        const int fd = ::socket(AF_INET6, type, IPPROTO_ICMPV6);
+        if (fd < 0) {
+            return nullptr;
+        }
+        if (kind == Kind::Datagram) {
+            // As for IPv4: the errors come over the error queue.
+            const int on = 1;
+            if (::setsockopt(fd, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on) != 0) {
+                ::close(fd);
+                return nullptr;
+            }
+        } else {
+            // Only what can answer an echo passes; neighbour and router
+            // discovery, and every other program's ICMPv6, stay out.
+            icmp6_filter filter;
+            ICMP6_FILTER_SETBLOCKALL(&filter);
+            ICMP6_FILTER_SETPASS(Icmp6Reply::EchoReplyType, &filter);
+            ICMP6_FILTER_SETPASS(Icmp6Reply::DestUnreachableType, &filter);
+            ICMP6_FILTER_SETPASS(Icmp6Reply::PacketTooBigType, &filter);
+            ICMP6_FILTER_SETPASS(Icmp6Reply::TimeExceededType, &filter);
+            ICMP6_FILTER_SETPASS(Icmp6Reply::ParameterProblemType, &filter);
+            ::setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
+        }
+        return std::unique_ptr<IcmpSocket>(new IcmpSocket(fd, kind, AF_INET6));
+    }
     const int fd = ::socket(AF_INET, type, IPPROTO_ICMP);
     if (fd < 0) {
         return nullptr;
@@ -101,12 +207,18 @@ std::unique_ptr<IcmpSocket> IcmpSocket::open(Kind kind) {
                         (1U << IcmpReply::ParameterProblemType));
         ::setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
     }
-    return std::unique_ptr<IcmpSocket>(new IcmpSocket(fd, kind));
+    return std::unique_ptr<IcmpSocket>(new IcmpSocket(fd, kind, AF_INET));
 }
 
 quint16 IcmpSocket::identifier() const {
     if (m_kind == Kind::Raw) {
         return m_identifier;
+    }
+    if (m_family == AF_INET6) {
+        sockaddr_in6 local{};
+        socklen_t len = sizeof local;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&local), &len);
+        return ntohs(local.sin6_port);
     }
     sockaddr_in local{};
     socklen_t len = sizeof local;
@@ -116,32 +228,23 @@ quint16 IcmpSocket::identifier() const {
 
 bool IcmpSocket::setTtl(int ttl) {
     const int value = qBound(1, ttl, 255);
+    if (m_family == AF_INET6) {
+        return ::setsockopt(m_fd, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &value, sizeof value) == 0;
+    }
     return ::setsockopt(m_fd, IPPROTO_IP, IP_TTL, &value, sizeof value) == 0;
 }
 
 quint32 IcmpSocket::statusOfIcmpError(int type, int code) {
-    switch (type) {
-        case IcmpReply::DestUnreachableType:
-            switch (code) {
-                case 0:   // network
-                case 6:   // network unknown
-                case 9:   // network administratively prohibited
-                case 11:  // network for type of service
-                    return 11002;
-                case 2: return 11004;
-                case 3: return 11005;
-                case 4: return 11009;  // fragmentation needed
-                case 5: return 11012;  // source route failed
-                default:
-                    // Host, host unknown or isolated, and the administrative filters
-                    // (codes 10, 13 to 15): the host itself cannot be reached.
-                    return 11003;
-            }
-        case IcmpReply::TimeExceededType: return code == 1 ? 11014 : 11013;
-        case IcmpReply::ParameterProblemType: return 11015;
-        case IcmpReply::SourceQuenchType: return 11016;
-        default: return 11050;
+    return statusOfIcmpError(AF_INET, type, code);
+}
+
+quint32 IcmpSocket::statusOfIcmpError(int family, int type, int code) {
+    for (const IcmpErrorStatus &row : kIcmpErrorStatus) {
+        if (row.family == family && row.type == type && (row.code == kAnyCode || row.code == code)) {
+            return row.status;
+        }
     }
+    return 11050;
 }
 
 quint32 IcmpSocket::statusOfErrno(int error) {
@@ -181,19 +284,61 @@ std::optional<IcmpSocket::Answer> IcmpSocket::sendEcho(quint32 destination, quin
                         sizeof to);
     } while (sent < 0 && errno == EINTR);
     if (sent < 0) {
-        return Answer{statusOfErrno(errno), 0};
+        return Answer{statusOfErrno(errno), 0, {}};
+    }
+    return std::nullopt;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::sendEcho(const QHostAddress &destination, quint16 sequence,
+                                                       const QByteArray &payload) {
+    if (m_family != AF_INET6) {
+        return sendEcho(htonl(destination.toIPv4Address()), sequence, payload);
+    }
+    // The kernel fills in the checksum of an ICMPv6 message (it covers the
+    // addresses the kernel picks), and on a datagram socket the identifier.
+    QByteArray packet(8, '\0');
+    packet += payload;
+    auto *p = reinterpret_cast<unsigned char *>(packet.data());
+    p[0] = Icmp6Reply::EchoRequestType;
+    p[4] = static_cast<unsigned char>(m_identifier >> 8);
+    p[5] = static_cast<unsigned char>(m_identifier);
+    p[6] = static_cast<unsigned char>(sequence >> 8);
+    p[7] = static_cast<unsigned char>(sequence);
+
+    sockaddr_storage to{};
+    const socklen_t toLength = toSockaddr(destination, 0, to);
+    ssize_t sent;
+    do {
+        sent = ::sendto(m_fd, p, static_cast<size_t>(packet.size()), 0, reinterpret_cast<sockaddr *>(&to),
+                        toLength);
+    } while (sent < 0 && errno == EINTR);
+    if (sent < 0) {
+        return Answer{statusOfErrno(errno), 0, {}};
     }
     return std::nullopt;
 }
 
 std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(quint32 destination, quint16 sequence) {
     if (m_kind == Kind::Raw) {
-        return readRaw(destination, sequence);
+        return withNode(readRaw(destination, sequence));
     }
     // The error queue first: reading it also clears the pending socket error
     // that would otherwise fail the next ordinary read.
     std::optional<Answer> answer = readErrorQueue(destination, sequence);
     std::optional<Answer> reply = readDatagram(destination, sequence);
+    return withNode(reply ? reply : answer);
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(const QHostAddress &destination, quint16 sequence) {
+    if (m_family != AF_INET6) {
+        return readAnswer(htonl(destination.toIPv4Address()), sequence);
+    }
+    const Q_IPV6ADDR to = destination.toIPv6Address();
+    if (m_kind == Kind::Raw) {
+        return readRaw6(to, sequence);
+    }
+    std::optional<Answer> answer = readErrorQueue6(to, sequence);
+    std::optional<Answer> reply = readDatagram6(to, sequence);
     return reply ? reply : answer;
 }
 
@@ -214,7 +359,8 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readRaw(quint32 destination, quint
         if (!reply || !reply->answers(destination, m_identifier, sequence) || found) {
             continue;
         }
-        found = Answer{reply->isEchoReply() ? 0U : statusOfIcmpError(reply->type, reply->code), reply->from};
+        found =
+            Answer{reply->isEchoReply() ? 0U : statusOfIcmpError(reply->type, reply->code), reply->from, {}};
     }
     return found;
 }
@@ -236,7 +382,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(quint32 destination, 
         // the source tell our reply from a late one to an earlier request.
         if (n >= 8 && buf[0] == IcmpReply::EchoReplyType && be16(buf + 6) == sequence &&
             from.sin_addr.s_addr == destination && !found) {
-            found = Answer{0, from.sin_addr.s_addr};
+            found = Answer{0, from.sin_addr.s_addr, {}};
         }
     }
     return found;
@@ -286,6 +432,111 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue(quint32 destination
                 std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err *>(CMSG_DATA(c))),
                             sizeof offender);
                 a.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
+            } else {
+                a.status = statusOfErrno(static_cast<int>(err.ee_errno));
+            }
+            if (!found) {
+                found = a;
+            }
+        }
+    }
+    return found;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readRaw6(const Q_IPV6ADDR &destination, quint16 sequence) {
+    std::optional<Answer> found;
+    unsigned char buf[2048];
+    for (int i = 0; i < kMaxReadsPerPass; ++i) {
+        sockaddr_in6 from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        // A raw ICMPv6 socket gets the message without the IPv6 header, every
+        // one of the host that passes the filter; the kernel has dropped those
+        // whose checksum is wrong.
+        const std::optional<Icmp6Reply> reply = Icmp6Reply::fromMessage(buf, static_cast<size_t>(n));
+        if (!reply || found || reply->identifier != m_identifier || reply->sequence != sequence) {
+            continue;
+        }
+        const bool forUs = reply->isEchoReply() ? sameAddress(from.sin6_addr, destination)
+                                                : std::memcmp(reply->destination->data(), destination.c,
+                                                              sizeof destination.c) == 0;
+        if (forUs) {
+            found = Answer{reply->isEchoReply() ? 0U : statusOfIcmpError(AF_INET6, reply->type, reply->code),
+                           0, nodeOf(from)};
+        }
+    }
+    return found;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram6(const Q_IPV6ADDR &destination, quint16 sequence) {
+    std::optional<Answer> found;
+    unsigned char buf[2048];
+    for (int i = 0; i < kMaxReadsPerPass; ++i) {
+        sockaddr_in6 from{};
+        socklen_t fromLen = sizeof from;
+        const ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                break;
+            }
+            continue;  // a pending socket error, already taken from the queue
+        }
+        if (n >= 8 && buf[0] == Icmp6Reply::EchoReplyType && be16(buf + 6) == sequence &&
+            sameAddress(from.sin6_addr, destination) && !found) {
+            found = Answer{0, 0, nodeOf(from)};
+        }
+    }
+    return found;
+}
+
+std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue6(const Q_IPV6ADDR &destination,
+                                                              quint16 sequence) {
+    std::optional<Answer> found;
+    for (int i = 0; i < kMaxReadsPerPass; ++i) {
+        unsigned char data[1280];
+        alignas(cmsghdr) unsigned char control[512];
+        sockaddr_in6 original{};
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_name = &original;
+        msg.msg_namelen = sizeof original;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(m_fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        // As for IPv4: the echo request that failed, and where it was going.
+        if (n < 8 || data[0] != Icmp6Reply::EchoRequestType || be16(data + 6) != sequence ||
+            !sameAddress(original.sin6_addr, destination)) {
+            continue;
+        }
+        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level != IPPROTO_IPV6 || c->cmsg_type != IPV6_RECVERR) {
+                continue;
+            }
+            sock_extended_err err;
+            std::memcpy(&err, CMSG_DATA(c), sizeof err);
+            Answer a;
+            if (err.ee_origin == SO_EE_ORIGIN_ICMP6) {
+                a.status = statusOfIcmpError(AF_INET6, err.ee_type, err.ee_code);
+                sockaddr_in6 offender;
+                std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err *>(CMSG_DATA(c))),
+                            sizeof offender);
+                if (offender.sin6_family == AF_INET6) {
+                    a.node = nodeOf(offender);
+                }
             } else {
                 a.status = statusOfErrno(static_cast<int>(err.ee_errno));
             }

@@ -3,9 +3,13 @@
 #include "common/EventWait.h"
 #include "common/RunSource.h"
 #include "probes/DottedAddress.h"
+#include "probes/HostAddress.h"
 #include "probes/IcmpSocket.h"
 
 #include <QSocketNotifier>
+#include <QtEndian>
+
+#include <sys/socket.h>
 
 namespace kox {
 
@@ -20,6 +24,29 @@ struct NotifierDeleter {
     }
 };
 
+// Where an echo may go: a dotted IPv4 address other than 0 and the broadcast
+// address, or an IPv6 address other than the unspecified one (an IPv4-mapped
+// one is its IPv4 address).
+std::optional<QHostAddress> echoDestination(const QString &address) {
+    std::optional<quint32> dotted = parseDottedAddress(address);
+    if (!dotted) {
+        const std::optional<QHostAddress> literal = parseAddressLiteral(address);
+        if (!literal || literal->protocol() != QAbstractSocket::IPv6Protocol) {
+            return std::nullopt;
+        }
+        bool mapped = false;
+        const quint32 v4 = literal->toIPv4Address(&mapped);
+        if (!mapped) {
+            return *literal == QHostAddress(QHostAddress::AnyIPv6) ? std::nullopt : literal;
+        }
+        dotted = qToBigEndian(v4);
+    }
+    if (*dotted == 0 || *dotted == 0xffffffffU) {
+        return std::nullopt;
+    }
+    return QHostAddress(qFromBigEndian(*dotted));
+}
+
 }  // namespace
 
 bool SocketsInitialize() {
@@ -30,11 +57,12 @@ void SocketsCleanup() {}
 
 QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, EchoReply &reply, int ttl,
                              RunToken token, QByteArray payload) {
-    const std::optional<quint32> destination = parseDottedAddress(address);
-    if (!destination || *destination == 0 || *destination == 0xffffffffU) {
+    const std::optional<QHostAddress> destination = echoDestination(address);
+    if (!destination) {
         co_return -1;
     }
-    std::unique_ptr<IcmpSocket> socket = IcmpSocket::open();
+    const int family = destination->protocol() == QAbstractSocket::IPv6Protocol ? AF_INET6 : AF_INET;
+    std::unique_ptr<IcmpSocket> socket = IcmpSocket::openFor(family);
     if (!socket) {
         co_return -1;
     }
@@ -72,6 +100,7 @@ QCoro::Task<qint32> PingHost(Clock &clock, QString address, qint32 timeoutMs, Ec
     }
     reply.Status = answer->status;
     reply.Address = answer->from;
+    reply.From = answer->node;
     reply.RoundTripTime = static_cast<quint32>((clock.monotonic() - start).count());
     co_return static_cast<qint32>(answer->status);
 }

@@ -2,6 +2,7 @@
 
 #include "probes/DottedAddress.h"
 #include "probes/HostAddress.h"
+#include "probes/NeighbourTable.h"
 #include "probes/OffThread.h"
 
 #include <QFile>
@@ -174,6 +175,55 @@ bool provokeNeighbourLookup(quint32 address) {
     return !viaGateway;
 }
 
+// The same for an IPv6 address: the datagram makes the kernel send its
+// neighbour solicitation. False when the address cannot be on a link of ours.
+bool provokeNeighbourLookup6(const QHostAddress &address) {
+    sockaddr_storage to{};
+    const socklen_t toLength = toSockaddr(address, 9, to);  // discard
+    const int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return false;
+    }
+    bool onLink = ::connect(fd, reinterpret_cast<sockaddr *>(&to), toLength) == 0;
+    if (onLink) {
+        sockaddr_in6 local{};
+        socklen_t len = sizeof local;
+        const auto *wanted = reinterpret_cast<const sockaddr_in6 *>(&to);
+        onLink = ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) == 0 &&
+                 std::memcmp(&local.sin6_addr, &wanted->sin6_addr, sizeof local.sin6_addr) != 0;
+    }
+    if (onLink) {
+        onLink = ::send(fd, "", 0, 0) >= 0;
+    }
+    ::close(fd);
+    return onLink && ipv6RoutedOnLink(address);
+}
+
+QCoro::Task<std::optional<QString>> ipv6MacAddress(Clock &clock, QHostAddress address, QString separator,
+                                                   Millis timeout) {
+    // Loopback, multicast, unspecified and IPv4-mapped addresses have no
+    // IPv6 neighbour entry.
+    bool mapped = false;
+    address.toIPv4Address(&mapped);
+    if (mapped || address.isLoopback() || address.isMulticast() ||
+        address == QHostAddress(QHostAddress::AnyIPv6)) {
+        co_return std::nullopt;
+    }
+    if (!provokeNeighbourLookup6(address)) {
+        co_return std::nullopt;
+    }
+    const Deadline deadline(clock, timeout);
+    while (true) {
+        if (const auto mac = ipv6NeighbourMac(address)) {
+            co_return MacText(*mac, separator);
+        }
+        if (deadline.expired()) {
+            co_return std::nullopt;
+        }
+        co_await clock.sleep(std::min(kNeighbourPoll, deadline.remaining()));
+    }
+}
+
 }  // namespace
 
 std::array<int, 2> addressFamilyOrder(AddrFamily family) {
@@ -248,6 +298,12 @@ QString AddressText(quint32 networkOrderAddress) {
 QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator,
                                                   Millis timeout) {
     const std::optional<quint32> a = parseDottedAddress(address);
+    if (!a) {
+        const std::optional<QHostAddress> v6 = parseAddressLiteral(address);
+        if (v6 && v6->protocol() == QAbstractSocket::IPv6Protocol) {
+            co_return co_await ipv6MacAddress(clock, *v6, std::move(separator), timeout);
+        }
+    }
     if (!a || *a == 0) {
         co_return std::nullopt;
     }

@@ -52,10 +52,11 @@ quint64 forwardLookupsAsked();
 // Dotted text of an IPv4 address in network byte order.
 QString AddressText(quint32 networkOrderAddress);
 
-// MAC address of an on-link neighbour, from the kernel's neighbour table
-// after a datagram has made the kernel resolve it; nothing for loopback,
-// off-link, unreachable or invalid addresses. The kernel gives up on a silent
-// address after about three seconds; `timeout` bounds the wait on `clock`.
+// MAC address of an on-link neighbour (a dotted IPv4 or an IPv6 address), from
+// the kernel's neighbour table after a datagram has made the kernel resolve it;
+// nothing for loopback, off-link, unreachable or invalid addresses. The kernel
+// gives up on a silent address after about three seconds; `timeout` bounds the
+// wait on `clock`.
 QCoro::Task<std::optional<QString>> GetMacAddress(Clock &clock, QString address, QString separator,
                                                   Millis timeout = Millis{3000});
 // Six bytes as upper-case hex pairs joined by separator; "" unless exactly six.

@@ -19,6 +19,10 @@ bool HostListEditor::isStorable(const QString &text) {
            !text.contains(QLatin1Char('\n'));
 }
 
+bool HostListEditor::fitsHostBox(const QString &text) {
+    return text.size() <= (text.contains(QLatin1Char(':')) ? kAddressBoxChars : kHostBoxChars);
+}
+
 HostListing HostListEditor::list() const {
     HostListing listing;
     const auto entries = ReadHostFile(m_settings.HostFile);

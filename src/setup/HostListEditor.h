@@ -28,6 +28,13 @@ public:
     // Host names and descriptions are stored between double quotation marks,
     // one entry a line, so these characters cannot be part of them.
     static bool isStorable(const QString &text);
+    // What the host box takes as typed: 50 characters, as it always has; a
+    // text with a ":" can only be an IPv6 address, which with brackets and a
+    // zone ("[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%enp0s31f6]" and
+    // longer interface names) needs up to 63.
+    static constexpr qsizetype kHostBoxChars = 50;
+    static constexpr qsizetype kAddressBoxChars = 63;
+    static bool fitsHostBox(const QString &text);
 
     HostListing list() const;
 

@@ -1,5 +1,6 @@
 #include "setup/SetupCommands.h"
 
+#include "probes/Resolver.h"
 #include "setup/SetupRules.h"
 #include "store/IniFile.h"
 #include "store/SettingsStore.h"
@@ -32,12 +33,20 @@ bool fileHoldsTexts(const QString &iniPath, const SaveTexts &texts) {
             return false;
         }
     }
-    // Left out of a file that never held it: missing reads as "0".
+    // Left out of a file that never held them: missing reads as "0" (the
+    // metrics address as empty).
     expected.setValue(section, QStringLiteral("Metrics"), texts.Metrics);
     return written.value(section, QStringLiteral("ToolsKeepsMonitor")).value_or(QStringLiteral("0")) ==
                texts.ToolsKeepsMonitor &&
+           written.value(section, QStringLiteral("AddrFamily")).value_or(QStringLiteral("0")) ==
+               texts.AddrFamily &&
            written.value(section, QStringLiteral("Metrics")).value_or(QString()) ==
                expected.value(section, QStringLiteral("Metrics")).value_or(QString());
+}
+
+// The resolver follows the running settings each time they change.
+void applyAddrFamily(const MonitorSettings &settings) {
+    setAddrFamily(addrFamilyFromSetting(settings.AddrFamily));
 }
 
 }  // namespace
@@ -48,12 +57,14 @@ HostListing SetupCommands::refresh(SetupValues &values) {
         return listing;
     }
     ReloadSettings(m_settings);
+    applyAddrFamily(m_settings);
     loadSetupValues(m_settings, values);
     return listing;
 }
 
 SetupOutcome SetupCommands::apply(SetupValues &values) {
     storeSetupValues(values, m_settings, PortReading::WholeText);
+    applyAddrFamily(m_settings);
     makeOptionPairsConsistent(values);
     const IntervalVerdict verdict = judgeRunInterval(values.runInterval);
     if (verdict != IntervalVerdict::InRange) {
@@ -64,6 +75,7 @@ SetupOutcome SetupCommands::apply(SetupValues &values) {
 
 SetupOutcome SetupCommands::save(SetupValues &values) {
     storeSetupValues(values, m_settings, PortReading::LeadingNumber);
+    applyAddrFamily(m_settings);
     makeOptionPairsConsistent(values);
     const IntervalVerdict verdict = judgeRunInterval(values.runInterval);
     if (verdict != IntervalVerdict::InRange) {

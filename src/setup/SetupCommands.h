@@ -20,7 +20,8 @@ struct SetupOutcome {
 };
 
 // The settings commands of the Setup dialog, on the running settings and the
-// settings file; `values` is what the dialog's controls hold.
+// settings file; `values` is what the dialog's controls hold. Whenever the
+// running settings change, the resolver takes their address family order.
 class SetupCommands {
 public:
     explicit SetupCommands(MonitorSettings &settings) : m_settings(settings) {}

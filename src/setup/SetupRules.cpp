@@ -1,6 +1,7 @@
 #include "setup/SetupRules.h"
 
 #include "common/TextNumbers.h"
+#include "probes/HostAddress.h"
 
 #include <limits>
 #include <optional>
@@ -64,6 +65,8 @@ void loadSetupValues(const MonitorSettings &settings, SetupValues &values) {
     values.recoveryNotice = settings.Recover == 1;
     values.desktopNotice = settings.Notify == 1;
     values.toolsKeepMonitor = settings.ToolsKeepsMonitor == 1;
+    // A value the program does not know works as the default, so that is shown.
+    values.addrFamily = addrFamilySetting(addrFamilyFromSetting(settings.AddrFamily));
     values.metrics = settings.Metrics;
 }
 
@@ -108,6 +111,12 @@ void storeSetupValues(const SetupValues &values, MonitorSettings &settings, Port
     settings.Recover = values.recoveryNotice ? 1 : 0;
     settings.Notify = values.desktopNotice ? 1 : 0;
     settings.ToolsKeepsMonitor = values.toolsKeepMonitor ? 1 : 0;
+    // A stored value the program does not know stays until the user picks
+    // another order than the default it works as.
+    const int chosen = addrFamilySetting(addrFamilyFromSetting(values.addrFamily));
+    if (chosen != addrFamilySetting(addrFamilyFromSetting(settings.AddrFamily))) {
+        settings.AddrFamily = static_cast<qint16>(chosen);
+    }
     settings.Metrics = values.metrics.trimmed();
 }
 
@@ -156,6 +165,7 @@ SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings
     texts.Recover = flag(values.recoveryNotice);
     texts.Notify = flag(values.desktopNotice);
     texts.ToolsKeepsMonitor = flag(values.toolsKeepMonitor);
+    texts.AddrFamily = QString::number(settings.AddrFamily);
     texts.Metrics = settings.Metrics;
     return texts;
 }

@@ -33,8 +33,9 @@ QString intervalMessage(IntervalVerdict verdict);
 
 // The texts Save writes: the typed texts of the interval, COM port, alert count,
 // address, pager number, server and login name; the record's numbers for the
-// three ports and the mail security; "0" or "1" for the choices. The password
-// is not among them: it lives in the desktop's secret store.
+// three ports, the mail security and the address family; "0" or "1" for the
+// choices. The password is not among them: it lives in the desktop's secret
+// store.
 SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings);
 
 }  // namespace kox

@@ -34,6 +34,9 @@ struct MonitorSettings {
     qint16 Recover = 0;                     // "Recover": 1 = mail a notice when the errors clear
     qint16 Notify = 0;                      // "Notify": 1 = desktop notifications of alerts
     qint16 ToolsKeepsMonitor = 0;           // "ToolsKeepsMonitor": 1 = opening Tools leaves the run going
+    // "AddrFamily": the order host names are resolved in: 0 IPv4 first, 1 IPv6
+    // first, 4 IPv4 only, 6 IPv6 only; any other value reads as 0 where used.
+    qint16 AddrFamily = 0;
     // "Metrics": where the metrics endpoint listens ("ADDR:PORT"); "" serves none.
     QString Metrics;
 };

@@ -64,6 +64,7 @@ void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
     readInteger<qint16>(ini, "Recover", settings.Recover, 0);
     readInteger<qint16>(ini, "Notify", settings.Notify, 0);
     readInteger<qint16>(ini, "ToolsKeepsMonitor", settings.ToolsKeepsMonitor, 0);
+    readInteger<qint16>(ini, "AddrFamily", settings.AddrFamily, 0);
     settings.Metrics = readText(ini, "Metrics").trimmed();
 }
 
@@ -81,7 +82,7 @@ WindowSizeTwips LoadSettings(MonitorSettings &settings, const QString &appPath, 
     settings.RunInt = settings.ComP = settings.NTFY = settings.Schedule = 0;
     settings.Email = settings.Page = settings.oneMail = settings.SMTPml = 0;
     settings.SMTPsec = settings.PageMode = settings.Recover = settings.Notify = 0;
-    settings.ToolsKeepsMonitor = 0;
+    settings.ToolsKeepsMonitor = settings.AddrFamily = 0;
     settings.PortA = settings.PortB = 0;
 
     QString reason;
@@ -162,9 +163,14 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
         }
         // A key the user never chose stays out of the file; once it is there
         // it follows the choice, back to "0" too.
-        const QString toolsKey = QStringLiteral("ToolsKeepsMonitor");
-        if (texts.ToolsKeepsMonitor != QLatin1String("0") || ini.value(kSection, toolsKey)) {
-            ini.setValue(kSection, toolsKey, texts.ToolsKeepsMonitor);
+        const std::pair<QString, const QString &> chosenKeys[] = {
+            {QStringLiteral("ToolsKeepsMonitor"), texts.ToolsKeepsMonitor},
+            {QStringLiteral("AddrFamily"), texts.AddrFamily},
+        };
+        for (const auto &[key, text] : chosenKeys) {
+            if (text != QLatin1String("0") || ini.value(kSection, key)) {
+                ini.setValue(kSection, key, text);
+            }
         }
         const QString metricsKey = QStringLiteral("Metrics");
         if (!texts.Metrics.isEmpty() || ini.value(kSection, metricsKey)) {
@@ -269,6 +275,27 @@ void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, con
             }
         }
     });
+}
+
+namespace {
+
+const QString kSnmpSection = QStringLiteral("Snmp");
+const QString kMibFolderKey = QStringLiteral("MibFolder");
+
+}  // namespace
+
+QString ReadMibFolder(const MonitorSettings &settings) {
+    return IniFile::load(settings.IniFile)
+        .readString(kSnmpSection, kMibFolderKey, QString(), kPathChars)
+        .trimmed();
+}
+
+void WriteMibFolder(const MonitorSettings &settings, const QString &folder) {
+    if (settings.IniFile.isEmpty() || ReadMibFolder(settings) == folder) {
+        return;
+    }
+    IniFile::update(settings.IniFile,
+                    [&](IniFile &ini) { ini.setValue(kSnmpSection, kMibFolderKey, folder); });
 }
 
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path) {

@@ -19,6 +19,8 @@ struct SaveTexts {
     // Written only when it is not "0" or the file already holds the key, so
     // that a file whose user never chose it stays as it was.
     QString ToolsKeepsMonitor = QStringLiteral("0");
+    // The same for the order host names are resolved in.
+    QString AddrFamily = QStringLiteral("0");
     // The same for the metrics address, when it is not empty.
     QString Metrics;
 };
@@ -39,9 +41,10 @@ void ReloadSettings(MonitorSettings &settings);
 // Writes the keys in the order "MyName", "RunInt", "Schedule", "Email", "Page",
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
 // "SMTPserv", then the newer keys "SMTPsec", "SMTPuser", "PageMode", "Recover",
-// "Notify", then "ToolsKeepsMonitor" when it is not "0" or the file already
-// holds it, then "Metrics" when it is not empty or the file already holds it,
-// in one replacement of the file. A failing write is ignored.
+// "Notify", then "ToolsKeepsMonitor" and "AddrFamily", each when it is not "0"
+// or the file already holds it, then "Metrics" when it is not empty or the
+// file already holds it, in one replacement of the file. A failing write is
+// ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);
@@ -68,6 +71,12 @@ struct SnmpV3Choice {
 };
 SnmpV3Choice ReadSnmpV3Choice(const MonitorSettings &settings, const QString &host);
 void WriteSnmpV3Choice(const MonitorSettings &settings, const QString &host, const SnmpV3Choice &choice);
+
+// The folder of MIB files whose names the SNMP browser shows, kept as the key
+// "MibFolder" of the section [Snmp]: empty for none, the default. It is
+// written only when the user chooses a folder.
+QString ReadMibFolder(const MonitorSettings &settings);
+void WriteMibFolder(const MonitorSettings &settings, const QString &folder);
 
 // The placeholder default of "SMTPserv".
 QString defaultSmtpServer();

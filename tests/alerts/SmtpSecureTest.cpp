@@ -174,6 +174,51 @@ TEST(SmtpSecure, DeliversThroughAServerThatRequiresTlsAndLogin) {
     }
 }
 
+// A mail through the server listening on ::1, in the clear and under each
+// kind of TLS: the server is typed with or without brackets, and the
+// certificate is checked against the address itself.
+TEST(SmtpSecure, DeliversThroughAServerOnIPv6Loopback) {
+    ASSERT_TRUE(certificates().isReady()) << certificates().error().toStdString();
+    const struct {
+        const char *name;
+        Mode mode;
+        Security security;
+        QString typed;
+        QString hello;
+    } cases[] = {
+        {"plain", Mode::Plain, Security::None, QStringLiteral("::1"), QStringLiteral("HELO ::1")},
+        {"STARTTLS", Mode::StartTls, Security::StartTls, QStringLiteral("[::1]"),
+         QStringLiteral("EHLO [::1]")},
+        {"TLS", Mode::Tls, Security::Tls, QStringLiteral("::1"), QStringLiteral("EHLO ::1")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::SmtpTestServer::Options options = serverOptions(c.mode);
+        options.host = QStringLiteral("::1");
+        const bool login = c.security != Security::None;
+        if (!login) {
+            options.user.clear();
+        }
+        test::SmtpTestServer server(options);
+        ASSERT_TRUE(server.isReady()) << server.startError().toStdString();
+        Mail mail(server.port(), c.security);
+        mail.smtp.setServer(c.typed);
+        if (!login) {
+            mail.smtp.setUser(QString());
+        }
+
+        const auto outcome = mail.send();
+        ASSERT_TRUE(outcome.has_value());
+        EXPECT_TRUE(*outcome) << mail.smtp.Log().toStdString();
+        ASSERT_TRUE(test::spinUntil([&] { return server.messages().size() == 1; }, 5s));
+        const QJsonObject message = server.messages().first();
+        const test::MailIds ids = test::mailIds(message);
+        EXPECT_EQ(message.value(QStringLiteral("content")).toString(), ids.leadingLines() + ExpectedContent);
+        EXPECT_EQ(mail.sent.value(0), c.hello);
+        EXPECT_EQ(message.value(QStringLiteral("login")).toString(), login ? User : QString());
+    }
+}
+
 // Every way the secure dialogue must stop: the reason is in the transcript and
 // in failureReason(), the status is the mail error, no mail arrives, and the
 // server has read no more than `commands`.

@@ -50,7 +50,7 @@ TestCertificates::TestCertificates() {
         const char *name;
         const char *altNames;
     } servers[] = {
-        {"server", "DNS:localhost,IP:127.0.0.1"},
+        {"server", "DNS:localhost,IP:127.0.0.1,IP:::1"},
         {"other", "DNS:mail.example.org"},
     };
     for (const auto &server : servers) {

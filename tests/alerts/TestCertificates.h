@@ -7,7 +7,7 @@
 namespace kox::test {
 
 // Certificates made with openssl for the TLS tests, once per test program: a
-// test CA, a server certificate it signed for localhost and 127.0.0.1, and one
+// test CA, a server certificate it signed for localhost, 127.0.0.1 and ::1, and one
 // it signed for another name only.
 class TestCertificates {
 public:

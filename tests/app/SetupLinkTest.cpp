@@ -1,10 +1,19 @@
 #include "ApplicationFixture.h"
 
+#include "probes/Resolver.h"
 #include "setup/gui/FrmSetup.h"
+#include "support/Await.h"
+#include "support/EventLoop.h"
+#include "support/HostsFile.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+
+#include <optional>
 
 namespace kox::test {
 namespace {
@@ -72,6 +81,34 @@ TEST_F(SetupLinkTest, TestCommandsRefuseTextsThatAreNotWholeNumbers) {
     EXPECT_EQ(settings().MyName, before.MyName);
     EXPECT_EQ(settings().ComP, before.ComP);
     EXPECT_EQ(settings().Dial, before.Dial);
+}
+
+// The order host names are resolved in reaches the program's one resolver
+// from the settings file at start-up and from Setup's Apply.
+TEST_F(SetupLinkTest, StartUpAndApplyHandTheAddressFamilyOrderToTheResolver) {
+    const auto restore = qScopeGuard([] { setAddrFamily(AddrFamily::V4First); });
+    writeHosts({QStringLiteral("dual.kox.test")});
+    writeFile(QStringLiteral("Korvane.ini"), "[Setup]\r\nAddrFamily=6\r\n");
+    const auto lookup = [this] {
+        std::optional<QString> found;
+        auto keeper = storeInto(GetIPFromHostName(QStringLiteral("dual.kox.test")), &found);
+        EXPECT_TRUE(spinUntil([&] { return found.has_value(); }, std::chrono::seconds(10)));
+        return found.value_or(QString());
+    };
+    withHostsFile(QStringLiteral("127.0.0.77 dual.kox.test\nfd00:77::77 dual.kox.test\n"), [&] {
+        FrmSetup *setup = open();
+        EXPECT_EQ(currentAddrFamily(), AddrFamily::V6Only);
+        EXPECT_EQ(lookup(), QStringLiteral("fd00:77::77"));
+        auto *choice = control<QComboBox>(setup, "CboAddrFamily");
+        EXPECT_EQ(choice->currentText(), QStringLiteral("IPv6 Only"));
+        choice->setCurrentIndex(choice->findText(QStringLiteral("IPv4 First, then IPv6")));
+        control<QPushButton>(setup, "cmdApply")->click();
+        EXPECT_EQ(currentAddrFamily(), AddrFamily::V4First);
+        EXPECT_EQ(lookup(), QStringLiteral("127.0.0.77"));
+        QFile ini(dir.filePath(QStringLiteral("Korvane.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), QByteArray("[Setup]\r\nAddrFamily=6\r\n")) << "Apply writes nothing";
+    });
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ TEST_F(HostCommandsTest, EachItemRunsItsToolWithTheHostAsOneArgumentInTheTermina
         {HostMenu::Monitor, HostCommand::Arp, "`" + touch + "`", "arp", {"-a", "`" + touch + "`"}},
         {HostMenu::ToolsLog, HostCommand::Ping, QStringLiteral("a b\" c"), "ping", {"a b\" c"}},
         {HostMenu::EventLog, HostCommand::Trace, QStringLiteral("10.77.0.9"), "traceroute", {"10.77.0.9"}},
+        // An IPv6 address goes without the brackets it may be typed in, its zone kept.
+        {HostMenu::Monitor, HostCommand::Ping, QStringLiteral("[fd00::1]"), "ping", {"fd00::1"}},
+        {HostMenu::EventLog, HostCommand::Telnet, QStringLiteral("[fe80::1%lo]"), "telnet", {"fe80::1%lo"}},
+        {HostMenu::ToolsLog, HostCommand::Trace, QStringLiteral("fd00::1"), "traceroute", {"fd00::1"}},
         // The event log's menu runs even without a host, and then passes none.
         {HostMenu::EventLog, HostCommand::Ping, QString(), "ping", {}},
     };

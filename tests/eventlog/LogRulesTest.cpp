@@ -29,6 +29,33 @@ TEST(LogListLayoutTest, ColumnsShareTheInsideWidth) {
     EXPECT_EQ(logColumnWidths(99, eventLogSchema().columnPercents), (QList<int>{24, 19, 19, 9, 24}));
 }
 
+// A column that needs more than its share gets it from the others, in
+// proportion to their shares; together they stay as wide as the shares.
+TEST(LogListLayoutTest, AColumnThatNeedsMoreTakesItFromTheOthers) {
+    const QList<int> percents = eventLogSchema().columnPercents;
+    const struct {
+        const char *what;
+        int width;
+        QList<int> needs;
+        QList<int> widths;
+    } cases[] = {
+        {"no needs", 1000, {}, {250, 200, 200, 100, 250}},
+        {"within the share", 1000, {0, 200, 0, 0, 0}, {250, 200, 200, 100, 250}},
+        // 100 more for the host, 25:20:10:25 from the others.
+        {"host needs more", 1000, {0, 300, 0, 0, 0}, {219, 300, 175, 88, 218}},
+        {"host needs it all", 400, {0, 500, 0, 0, 0}, {0, 400, 0, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        const QList<int> widths = logColumnWidths(c.width, percents, c.needs);
+        EXPECT_EQ(widths, c.widths) << c.what;
+        int total = 0;
+        for (int w : widths) {
+            total += w;
+        }
+        EXPECT_EQ(total, c.width) << c.what;
+    }
+}
+
 TEST(ResponseGraphTest, PlottedValuesAndFootnote) {
     const struct {
         const char *delay;

@@ -8,15 +8,22 @@
 // Input: the start text, a line end, the end text (UTF-8). When the first
 // byte is 0 the eight bytes after it are the start and the end address
 // instead (big-endian), so that every range is reached, not only those the
-// texts spell.
+// texts spell. When it is 1, the 16 bytes after it are an IPv6 address and the
+// four after those the first and last value of its last 16 bits: the IPv6
+// walk must give exactly those addresses, in order, each reading back as
+// itself.
 #include "tools/discover/AddressWalk.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -73,9 +80,35 @@ void walk(quint32 start, quint32 end) {
     }
 }
 
+void walk6(const AddressWalk::IPv6Bytes &prefix, quint16 first, quint16 last) {
+    AddressWalk walk(prefix, first, last, QString());
+    quint32 expected = first;
+    for (quint64 steps = 0; steps < kSteps; ++steps) {
+        const std::optional<QString> text = walk.next();
+        if (expected > last) {
+            check(!text);
+            check(!walk.next());
+            return;
+        }
+        check(text.has_value());
+        in6_addr back{};
+        check(::inet_pton(AF_INET6, text->toLatin1().constData(), &back) == 1);
+        check(std::memcmp(back.s6_addr, prefix.data(), 14) == 0);
+        check(((back.s6_addr[14] << 8) | back.s6_addr[15]) == static_cast<int>(expected));
+        ++expected;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size >= 21 && data[0] == 1) {
+        AddressWalk::IPv6Bytes prefix{};
+        std::memcpy(prefix.data(), data + 1, prefix.size());
+        walk6(prefix, static_cast<quint16>(data[17] << 8 | data[18]),
+              static_cast<quint16>(data[19] << 8 | data[20]));
+        return 0;
+    }
     if (size >= 9 && data[0] == 0) {
         const auto word = [data](size_t at) {
             return static_cast<quint32>(data[at]) << 24 | static_cast<quint32>(data[at + 1]) << 16 |

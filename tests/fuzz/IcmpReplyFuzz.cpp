@@ -1,6 +1,7 @@
 // ICMP reply reader: any bytes must be read without fault, and a message it
 // accepts must be intact and well formed: flipping any one bit of its ICMP
-// part breaks the checksum, so the flipped message is refused.
+// part breaks the checksum, so the flipped message is refused. The ICMPv6
+// reader gets the same bytes.
 #include "probes/IcmpReply.h"
 
 #include <cstdint>
@@ -33,6 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const quint16 sum = kox::IcmpReply::checksum(icmp, d.size() - headerLength(d));
         icmp[2] = static_cast<unsigned char>(sum >> 8);
         icmp[3] = static_cast<unsigned char>(sum);
+    }
+
+    // The same bytes as an ICMPv6 message (which has no IP header in front):
+    // read without fault, and accepted only as a type that answers an echo.
+    if (const auto reply6 = kox::Icmp6Reply::fromMessage(d.data(), d.size())) {
+        if (d.size() < 8 || reply6->type != d[0] || reply6->code != d[1]) {
+            std::abort();
+        }
+        const bool error = reply6->type >= 1 && reply6->type <= 4;
+        if (reply6->isEchoReply() ? (reply6->destination || reply6->identifier != be16(d.data() + 4) ||
+                                     reply6->sequence != be16(d.data() + 6))
+                                  : (!error || !reply6->destination || d.size() < 8 + 40 + 8)) {
+            std::abort();
+        }
     }
 
     const std::optional<kox::IcmpReply> reply = kox::IcmpReply::fromDatagram(d.data(), d.size());

@@ -4,6 +4,8 @@
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 #include "support/EventLoop.h"
+#include "support/HostsFile.h"
+#include "support/Ipv6Net.h"
 #include "support/NetNs.h"
 
 #include "store/SettingsStore.h"
@@ -101,6 +103,59 @@ TEST(ScanPass, IcmpCheckOfAnsweringUnresolvableAndSilentHosts) {
     EXPECT_EQ(rig.panel.statuses.filter(QStringLiteral("Now Testing Host #")),
               (QStringList{"Now Testing Host #1", "Now Testing Host #2", "Now Testing Host #3"}));
     EXPECT_EQ(rig.panel.status(), QStringLiteral("* Test Completed *"));
+}
+
+// The ICMP check over IPv6, from a namespace of the test's: the loopback, a
+// literal peer and a name with only an IPv6 address (in the hosts file) answer;
+// a silent IPv6 peer fails exactly as a silent IPv4 peer does.
+TEST(ScanPass, IcmpCheckOverIPv6) {
+    NetNs net;
+    const QString origin = net.addNamespace();
+    const auto peer = addIpv6Peer(net, origin);
+    const auto silent6 = addIpv6Peer(net, origin);
+    net.makeSilent(silent6.ns);
+    const auto silent4 = net.addPeer(origin);
+    net.makeSilent(silent4.ns);
+    const QString name = QStringLiteral("v6only-%1.korvane.test").arg(QCoreApplication::applicationPid());
+
+    SystemClock clock;
+    EngineRig rig(clock);
+    rig.settings.Ping = QStringLiteral("True");
+    rig.settings.Log = QStringLiteral("True");
+    rig.hosts({{"::1", QStringLiteral("loopback")},
+               {peer.address6, QStringLiteral("peer")},
+               {name, QStringLiteral("named")},
+               {silent6.address6, QStringLiteral("silent6")},
+               {silent4.address, QStringLiteral("silent4")}});
+    withHostsFile(peer.address6 + " " + name + "\n", [&] { net.inNamespace(origin, [&] { runPass(rig); }); });
+    ASSERT_EQ(rig.outcome, MonitorEngine::PassOutcome::Completed);
+
+    for (int row : {0, 1, 2}) {
+        const HostRow &up = rig.panel.rows.at(row);
+        EXPECT_EQ(up.colour, RowColour::Green) << row;
+        EXPECT_EQ(up.icon, 2) << row;
+        EXPECT_TRUE(isWholeNumber(up.Delay)) << row << ": " << up.Delay.toStdString();
+    }
+    const HostRow &down6 = rig.panel.rows.at(3);
+    const HostRow &down4 = rig.panel.rows.at(4);
+    EXPECT_EQ(down4.colour, RowColour::Red);
+    EXPECT_EQ(down4.Delay, QStringLiteral("> 2000"));
+    EXPECT_EQ(down6.colour, down4.colour);
+    EXPECT_EQ(down6.icon, down4.icon);
+    EXPECT_EQ(down6.Delay, down4.Delay);
+
+    // Newest first.
+    ASSERT_EQ(rig.log.size(), 5);
+    const QStringList hosts{silent4.address, silent6.address6, name, peer.address6, "::1"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(rig.log.at(i).Host, hosts[i]) << i;
+    }
+    EXPECT_EQ(rig.log.at(0).Status, QStringLiteral("X Request Timed Out...."));
+    EXPECT_EQ(rig.log.at(1).Status, rig.log.at(0).Status);
+    EXPECT_EQ(rig.log.at(1).Delay, rig.log.at(0).Delay);
+    for (int i : {2, 3, 4}) {
+        EXPECT_EQ(rig.log.at(i).Status, QStringLiteral(". Successful     ")) << i;
+    }
 }
 
 // A Reset while the echo waits on a silent host ends the pass at once, not when

@@ -2,11 +2,13 @@
 #include "common/SimClock.h"
 #include "common/SystemClock.h"
 #include "probes/DottedAddress.h"
+#include "probes/HostAddress.h"
 #include "probes/IcmpSocket.h"
 #include "probes/ModPing.h"
 #include "probes/Resolver.h"
 #include "support/Await.h"
 #include "support/EventLoop.h"
+#include "support/Ipv6Net.h"
 #include "support/NetNs.h"
 #include "support/WithoutRawCapability.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -410,6 +413,252 @@ TEST_P(Echo, TwoEchoesAtOnceTakeOnlyTheirOwnReplies) {
 INSTANTIATE_TEST_SUITE_P(SocketKinds, Echo, ::testing::Values(Kind::Datagram, Kind::Raw),
                          [](const auto &info) { return info.param == Kind::Datagram ? "Datagram" : "Raw"; });
 
+// The same echoes over IPv6: ICMPv6 on the datagram socket (allowed by the
+// same group range) and on the raw socket.
+class Echo6 : public Echo {
+protected:
+    void SetUp() override {
+        Echo::SetUp();
+        net.inNamespace(origin, [&] {
+            auto s = IcmpSocket::openFor(AF_INET6);
+            ASSERT_TRUE(s);
+            ASSERT_EQ(s->kind(), GetParam());
+            ASSERT_EQ(s->family(), AF_INET6);
+        });
+    }
+    qint32 pingWith(const QString &address, const QByteArray &payload, EchoReply &reply) {
+        RunSource runs;
+        std::optional<qint32> result;
+        QCoro::Task<> task;
+        net.inNamespace(origin, [&] {
+            task =
+                test::storeInto(PingHost(clock, address, 2000, reply, 255, runs.token(), payload), &result);
+        });
+        EXPECT_TRUE(test::spinUntil([&] { return result.has_value(); }, 4s));
+        return result.value_or(-2);
+    }
+    static QString from(const EchoReply &reply) {
+        return reply.From.isNull() ? QString() : addressText(reply.From);
+    }
+};
+
+TEST_P(Echo6, LoopbackAndPeerAnswerSilentPeerTimesOut) {
+    const auto peer = test::addIpv6Peer(net, origin);
+    const auto silent = test::addIpv6Peer(net, origin);
+    net.makeSilent(silent.ns);
+    const struct {
+        QString address;
+        qint32 status;
+        QString from;
+    } cases[] = {
+        {"::1", 0, "::1"},
+        {"[::1]", 0, "::1"},
+        {peer.address6, 0, peer.address6},
+        {silent.address6, 11010, ""},
+    };
+    for (const auto &c : cases) {
+        EchoReply reply;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(pingNow(c.address, 300, reply), c.status) << c.address.toStdString();
+        EXPECT_EQ(reply.Status, static_cast<quint32>(c.status)) << c.address.toStdString();
+        EXPECT_EQ(from(reply), c.from) << c.address.toStdString();
+        // An IPv6 node has no IPv4 address to show.
+        EXPECT_EQ(reply.Address, 0u) << c.address.toStdString();
+        if (c.status == 11010) {
+            EXPECT_GE(elapsed.elapsed(), 300);
+            EXPECT_LT(elapsed.elapsed(), 400);
+        } else {
+            EXPECT_LT(reply.RoundTripTime, 100u);
+        }
+    }
+}
+
+TEST_P(Echo6, HopLimitExpiresAtEachRouter) {
+    const auto route = test::addIpv6RouterChain(net, origin);
+    const struct {
+        int hops;
+        qint32 status;
+        QString from;
+    } cases[] = {{1, 11013, route.r1Address}, {2, 11013, route.r2Address}, {3, 0, route.target}};
+    for (const auto &c : cases) {
+        EchoReply reply;
+        EXPECT_EQ(pingNow(route.target, 2000, reply, c.hops), c.status) << c.hops;
+        EXPECT_EQ(from(reply), c.from) << c.hops;
+    }
+}
+
+// A link with a smaller MTU on the way: the router before it says the packet
+// is too big.
+TEST_P(Echo6, TooBigForALinkOnTheWay) {
+    const auto route = test::addIpv6RouterChain(net, origin);
+    net.exec(route.chain.r1.ns, {"ip", "link", "set", route.chain.l2.nearIf, "mtu", "1280"});
+    net.exec(route.chain.r2, {"ip", "link", "set", route.chain.l2.farIf, "mtu", "1280"});
+    EchoReply reply;
+    EXPECT_EQ(pingWith(route.target, QByteArray(1400, 'a'), reply), 11009);
+    EXPECT_EQ(from(reply), route.r1Address);
+}
+
+TEST_P(Echo6, UnreachableDestinationsGiveTheirCodes) {
+    using Setup = std::function<void(const NetNs::Peer &router, const QString &prefix)>;
+    const auto routeType = [this](const char *type) {
+        return Setup([this, type](const NetNs::Peer &r, const QString &p) {
+            net.exec(r.ns, {"ip", "-6", "route", "add", type, p});
+        });
+    };
+    const auto reject = [this](const char *icmpv6Type) {
+        return Setup([this, icmpv6Type](const NetNs::Peer &r, const QString &) {
+            net.nftRule(r.ns, "forward", {"reject", "with", "icmpv6", "type", icmpv6Type});
+        });
+    };
+    const auto localRouteType = [this](const char *type) {
+        return Setup([this, type](const NetNs::Peer &, const QString &p) {
+            net.exec(origin, {"ip", "-6", "route", "replace", type, p});
+        });
+    };
+    const struct {
+        const char *name;
+        Setup setup;
+        qint32 status;
+        bool fromRouter;
+    } cases[] = {
+        {"unreachable route", routeType("unreachable"), 11002, true},  // no route to the destination
+        {"prohibit route", routeType("prohibit"), 11003, true},        // administratively prohibited
+        {"no-route", reject("no-route"), 11002, true},
+        {"admin-prohibited", reject("admin-prohibited"), 11003, true},
+        {"addr-unreachable", reject("addr-unreachable"), 11003, true},
+        {"port-unreachable", reject("port-unreachable"), 11005, true},
+        {"policy-fail", reject("policy-fail"), 11003, true},
+        {"reject-route", reject("reject-route"), 11003, true},
+        // The kernel refuses the send with "host unreachable", as over IPv4.
+        {"local unreachable route", localRouteType("unreachable"), 11003, false},
+        {"local prohibit route", localRouteType("prohibit"), 11003, false},
+    };
+    for (const auto &c : cases) {
+        const auto router = test::addIpv6Peer(net, origin);
+        net.sysctl(router.ns, "net.ipv6.conf.all.forwarding", "1");
+        net.sysctl(router.ns, "net.ipv6.icmp.ratelimit", "0");
+        const QString k = net.reserveSubnet().section('.', 2, 2);
+        const QString prefix = QStringLiteral("fd77:%1::/64").arg(k);
+        net.exec(origin, {"ip", "-6", "route", "add", prefix, "via", router.address6});
+        c.setup(router, prefix);
+        EchoReply reply;
+        EXPECT_EQ(pingNow(QStringLiteral("fd77:%1::9").arg(k), 2000, reply), c.status) << c.name;
+        EXPECT_EQ(from(reply), c.fromRouter ? router.address6 : QString()) << c.name;
+    }
+}
+
+// As over IPv4: only the reply to the own request counts, by identifier,
+// sequence and sender.
+TEST_P(Echo6, OnlyTheOwnReplyCounts) {
+    const auto peer = test::addIpv6Peer(net, origin);
+    const auto other = test::addIpv6Peer(net, origin);
+    // The peer's kernel leaves the echo unanswered; it still answers neighbour
+    // solicitations, so its forged replies can go out.
+    net.sysctl(peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
+    std::unique_ptr<IcmpSocket> socket;
+    net.inNamespace(origin, [&] { socket = IcmpSocket::openFor(AF_INET6); });
+    ASSERT_TRUE(socket);
+    const QHostAddress target(peer.address6);
+    const quint16 seq = 4242;
+    ASSERT_FALSE(socket->sendEcho(target, seq, "hello"));
+    const quint16 id = socket->identifier();
+
+    // Raw ICMPv6 sockets of the peer and of another node, whose kernels fill
+    // in the checksum.
+    const auto forger = [&](const QString &ns) {
+        int fd = -1;
+        net.inNamespace(ns, [&] { fd = ::socket(AF_INET6, SOCK_RAW, IPPROTO_ICMPV6); });
+        return fd;
+    };
+    const int fromPeer = forger(peer.ns);
+    const int fromOther = forger(other.ns);
+    ASSERT_GE(fromPeer, 0);
+    ASSERT_GE(fromOther, 0);
+    const auto forgeReply = [&](int fd, const QString &to, quint16 fid, quint16 fseq) {
+        const unsigned char p[13] = {129,
+                                     0,
+                                     0,
+                                     0,
+                                     static_cast<unsigned char>(fid >> 8),
+                                     static_cast<unsigned char>(fid),
+                                     static_cast<unsigned char>(fseq >> 8),
+                                     static_cast<unsigned char>(fseq),
+                                     'h',
+                                     'e',
+                                     'l',
+                                     'l',
+                                     'o'};
+        sockaddr_in6 dest{};
+        dest.sin6_family = AF_INET6;
+        ASSERT_EQ(::inet_pton(AF_INET6, to.toLatin1().constData(), &dest.sin6_addr), 1);
+        ASSERT_EQ(::sendto(fd, p, sizeof p, 0, reinterpret_cast<sockaddr *>(&dest), sizeof dest), 13);
+    };
+    const auto waitAndRead = [&] {
+        pollfd pfd{socket->descriptor(), POLLIN, 0};
+        ::poll(&pfd, 1, 200);
+        return socket->readAnswer(target, seq);
+    };
+    forgeReply(fromPeer, peer.gateway6, id, seq - 1);
+    EXPECT_FALSE(waitAndRead());
+    forgeReply(fromPeer, peer.gateway6, static_cast<quint16>(id + 1), seq);
+    EXPECT_FALSE(waitAndRead());
+    forgeReply(fromOther, other.gateway6, id, seq);  // the right echo from the wrong node
+    EXPECT_FALSE(waitAndRead());
+    forgeReply(fromPeer, peer.gateway6, id, seq);
+    const auto answer = waitAndRead();
+    ::close(fromPeer);
+    ::close(fromOther);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 0u);
+    EXPECT_EQ(answer->node, target);
+    EXPECT_EQ(answer->from, 0u);
+}
+
+// The echo carries "hello", or the caller's payload, over IPv6 too: a raw
+// ICMPv6 socket in the peer's namespace (whose kernel leaves echoes alone)
+// notes each request's data and answers it.
+TEST_P(Echo6, CarriesHelloOrTheCallersPayload) {
+    const auto peer = test::addIpv6Peer(net, origin);
+    net.sysctl(peer.ns, "net.ipv6.icmp.echo_ignore_all", "1");
+    int fd = -1;
+    net.inNamespace(
+        peer.ns, [&] { fd = ::socket(AF_INET6, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMPV6); });
+    ASSERT_GE(fd, 0);
+    QByteArray lastPayload;
+    QSocketNotifier notifier(fd, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        for (int i = 0; i < 64; ++i) {
+            unsigned char buf[2048];
+            sockaddr_in6 from{};
+            socklen_t fromLen = sizeof from;
+            const ssize_t n =
+                ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
+            if (n < 0) {
+                return;
+            }
+            if (n < 8 || buf[0] != 128) {
+                continue;  // not an echo request
+            }
+            lastPayload = QByteArray(reinterpret_cast<const char *>(buf + 8), n - 8);
+            buf[0] = 129;  // the kernel writes the checksum
+            ::sendto(fd, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr *>(&from), fromLen);
+        }
+    });
+    for (const QByteArray &payload : {QByteArray(), QByteArray(32, 'a')}) {
+        EchoReply reply;
+        const qint32 status =
+            payload.isEmpty() ? pingNow(peer.address6, 2000, reply) : pingWith(peer.address6, payload, reply);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(lastPayload, payload.isEmpty() ? QByteArray("hello") : payload);
+        EXPECT_EQ(from(reply), peer.address6);
+    }
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(SocketKinds, Echo6, ::testing::Values(Kind::Datagram, Kind::Raw),
+                         [](const auto &info) { return info.param == Kind::Datagram ? "Datagram" : "Raw"; });
+
 // A raw socket sees the replies to every echo of the host: the program's own
 // open raw sockets must each have an identifier of their own. Enough sockets
 // that random identifiers would almost surely collide.
@@ -445,6 +694,18 @@ TEST(PingHost, UnusableAddressesFailWithoutSending) {
     }
 }
 
+TEST(PingHost, UnusableIPv6AddressesFailWithoutSending) {
+    SystemClock clock;
+    for (const char *text :
+         {"::", "[::", "::1]", "fd00::1::2", "fe80::1%kx-no-such-interface", "::ffff:0.0.0.0"}) {
+        EchoReply reply{1, 2, 3};
+        std::optional<qint32> result;
+        auto task = test::storeInto(PingHost(clock, QString::fromLatin1(text), 1000, reply, 255), &result);
+        EXPECT_EQ(result, -1) << text;
+        EXPECT_EQ(reply.Status, 2u) << text;
+    }
+}
+
 // Without CAP_NET_RAW and outside the group range there is no echo handle.
 TEST(PingHost, NoIcmpSocketGivesMinusOne) {
     NetNs net;
@@ -456,6 +717,21 @@ TEST(PingHost, NoIcmpSocketGivesMinusOne) {
     net.inNamespace(ns, [&] {
         test::withoutRawCapability(
             [&] { task = test::storeInto(PingHost(clock, "127.0.0.1", 1000, reply, 255), &result); });
+    });
+    EXPECT_EQ(result, -1);
+}
+
+// The same for ICMPv6: the same group range and capability decide.
+TEST(PingHost, NoIcmpv6SocketGivesMinusOne) {
+    NetNs net;
+    const QString ns = net.addNamespace();
+    SystemClock clock;
+    EchoReply reply;
+    std::optional<qint32> result;
+    QCoro::Task<> task;
+    net.inNamespace(ns, [&] {
+        test::withoutRawCapability(
+            [&] { task = test::storeInto(PingHost(clock, "::1", 1000, reply, 255), &result); });
     });
     EXPECT_EQ(result, -1);
 }

@@ -5,6 +5,7 @@
 #include "support/Await.h"
 #include "support/EventLoop.h"
 #include "support/HostsFile.h"
+#include "support/Ipv6Net.h"
 #include "support/NetNs.h"
 
 #include <QRegularExpression>
@@ -114,6 +115,48 @@ TEST(MacAddress, SilentAddressOnTheLinkFailsWhenTheWaitEnds) {
     ASSERT_TRUE(test::runSimUntil(
         clock, [&] { return result.has_value(); }, 20ms, 10ms));
     EXPECT_FALSE(*result);
+}
+
+// IPv6 neighbours come from the kernel's IPv6 neighbour table; what can
+// have no entry there fails at once, as over IPv4.
+TEST(MacAddress, IPv6PeerGivesItsLinkAddressNonNeighboursFailAtOnce) {
+    NetNs net;
+    const QString origin = net.addNamespace();
+    const auto peer = test::addIpv6Peer(net, origin);
+    const auto route = test::addIpv6RouterChain(net, origin);
+    net.inNamespace(origin, [&] {
+        SystemClock clock;
+        const auto mac = await(GetMacAddress(clock, "[" + peer.address6 + "]", "-"));
+        EXPECT_EQ(mac, net.macOf(peer.ns, peer.link.farIf).toUpper().replace(':', '-'));
+
+        SimClock sim;  // nothing here may wait
+        for (const QString &address : {QString("::1"), QString("::"), QString("ff02::1"),
+                                       route.originAddress,         // this host's own address
+                                       route.target,                // behind a router
+                                       QString("fd77:ffff::9")}) {  // no route at all
+            std::optional<std::optional<QString>> result;
+            auto keeper = storeInto(GetMacAddress(sim, address, "-"), &result);
+            ASSERT_TRUE(result) << address.toStdString();
+            EXPECT_FALSE(*result) << address.toStdString();
+        }
+    });
+}
+
+TEST(MacAddress, SilentIPv6AddressOnTheLinkFailsWhenTheWaitEnds) {
+    NetNs net;
+    const QString origin = net.addNamespace();
+    const auto peer = test::addIpv6Peer(net, origin);
+    net.inNamespace(origin, [&] {
+        SimClock clock;
+        std::optional<std::optional<QString>> result;
+        const QString unassigned = peer.address6.chopped(1) + "7";
+        auto keeper = storeInto(GetMacAddress(clock, unassigned, "-", 1500ms), &result);
+        EXPECT_FALSE(test::runSimUntil(
+            clock, [&] { return result.has_value(); }, 1490ms, 10ms));
+        ASSERT_TRUE(test::runSimUntil(
+            clock, [&] { return result.has_value(); }, 20ms, 10ms));
+        EXPECT_FALSE(*result);
+    });
 }
 
 }  // namespace

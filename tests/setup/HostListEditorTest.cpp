@@ -79,6 +79,46 @@ TEST_F(HostListEditorTest, AddRefusesWithoutTouchingTheFile) {
     EXPECT_EQ(hostBytes(), before);
 }
 
+// IPv6 hosts are added as typed, with or without brackets and with a zone;
+// the duplicate check compares the text, as it does for every host.
+TEST_F(HostListEditorTest, AddTakesIPv6HostsAsTyped) {
+    writeHosts({{"gw", "router"}});
+    HostListEditor editor(settings);
+    const QString longest = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%enp0s31f6");
+    for (const QString &host : {QStringLiteral("::1"), QStringLiteral("[fd00::1]"), QStringLiteral("fd00::1"),
+                                QStringLiteral("fe80::1%eth0"), longest}) {
+        EXPECT_EQ(editor.add(host, QString()).result, Add::Added) << host.toStdString();
+    }
+    EXPECT_EQ(editor.add(QStringLiteral("[fd00::1]"), QStringLiteral("again")).result, Add::Duplicate);
+    EXPECT_EQ(hostBytes(), QByteArray("\"gw\",\"router\"\r\n\"::1\",\".\"\r\n\"[fd00::1]\",\".\"\r\n"
+                                      "\"fd00::1\",\".\"\r\n\"fe80::1%eth0\",\".\"\r\n\"") +
+                               longest.toLatin1() + "\",\".\"\r\n");
+    EXPECT_EQ(editor.list().items.last(), longest + QStringLiteral(" <> ."));
+}
+
+// The host box keeps its 50 characters for names and dotted addresses; a
+// text with a colon can only be an IPv6 address, and the longest of those,
+// in brackets with a zone of the longest interface name, has 63.
+TEST(HostBoxLimit, FitsNamesAsBeforeAndEveryIPv6Address) {
+    const struct {
+        QString text;
+        bool fits;
+    } cases[] = {
+        {QString(50, QLatin1Char('h')), true},
+        {QString(51, QLatin1Char('h')), false},
+        {QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%enp0s31f6"), true},
+        {QStringLiteral("[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%") + QString(15, QLatin1Char('i')) +
+             QStringLiteral("]"),
+         true},
+        {QStringLiteral("[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%") + QString(16, QLatin1Char('i')) +
+             QStringLiteral("]"),
+         false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(HostListEditor::fitsHostBox(c.text), c.fits) << c.text.size();
+    }
+}
+
 TEST_F(HostListEditorTest, AddToAMissingFileCreatesIt) {
     settings.HostFile = path(QStringLiteral("new.dat"));
     EXPECT_EQ(HostListEditor(settings).add(QStringLiteral("gw"), QStringLiteral("router")).result,

@@ -1,7 +1,10 @@
 #include "setup/SetupCommands.h"
 
 #include "SetupFixture.h"
+#include "probes/Resolver.h"
 #include "setup/SetupRules.h"
+
+#include <QScopeGuard>
 
 #include <functional>
 
@@ -205,6 +208,10 @@ TEST_F(SetupCommandsTest, SaveAfterRefreshWritesTheStoredValuesAsTheDialogShowsT
         {"Notify=2", "Notify=0\r\n"},
         {"ToolsKeepsMonitor=1", "ToolsKeepsMonitor=1\r\n"},
         {"ToolsKeepsMonitor=3", "ToolsKeepsMonitor=0\r\n"},
+        {"AddrFamily=1", "AddrFamily=1\r\n"},
+        {"AddrFamily=6", "AddrFamily=6\r\n"},
+        // An order the dialog does not know is shown as the default it works as, and stays.
+        {"AddrFamily=3", "AddrFamily=3\r\n"},
         {"SMTPuser= ops@example.org ", "SMTPuser=ops@example.org\r\n"},
     };
     for (const auto &c : cases) {
@@ -216,6 +223,52 @@ TEST_F(SetupCommandsTest, SaveAfterRefreshWritesTheStoredValuesAsTheDialogShowsT
         const QByteArray written = readBytes(iniPath());
         EXPECT_TRUE(written.contains(c.written)) << written.constData();
     }
+}
+
+// The address family order: the resolver takes it whenever the running
+// settings change (Refresh, Apply, Save), and the file gets the key only once
+// the user picks an order.
+TEST_F(SetupCommandsTest, AddrFamilyReachesTheResolverAndTheFileOnlyWhenChosen) {
+    const auto restore = qScopeGuard([] { setAddrFamily(AddrFamily::V4First); });
+    EXPECT_EQ(values.addrFamily, 0);
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V4First);
+    ASSERT_EQ(SetupCommands(settings).save(values).message, QString::fromLatin1(kSaved));
+    EXPECT_FALSE(readBytes(iniPath()).contains("AddrFamily")) << "an untouched choice writes nothing";
+
+    const struct {
+        int chosen;
+        AddrFamily order;
+    } choices[] = {
+        {1, AddrFamily::V6First}, {4, AddrFamily::V4Only}, {6, AddrFamily::V6Only}, {0, AddrFamily::V4First}};
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.chosen);
+        const QByteArray before = readBytes(iniPath());
+        values.addrFamily = c.chosen;
+        EXPECT_EQ(SetupCommands(settings).apply(values).message, QString::fromLatin1(kApplied));
+        EXPECT_EQ(settings.AddrFamily, c.chosen);
+        EXPECT_EQ(currentAddrFamily(), c.order);
+        EXPECT_EQ(readBytes(iniPath()), before);
+        EXPECT_EQ(SetupCommands(settings).save(values).message, QString::fromLatin1(kSaved));
+        EXPECT_TRUE(readBytes(iniPath()).contains("AddrFamily=" + QByteArray::number(c.chosen) + "\r\n"));
+    }
+
+    // Refresh brings back the saved order after an Apply of another.
+    writeBytes(iniPath(), kSeedIni + "AddrFamily=6\r\n");
+    ASSERT_TRUE(SetupCommands(settings).refresh(values).opened);
+    values.addrFamily = 1;
+    SetupCommands(settings).apply(values);
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V6First);
+    ASSERT_TRUE(SetupCommands(settings).refresh(values).opened);
+    EXPECT_EQ(values.addrFamily, 6);
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V6Only);
+
+    // A value that names no order is shown and used as the default, and kept.
+    writeBytes(iniPath(), kSeedIni + "AddrFamily=3\r\n");
+    ASSERT_TRUE(SetupCommands(settings).refresh(values).opened);
+    EXPECT_EQ(values.addrFamily, 0);
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V4First);
+    SetupCommands(settings).apply(values);
+    EXPECT_EQ(settings.AddrFamily, 3);
 }
 
 class SaveFileTest : public SetupFixture {};

@@ -1,3 +1,4 @@
+#include "snmp/SnmpNamedValues.h"
 #include "snmp/SnmpPrint.h"
 #include "snmp/SnmpValueList.h"
 
@@ -70,6 +71,62 @@ TEST(SnmpValueList, ShowsItsFourColumns) {
     list.clear();
     list.removeTop();
     EXPECT_EQ(list.rowCount(), 0);
+}
+
+// The screen's list: the four columns as they are, then each row's name.
+TEST(SnmpNamedValues, ShowsTheNameOfEachRowsOidInAColumnOfItsOwn) {
+    SnmpValueList list;
+    SnmpMibNames names;
+    SnmpNamedValues shown(list, names);
+    QAbstractItemModelTester tester(&shown, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    list.insertOnTop(QStringLiteral("***"));
+    list.AddSnmpRow(reply(7));
+    list.AddSnmpRow(SnmpRow{QStringLiteral("10.77.3.200"), QStringLiteral("1.3.6.1.2.1.4.20.1.1.10.77.3.200"),
+                            QStringLiteral("IP ADDRESS"), QStringLiteral("router")});
+    list.AddSnmpRow(SnmpRow{QStringLiteral("1.3.6.1.4.1.99999.7"),
+                            QStringLiteral("1.3.6.1.4.1.99999.1.300.0"), QStringLiteral("OBJECT ID"),
+                            QStringLiteral("router")});
+    list.AddSnmpRow(SnmpRow{QStringLiteral("1.3.6.1.4.1.8072.3.2.10"), QStringLiteral("1.3.6.1.2.1.1.2.0"),
+                            QStringLiteral("OBJECT ID"), QStringLiteral("router")});
+
+    ASSERT_EQ(shown.columnCount(), 5);
+    EXPECT_EQ(shown.headerData(SnmpNamedValues::NameColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Name"));
+    EXPECT_EQ(shown.headerData(SnmpValueList::OidColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("OID"));
+    QStringList column;
+    for (int r = 0; r < shown.rowCount(); ++r) {
+        column << shown.index(r, SnmpNamedValues::NameColumn).data().toString();
+        EXPECT_EQ(shown.index(r, SnmpValueList::OidColumn).data().toString(), list.row(r).Oid);
+    }
+    EXPECT_EQ(column, QStringList({"sysObjectID.0", "enterprises.99999.1.300.0", "ipAdEntAddr.10.77.3.200",
+                                   "sysDescr.0", ""}));
+    // A value that is an OID, named after its numbers; the list keeps the numbers.
+    EXPECT_EQ(shown.index(0, SnmpValueList::ValueColumn).data().toString(),
+              QStringLiteral("1.3.6.1.4.1.8072.3.2.10 (linux)"));
+    EXPECT_EQ(list.row(0).Value, QStringLiteral("1.3.6.1.4.1.8072.3.2.10"));
+    EXPECT_EQ(shown.index(1, SnmpValueList::ValueColumn).data().toString(),
+              QStringLiteral("1.3.6.1.4.1.99999.7 (enterprises.99999.7)"));
+    EXPECT_EQ(shown.index(2, SnmpValueList::ValueColumn).data().toString(), QStringLiteral("10.77.3.200"));
+
+    // A MIB folder read later names what had no name before.
+    names.setLoaded(
+        {{QStringLiteral("1.3.6.1.4.1.99999.1.300"), QStringLiteral("goodBig"), QStringLiteral("GOOD-MIB")},
+         {QStringLiteral("1.3.6.1.4.1.99999"), QStringLiteral("goodMib"), QStringLiteral("GOOD-MIB")}});
+    int changes = 0;
+    QObject::connect(&shown, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &from, const QModelIndex &to) {
+                         ++changes;
+                         EXPECT_EQ(from.column(), SnmpValueList::ValueColumn);
+                         EXPECT_EQ(to.row(), shown.rowCount() - 1);
+                     });
+    shown.namesChanged();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(shown.index(1, SnmpNamedValues::NameColumn).data().toString(), QStringLiteral("goodBig.0"));
+    EXPECT_EQ(shown.index(1, SnmpValueList::ValueColumn).data().toString(),
+              QStringLiteral("1.3.6.1.4.1.99999.7 (goodMib.7)"));
+    list.clear();
+    EXPECT_EQ(shown.rowCount(), 0);
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST(HostFileTest, ReadingRule) {
         {"no line ends at all", "\"a\",\"b\"\"c\",\"d\"", {entry("a", "b"), entry("d", "")}},
         {"byte order mark at the start", "\xEF\xBB\xBF\"a\",\"b\"\r\n", {entry("a", "b")}},
         {"UTF-8 text", "\"h\xC3\xB6st\",\"B\xC3\xBCro\"\r\n", {entry("h\xC3\xB6st", "B\xC3\xBCro")}},
+        // A colon is no separator: IPv6 hosts read whole, quoted or bare.
+        {"IPv6 hosts",
+         "\"::1\",\"loopback\"\r\n\"[fd00::1]\",\"peer\"\r\n\"fe80::1%eth0\",\"link\"\r\n",
+         {entry("::1", "loopback"), entry("[fd00::1]", "peer"), entry("fe80::1%eth0", "link")}},
+        {"bare IPv6 hosts",
+         "::1,loopback\r\n [fd00::1] , peer \r\nfe80::1%eth0,link",
+         {entry("::1", "loopback"), entry("[fd00::1]", "peer"), entry("fe80::1%eth0", "link")}},
         {"binary bytes",
          QByteArray("\"h\0st\",\"\xFF\"\r\n", 12),
          {HostEntry{QString::fromUtf8("h\0st", 4), QString(QChar(0xFFFD))}}},
@@ -87,6 +94,12 @@ TEST(HostFileTest, WrittenLinesReadBackAsTheyWere) {
                              entry("h\xC3\xB6st", "B\xC3\xBCro")};
     EXPECT_EQ(hostEntryLine(entries[0]), QByteArray("\"srv\",\"Mail, backup\"\r\n"));
     EXPECT_EQ(parseHostEntries(written(entries)), entries);
+
+    // IPv6 hosts as typed, the longest form with a zone included.
+    const Entries v6 = {entry("::1", "."), entry("[fd00::1]", "peer, lab"), entry("fe80::1%eth0", "link"),
+                        entry("ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%enp0s31f6", "mapped")};
+    EXPECT_EQ(hostEntryLine(v6[2]), QByteArray("\"fe80::1%eth0\",\"link\"\r\n"));
+    EXPECT_EQ(parseHostEntries(written(v6)), v6);
 
     // A quote or line break cannot be stored inside a field; they are replaced
     // so that the following entries keep their pairing.

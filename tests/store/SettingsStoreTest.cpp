@@ -1,4 +1,5 @@
 #include "StoreFiles.h"
+#include "probes/HostAddress.h"
 #include "store/SettingsStore.h"
 
 #include <QDir>
@@ -172,6 +173,68 @@ TEST_F(SettingsStoreTest, ToolsKeepsMonitorIsWrittenOnlyOnceChosen) {
         if (!*c.before) {
             // A new key goes after the keys Save has always written.
             EXPECT_TRUE(written.endsWith(QByteArray("Notify=0\r\n") + c.after)) << written.constData();
+        }
+    }
+}
+
+// "AddrFamily" names the order host names are resolved in. Both loads read it;
+// a value that names no order works as the default, IPv4 first, and Save
+// writes it only once the user chose another order or the file holds it.
+TEST_F(SettingsStoreTest, AddrFamilyIsReadAsStoredAndWrittenOnlyOnceChosen) {
+    const struct {
+        const char *line;  // the key's line in the file, "" for none
+        int field;
+        AddrFamily order;
+        int reread;  // after a re-read over the field holding 42
+    } reads[] = {
+        {"", 0, AddrFamily::V4First, 0},
+        {"AddrFamily=0", 0, AddrFamily::V4First, 0},
+        {"AddrFamily=1", 1, AddrFamily::V6First, 1},
+        {"addrfamily=4", 4, AddrFamily::V4Only, 4},
+        {"AddrFamily= 6 ", 6, AddrFamily::V6Only, 6},
+        {"AddrFamily=3", 3, AddrFamily::V4First, 3},
+        {"AddrFamily=-1", -1, AddrFamily::V4First, -1},
+        {"AddrFamily=v6", 0, AddrFamily::V4First, 0},
+        // Too large for the field: 0 at start-up, the value before on a re-read.
+        {"AddrFamily=99999", 0, AddrFamily::V4First, 42},
+    };
+    for (const auto &r : reads) {
+        SCOPED_TRACE(r.line);
+        writeIni(QByteArray("[Setup]\r\n") + r.line + "\r\n");
+        settings.AddrFamily = 42;
+        load();
+        EXPECT_EQ(settings.AddrFamily, r.field);
+        EXPECT_EQ(addrFamilyFromSetting(settings.AddrFamily), r.order);
+        settings.AddrFamily = 42;
+        ReloadSettings(settings);
+        EXPECT_EQ(settings.AddrFamily, r.reread) << "re-read";
+    }
+
+    const struct {
+        const char *before;
+        const char *value;
+        const char *after;  // the key's line, or "" for no such line
+    } writes[] = {
+        {"[Setup]\r\nRunInt=5\r\n", "0", ""},
+        {"", "6", "AddrFamily=6\r\n"},
+        {"[Setup]\r\nAddrFamily=1\r\n", "0", "AddrFamily=0\r\n"},
+        {"[Setup]\r\nAddrFamily=3\r\n", "3", "AddrFamily=3\r\n"},
+    };
+    for (const auto &w : writes) {
+        SCOPED_TRACE(w.before);
+        QFile::remove(iniPath());
+        if (*w.before) {
+            writeIni(w.before);
+        }
+        SaveTexts texts = defaultTexts();
+        texts.AddrFamily = QString::fromLatin1(w.value);
+        SaveSettings(settings, texts);
+        const QByteArray written = readBytes(iniPath());
+        EXPECT_EQ(QString::fromLatin1(written).count(QStringLiteral("AddrFamily")), *w.after ? 1 : 0)
+            << written.constData();
+        EXPECT_TRUE(written.contains(w.after)) << written.constData();
+        if (!*w.before) {
+            EXPECT_TRUE(written.endsWith(QByteArray("Notify=0\r\n") + w.after)) << written.constData();
         }
     }
 }

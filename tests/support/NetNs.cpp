@@ -300,6 +300,9 @@ void NetNs::nftRule(const QString &ns, const QString &chain, const QStringList &
 }
 
 void NetNs::makeSilent(const QString &ns) {
+    // Neighbour discovery is IPv6's ARP: it still answers, as ARP does.
+    nftRule(ns, QStringLiteral("input"),
+            {"icmpv6", "type", "{", "nd-neighbor-solicit,", "nd-neighbor-advert", "}", "accept"});
     nftRule(ns, QStringLiteral("input"), {QStringLiteral("drop")});
 }
 

@@ -106,8 +106,8 @@ public:
     // e.g. as a destination routed into a router's unreachable route.
     QString reserveSubnet();
 
-    // Silent host: the namespace drops every packet it receives (ARP still
-    // answers, so its MAC stays visible).
+    // Silent host: the namespace drops every packet it receives (ARP and IPv6
+    // neighbour discovery still answer, so its MAC stays visible).
     void makeSilent(const QString &ns);
     // Drops TCP segments to one port only.
     void dropTcpPort(const QString &ns, int port);

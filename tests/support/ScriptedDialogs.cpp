@@ -104,6 +104,13 @@ QCoro::Task<QString> ScriptedDialogs::saveFileName(QWidget *parent, QString titl
     co_return QString();
 }
 
+QCoro::Task<QString> ScriptedDialogs::folderName(QWidget *parent, QString title, QString startPath) {
+    fileDialogTitles << title;
+    fileDialogStartPaths << startPath;
+    co_await stayOpen(parent);
+    co_return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
 QCoro::Task<bool> ScriptedDialogs::printSetup(QWidget *parent, QPrinter &printer) {
     ++printDialogs;
     co_await stayOpen(parent);

@@ -43,7 +43,7 @@ public:
     };
 
     QQueue<Answer> answers;
-    QQueue<QString> fileNames;  // for openFileName and saveFileName, in order
+    QQueue<QString> fileNames;  // for openFileName, saveFileName and folderName, in order
     // Each entry prepares the printer (for example a PDF output file) and accepts.
     QQueue<std::function<void(QPrinter &)>> printSetups;
 
@@ -74,6 +74,7 @@ public:
                                       QString filter) override;
     QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath, QString filter,
                                       bool confirmReplace) override;
+    QCoro::Task<QString> folderName(QWidget *parent, QString title, QString startPath) override;
     QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) override;
 
 private:

@@ -70,6 +70,7 @@ void SmtpTestServer::start() {
         if (m_options->loginInTheClear) {
             env.insert(QStringLiteral("KOX_SMTP_AUTH_PLAIN_TEXT"), QStringLiteral("1"));
         }
+        env.insert(QStringLiteral("KOX_SMTP_HOST"), m_options->host);
         if (!m_options->mechanisms.isEmpty()) {
             env.insert(QStringLiteral("KOX_SMTP_MECHANISMS"), m_options->mechanisms);
         }

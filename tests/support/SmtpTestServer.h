@@ -21,10 +21,11 @@ public:
     struct Options {
         enum class Mode { Plain, StartTls, Tls };
         Mode mode = Mode::Plain;
-        QString certificateFile, keyFile;  // the server's, for StartTls and Tls
-        QString user, password;            // a login required before mail; empty: none
-        bool loginInTheClear = false;      // AUTH offered without TLS too
-        QString mechanisms;                // offered logins; empty: "PLAIN LOGIN"
+        QString certificateFile, keyFile;            // the server's, for StartTls and Tls
+        QString user, password;                      // a login required before mail; empty: none
+        bool loginInTheClear = false;                // AUTH offered without TLS too
+        QString mechanisms;                          // offered logins; empty: "PLAIN LOGIN"
+        QString host = QStringLiteral("127.0.0.1");  // the loopback address listened on, or "::1"
     };
 
     SmtpTestServer();

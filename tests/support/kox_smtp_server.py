@@ -7,7 +7,8 @@ MODE is "plain", "starttls" (STARTTLS offered and required before mail) or
 KOX_SMTP_OUT the directory for stored messages (see kox_smtp_handler),
 KOX_SMTP_LOGIN "user:password" to require that login (only over TLS, unless
 KOX_SMTP_AUTH_PLAIN_TEXT is set, when AUTH is offered in the clear too),
-KOX_SMTP_MECHANISMS the login mechanisms to offer (default PLAIN LOGIN).
+KOX_SMTP_MECHANISMS the login mechanisms to offer (default PLAIN LOGIN),
+KOX_SMTP_HOST the address to listen on (default 127.0.0.1; "::1" for IPv6).
 Every command line the server reads is appended to commands.log in the
 output directory (aiosmtpd masks the argument of AUTH there); "ready" is
 written there once the server listens.
@@ -82,7 +83,7 @@ def main():
         return SMTP(handler, hostname="mail.test", loop=loop, **kwargs)
 
     server = loop.run_until_complete(loop.create_server(
-        factory, host="127.0.0.1", port=port, ssl=context if mode == "tls" else None))
+        factory, host=os.environ.get("KOX_SMTP_HOST", "127.0.0.1"), port=port, ssl=context if mode == "tls" else None))
     with open(os.path.join(out, "ready"), "w"):
         pass
     try:

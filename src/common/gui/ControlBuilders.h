@@ -21,6 +21,17 @@ QLineEdit *setupLineEdit(QWidget *parent, const QString &name, const QString &te
 void setDigitsWidth(QLineEdit *edit, int digits);
 QPushButton *setupButton(QWidget *parent, const QString &name, const QString &caption,
                          const QString &toolTip = {});
+// The longest form of an IPv6 address without a zone, which every box that
+// takes an address shows whole.
+inline const QString kWidestAddress = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+// Keeps a line edit or an editable combo box at least as wide as showing
+// kWidestAddress whole needs, in the box's font of the moment.
+void fitWidestAddress(QWidget *box);
+// The same for a box in a window of fixed layout: the box keeps that width
+// whenever the control holding it has room for it beside the box's
+// neighbours, and its own least width otherwise, so that a narrow window
+// never pushes the neighbours over each other.
+void fitWidestAddressWhereRoom(QWidget *box);
 // Shows an option pair made consistent: the first option, or else the second.
 void setPair(QRadioButton *first, QRadioButton *second, bool firstOn);
 

@@ -107,6 +107,19 @@ QCoro::Task<QString> QtDialogs::saveFileName(QWidget *parent, QString title, QSt
     co_return guard->selectedFiles().constFirst();
 }
 
+QCoro::Task<QString> QtDialogs::folderName(QWidget *parent, QString title, QString startPath) {
+    auto *dialog = new QFileDialog(parent, titleOr(title), startPath);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    QPointer<QFileDialog> guard(dialog);
+    const int r = co_await runDialog(dialog);
+    if (r != QDialog::Accepted || !guard || guard->selectedFiles().isEmpty()) {
+        co_return QString();
+    }
+    co_return guard->selectedFiles().constFirst();
+}
+
 QCoro::Task<bool> QtDialogs::printSetup(QWidget *parent, QPrinter &printer) {
     auto *dialog = new QPrintDialog(&printer, parent);
     const int r = co_await runDialog(dialog);

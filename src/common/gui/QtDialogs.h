@@ -14,6 +14,7 @@ public:
                                       QString filter) override;
     QCoro::Task<QString> saveFileName(QWidget *parent, QString title, QString startPath, QString filter,
                                       bool confirmReplace) override;
+    QCoro::Task<QString> folderName(QWidget *parent, QString title, QString startPath) override;
     QCoro::Task<bool> printSetup(QWidget *parent, QPrinter &printer) override;
 };
 

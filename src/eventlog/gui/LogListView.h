@@ -15,7 +15,10 @@ struct SortSettings;
 // the table through its LogColumnSort and shows the order by the heading's
 // arrow; the columns share the inside width out by the schema's percents,
 // again whenever that width changes (a scroll bar coming or going) while the
-// list follows its window. A right-click asks for the row menu.
+// list follows its window. The host column is never narrower than the widest
+// IPv6 address among the hosts needs, since an address is only of use whole;
+// a name or a dotted address keeps the share it has always had. A
+// right-click asks for the row menu.
 class LogListView : public TopInsertListView {
     Q_OBJECT
 public:
@@ -41,12 +44,20 @@ Q_SIGNALS:
 protected:
     bool viewportEvent(QEvent *event) override;
 
+    void changeEvent(QEvent *event) override;
+
 private:
     void onHeaderClicked(int section);
+    // The width the widest IPv6 address among the host cells needs, 0 for none.
+    int addressNeed() const;
+    int addressNeed(int first, int last) const;
+    void rowsArrived(int first, int last);
 
     LogTable &m_table;
     LogColumnSort m_columnSort;
     bool m_followsWidth = true;
+    int m_addressNeed = 0;       // addressNeed() when the columns were last shared
+    bool m_widestGoing = false;  // rows being removed hold the widest address
 };
 
 }  // namespace kox

@@ -9,6 +9,7 @@
 #include "monitor/gui/NetViewLayout.h"
 #include "monitor/gui/NetViewMenus.h"
 #include "monitor/gui/WaittimeRule.h"
+#include "probes/Resolver.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
@@ -137,6 +138,8 @@ QCoro::Task<> NetView::Load(QString appPath) {
     }
     QString settingsProblem;
     const WindowSizeTwips size = LoadSettings(m_settings, appPath, &settingsProblem);
+    // Names are resolved in the order the settings name from here on.
+    setAddrFamily(addrFamilyFromSetting(m_settings.AddrFamily));
     m_placement.applyStoredSize(QSize(size.width, size.height));
     show();
     m_placement.fitStoredSize();

@@ -6,6 +6,7 @@
 #include "monitor/gui/HostListStyle.h"
 #include "monitor/gui/WaittimeRule.h"
 #include "monitor/gui/WindowSizeRule.h"
+#include "probes/HostAddress.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -83,11 +84,22 @@ QStringList timeSamples() {
 }  // namespace
 
 NetViewLayout::NetViewLayout(QMainWindow &window, HostListModel &hosts)
-    : QObject(&window), m_window(window), m_listTwips(kListDesign) {
+    : QObject(&window), m_window(window), m_hosts(hosts), m_listTwips(kListDesign) {
     build(hosts);
     place();
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    // A host list with IPv6 addresses may need a wider host column.
+    connect(&hosts, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last && row < m_hosts.size(); ++row) {
+                    if (m_hosts.at(row).Host.contains(QLatin1Char(':'))) {
+                        fitColumns();
+                        return;
+                    }
+                }
+            });
+    connect(&hosts, &QAbstractItemModel::modelReset, this, [this] { fitColumns(); });
 }
 
 void NetViewLayout::build(HostListModel &hosts) {
@@ -152,14 +164,31 @@ void NetViewLayout::place() {
     fitColumns();
 }
 
-int NetViewLayout::cellWidth(const QString &text) const {
+int NetViewLayout::cellWidth(const QString &text, bool hostCell) const {
     QStyleOptionViewItem option;
     option.initFrom(m_list);
     option.font = m_list->font();
     option.fontMetrics = QFontMetrics(option.font);
     option.features = QStyleOptionViewItem::HasDisplay;
+    if (hostCell) {
+        // The host cell has its tick box and room for the result icon.
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
+        const int icon = m_list->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, m_list);
+        option.decorationSize = m_list->iconSize().isValid() ? m_list->iconSize() : QSize(icon, icon);
+    }
     option.text = text;
     return m_list->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), m_list).width();
+}
+
+int NetViewLayout::widestAddressCell() const {
+    int width = 0;
+    for (int row = 0; row < m_hosts.size(); ++row) {
+        const QString &host = m_hosts.at(row).Host;
+        if (host.contains(QLatin1Char(':')) && isIPv6Literal(host)) {
+            width = std::max(width, cellWidth(host, true));
+        }
+    }
+    return width;
 }
 
 QList<int> NetViewLayout::columnNeeds() const {
@@ -175,6 +204,14 @@ QList<int> NetViewLayout::columnNeeds() const {
         return width;
     };
     if (needs.size() == 4) {
+        // A description is of use cut short, an address only whole: with an
+        // address wider than the host's heading the description gives up its
+        // room first, its heading included.
+        const int address = widestAddressCell();
+        if (address > needs.at(0)) {
+            needs[0] = address;
+            needs[1] = 0;
+        }
         needs[2] = std::max(needs.at(2), widest(delaySamples()));
         needs[3] = std::max(needs.at(3), widest(timeSamples()));
     }

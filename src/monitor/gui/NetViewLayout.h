@@ -35,7 +35,10 @@ public:
     void fitToWindow(QSize outerTwips);
 
     // What the columns' content needs at the list's font, in pixels: each
-    // column's header, the widest delay text and the widest date and time.
+    // column's header, the widest IPv6 address among the hosts (an address
+    // is only of use whole; a name may be cut short, and a dotted address
+    // fits the host's share; the description then gives up its room first),
+    // the widest delay text and the widest date and time.
     QList<int> columnNeeds() const;
 
 protected:
@@ -45,10 +48,12 @@ private:
     void build(HostListModel &hosts);
     void place();
     void fitColumns();
-    int cellWidth(const QString &text) const;
+    int cellWidth(const QString &text, bool hostCell = false) const;
+    int widestAddressCell() const;
     QRect twipsRect(int x, int y, int w, int h) const;
 
     QMainWindow &m_window;
+    HostListModel &m_hosts;
     QSize m_listTwips;
     QLabel *m_label33 = nullptr;
     QLineEdit *m_waittime = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -75,6 +76,27 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent)
     scanLayout->setColumnStretch(4, 1);
     column->addWidget(scan);
 
+    // The order host names are looked up in; an address typed as such is
+    // always itself.
+    auto *names = new QGroupBox(QStringLiteral("Host Names "), frame);
+    names->setObjectName(QStringLiteral("FrameAddrFamily"));
+    auto *namesLayout = new QHBoxLayout(names);
+    CboAddrFamily = new QComboBox(names);
+    CboAddrFamily->setObjectName(QStringLiteral("CboAddrFamily"));
+    CboAddrFamily->setAccessibleName(QStringLiteral("Look up host names as"));
+    CboAddrFamily->setToolTip(
+        QStringLiteral(" Which address family a host name is looked up in first, or the only one used "));
+    CboAddrFamily->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    CboAddrFamily->addItem(QStringLiteral("IPv4 First, then IPv6"), 0);
+    CboAddrFamily->addItem(QStringLiteral("IPv6 First, then IPv4"), 1);
+    CboAddrFamily->addItem(QStringLiteral("IPv4 Only"), 4);
+    CboAddrFamily->addItem(QStringLiteral("IPv6 Only"), 6);
+    auto *namesLabel = new QLabel(QStringLiteral("Look Up &Names As"), names);
+    namesLabel->setBuddy(CboAddrFamily);
+    namesLayout->addWidget(namesLabel);
+    namesLayout->addWidget(CboAddrFamily);
+    namesLayout->addStretch(1);
+    column->addWidget(names);
     // Where the monitor's results are served for a scraper; empty serves none.
     auto *metrics = new QGroupBox(QStringLiteral("Metrics "), frame);
     metrics->setObjectName(QStringLiteral("FrameMetrics"));
@@ -113,6 +135,7 @@ void SetupGeneralTab::readValues(SetupValues &values) const {
     values.scanTcp = PingCk1->isChecked();
     values.portA = txtPortA->text();
     values.portB = txtPortB->text();
+    values.addrFamily = CboAddrFamily->currentData().toInt();
     values.metrics = txtMetrics->text();
 }
 
@@ -124,6 +147,8 @@ void SetupGeneralTab::showValues(const SetupValues &values) {
     setPair(PingCk0, PingCk1, values.scanIcmp);
     txtPortA->setText(values.portA);
     txtPortB->setText(values.portB);
+    const int family = CboAddrFamily->findData(values.addrFamily);
+    CboAddrFamily->setCurrentIndex(family >= 0 ? family : 0);
     txtMetrics->setText(values.metrics);
     updatePortBoxes();
 }

@@ -4,13 +4,15 @@
 #include "setup/SetupValues.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QRadioButton;
 
 namespace kox {
 
-// The "General" tab of the Setup dialog: run loop, log mode, scan type and the
-// address the metrics are served at.
+// The "General" tab of the Setup dialog: run loop, log mode, scan type, the
+// address family host names are looked up in and the address the metrics are
+// served at.
 class SetupGeneralTab : public TabPage {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ private:
     QRadioButton *PingCk1;
     QLineEdit *txtPortA;
     QLineEdit *txtPortB;
+    QComboBox *CboAddrFamily;
     QLineEdit *txtMetrics;
 };
 

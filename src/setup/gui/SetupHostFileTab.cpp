@@ -16,12 +16,23 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace kox {
 
 namespace {
 
 const QString kHostFileFilter = QStringLiteral("Dat Files (*.DAT)");
+
+// The host box's typing limit (HostListEditor::fitsHostBox); a longer text
+// set by the program stays whole.
+class HostTypingLimit final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override {
+        return HostListEditor::fitsHostBox(input) ? Acceptable : Invalid;
+    }
+};
 
 }  // namespace
 
@@ -141,7 +152,9 @@ QFrame *SetupHostFileTab::buildAddPanel() {
     heading->setFont(bold);
     grid->addWidget(heading, 0, 0, 1, 3);
 
-    txtHost = setupLineEdit(panel, QStringLiteral("txtHost"), {}, 50);
+    txtHost = setupLineEdit(panel, QStringLiteral("txtHost"), {}, HostListEditor::kHostBoxChars);
+    txtHost->setValidator(new HostTypingLimit(txtHost));
+    fitWidestAddress(txtHost);
     txtHost->setToolTip(QStringLiteral(" Enter a Host Name or IP Address"));
     grid->addWidget(new QLabel(QStringLiteral(" Host "), panel), 1, 0);
     grid->addWidget(txtHost, 1, 1, 1, 2);

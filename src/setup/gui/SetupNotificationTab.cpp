@@ -45,6 +45,7 @@ SetupNotificationTab::SetupNotificationTab(AlertActions &alerts, SecretStore &se
     ChkMail = setupCheckBox(frame, QStringLiteral("ChkMail"), QStringLiteral("Enable &Email Alert"));
     TxtMail = setupLineEdit(frame, QStringLiteral("TxtMail"), initial.emailAddress, 50);
     txtSMTP = setupLineEdit(frame, QStringLiteral("txtSMTP"), initial.smtpServer);
+    fitWidestAddress(txtSMTP);
     txtSMTPP = setupLineEdit(frame, QStringLiteral("txtSMTPP"), initial.smtpPort);
     setDigitsWidth(txtSMTPP, 5);
     CboSMTPsec = new QComboBox(frame);

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace kox {
 
 std::optional<quint32> AddressWalk::parse(const QString &text) {
@@ -30,7 +33,26 @@ QString AddressWalk::text(quint32 address) {
 
 AddressWalk::AddressWalk(quint32 start, quint32 end) : m_start(start), m_next(start), m_end(end) {}
 
+AddressWalk::AddressWalk(const IPv6Bytes &prefix, quint16 first, quint16 last, const QString &zone)
+    : m_start(first), m_next(first), m_end(last), m_prefix(prefix), m_zone(zone) {}
+
 std::optional<QString> AddressWalk::next() {
+    if (m_prefix) {
+        if (m_next > m_end) {
+            return std::nullopt;
+        }
+        IPv6Bytes bytes = *m_prefix;
+        bytes[14] = static_cast<quint8>(m_next >> 8);
+        bytes[15] = static_cast<quint8>(m_next & 0xff);
+        ++m_next;
+        char text[INET6_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET6, bytes.data(), text, sizeof text);
+        QString address = QString::fromLatin1(text);
+        if (!m_zone.isEmpty()) {
+            address += QLatin1Char('%') + m_zone;
+        }
+        return address;
+    }
     while (m_next <= m_end) {
         const auto address = static_cast<quint32>(m_next++);
         if ((address & 0xff) != 0 || address == m_start) {

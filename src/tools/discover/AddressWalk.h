@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <optional>
 
 namespace kox {
@@ -15,6 +16,11 @@ namespace kox {
 // octet. A range that crosses the first or second octet goes on the same way
 // through every block in between, so no block of the range is left out. A start
 // above the end visits nothing.
+//
+// An IPv6 range keeps the first 112 bits of its start and runs the last 16 from
+// the start's to the end's, every address in between included (IPv6 has no
+// network address to pass over); its texts are IPv6 in the short lower-case
+// form, with the start's zone after "%" when it has one.
 class AddressWalk {
 public:
     // A range address as typed: the text split at every "."; each of the
@@ -28,6 +34,10 @@ public:
     static QString text(quint32 address);
 
     AddressWalk(quint32 start, quint32 end);
+    // The IPv6 range `prefix` (its last two bytes ignored) with the last 16
+    // bits running from `first` to `last`.
+    using IPv6Bytes = std::array<quint8, 16>;
+    AddressWalk(const IPv6Bytes &prefix, quint16 first, quint16 last, const QString &zone);
 
     // The next address of the range; nothing once the range is done.
     std::optional<QString> next();
@@ -36,6 +46,9 @@ private:
     quint32 m_start;
     quint64 m_next;  // wide, so that a range ending at 255.255.255.255 ends
     quint64 m_end;
+    // Set for an IPv6 range: m_next and m_end then count its last 16 bits.
+    std::optional<IPv6Bytes> m_prefix;
+    QString m_zone;
 };
 
 }  // namespace kox

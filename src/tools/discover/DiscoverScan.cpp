@@ -10,6 +10,7 @@
 #include "probes/WaitForConnect.h"
 #include "tools/discover/AddressWalk.h"
 #include "tools/discover/DiscoverPanel.h"
+#include "tools/discover/DiscoverRange.h"
 
 #include <optional>
 
@@ -101,17 +102,19 @@ QCoro::Task<> DiscoverScan::Scan() {
         co_return;
     }
 
-    const std::optional<quint32> start = AddressWalk::parse(m_panel.startText());
-    const std::optional<quint32> end = start ? AddressWalk::parse(m_panel.endText()) : std::nullopt;
-    if (!start || !end) {
-        co_await dialogs.message(m_panel.dialogParent(), kAddressMessage);
+    DiscoverRange range = DiscoverRange::read(m_panel.startText(), m_panel.endText());
+    if (range.fault != DiscoverRange::Fault::None) {
+        const QString message = range.fault == DiscoverRange::Fault::MixedFamilies ? kMixedFamiliesMessage
+                                : range.fault == DiscoverRange::Fault::TooWide     ? kWideRangeMessage
+                                                                                   : kAddressMessage;
+        co_await dialogs.message(m_panel.dialogParent(), message);
         co_return;
     }
 
     m_running = true;
     m_panel.setScanning(true);
     const auto echoTimeout = static_cast<qint32>(roundHalfEven(waitMs));
-    AddressWalk walk(*start, *end);
+    AddressWalk &walk = *range.walk;
     for (std::optional<QString> address = walk.next(); address; address = walk.next()) {
         const QString current = *address;
         if (m_panel.tcpMode()) {

@@ -20,7 +20,8 @@ class Dialogs;
 class DiscoverPanel;
 class SocketControl;
 
-// The IP range discovery: walks a range of IPv4 addresses and probes each one
+// The IP range discovery: walks a range of IPv4 addresses, or of IPv6
+// addresses that differ only in their last 16 bits, and probes each one
 // by one ICMP echo or by one TCP connection attempt to a port. Every address
 // that answers becomes a row of the tab's list, optionally with its host name,
 // is counted, and is written to the tools log under "DS". The list keeps the
@@ -38,6 +39,10 @@ public:
     static inline const QString kTimeoutMessage =
         QStringLiteral("Timeout must be greater than 10 and less than 5000 milliseconds.");
     static inline const QString kAddressMessage = QStringLiteral("IP Error: this is not a valid address");
+    static inline const QString kMixedFamiliesMessage =
+        QStringLiteral("IP Error: the start and end addresses must both be IPv4 or both be IPv6");
+    static inline const QString kWideRangeMessage =
+        QStringLiteral("IP Error: an IPv6 range may differ only in the last 16 bits of its addresses");
     static inline const QString kSocketsNotice = QStringLiteral("Windows Sockets not responding correctly.");
     static inline const QString kComplete = QStringLiteral("* Scan Complete *");
     static inline const QString kDefaultWait = QStringLiteral("500");

@@ -25,6 +25,16 @@ bool hasSelectedRow(const QAbstractItemView &list) {
 
 }  // namespace
 
+bool CopyTextToClipboard(const QString &text) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        return false;
+    }
+    clipboard->clear();
+    clipboard->setText(text);
+    return true;
+}
+
 int LvCopyToClipboard(const QAbstractItemModel &model, const QItemSelectionModel *selection,
                       bool includeHeadings, int firstColumn, int lastColumn, bool copyAll) {
     QClipboard *clipboard = QGuiApplication::clipboard();
@@ -57,8 +67,7 @@ int LvCopyToClipboard(const QAbstractItemModel &model, const QItemSelectionModel
         text += line + kLineEnd;
         ++copied;
     }
-    clipboard->clear();
-    clipboard->setText(text);
+    CopyTextToClipboard(text);
     return copied;
 }
 

@@ -5,8 +5,14 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QMenu;
 class QPoint;
+class QString;
 
 namespace kox {
+
+// Puts `text` on the clipboard in place of what it held; false, with the
+// clipboard left as it was, when there is none. Every copy of the tools goes
+// this way.
+bool CopyTextToClipboard(const QString &text);
 
 // Copies rows of a result list to the clipboard as TAB-separated text, each
 // line ending in CR LF. With `includeHeadings` the first line holds the

@@ -1,14 +1,17 @@
 #include "tools/gui/ToolPage.h"
 
+#include "common/gui/ControlBuilders.h"
 #include "common/gui/Twips.h"
 #include "desktop/gui/HelpDocuments.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolWork.h"
+#include "tools/gui/AddressColumns.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <utility>
@@ -37,6 +40,7 @@ bool ToolPage::running() const {
 
 void ToolPage::addHostPicker(QComboBox *picker) {
     m_hostPickers << picker;
+    fitWidestAddressWhereRoom(picker);
 }
 
 void ToolPage::addHostChecklist(QTreeWidget *list) {
@@ -45,6 +49,9 @@ void ToolPage::addHostChecklist(QTreeWidget *list) {
 
 void ToolPage::addResultList(QWidget *list, std::function<void()> fontChanged) {
     m_resultLists << ResultList{list, std::move(fontChanged)};
+    if (auto *rows = qobject_cast<QTreeView *>(list)) {
+        keepAddressColumnsWhole(*rows);
+    }
 }
 
 void ToolPage::followFrame(QWidget *control, QSize lessTwips) {
@@ -118,6 +125,10 @@ void ToolPage::setListFontSize(int points) {
         shown.list->setFont(font);
         if (shown.fontChanged) {
             shown.fontChanged();
+            // The page's own widths come first; addresses then widen theirs.
+            if (auto *rows = qobject_cast<QTreeView *>(shown.list.data())) {
+                fitAddressColumns(*rows);
+            }
         }
     }
 }

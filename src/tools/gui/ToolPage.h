@@ -61,12 +61,15 @@ protected:
         return kept;
     }
 
-    // An editable box that lists the host file's hosts.
+    // An editable box that lists the host file's hosts; it keeps the width a
+    // full IPv6 address needs wherever its row has room for it.
     void addHostPicker(QComboBox *picker);
     // A list with one row per host (the host, its description) and a tick box
     // in front of each, unticked.
     void addHostChecklist(QTreeWidget *list);
-    // A list whose font follows the log font; `fontChanged` runs after each change.
+    // A list whose font follows the log font; `fontChanged` runs after each
+    // change. A list of rows keeps its columns wide enough for the IPv6
+    // addresses in them (AddressColumns.h).
     void addResultList(QWidget *list, std::function<void()> fontChanged = {});
     // A control that keeps the size of the page less `lessTwips` (width and
     // height, in twips) whenever the page is resized; its layout only places

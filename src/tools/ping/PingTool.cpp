@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/TextNumbers.h"
+#include "probes/HostAddress.h"
 #include "probes/ModPing.h"
 #include "probes/Resolver.h"
 #include "tools/ping/PingPanel.h"
@@ -104,7 +105,7 @@ QCoro::Task<> PingTool::Ping() {
 
     QString status;
     if (resolvedIP != kNotResolved) {
-        if (host == resolved) {
+        if (host == resolved || isIPv6Literal(host)) {
             // A typed address: show its name instead.
             resolved = co_await GetHostNameFromIP(host);
             if (!token) {

@@ -3,11 +3,15 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/EventWait.h"
+#include "probes/OffThread.h"
+#include "snmp/SnmpMibFolder.h"
 #include "snmp/SnmpOid.h"
 #include "store/MonitorSettings.h"
 #include "store/SettingsStore.h"
 #include "tools/SnmpV3Keeper.h"
 #include "tools/snmp/SnmpPanel.h"
+
+#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +24,8 @@ const QString kRequiredFields = QStringLiteral("Please check that all required f
 const QString kDecodeError = QStringLiteral("Error connecting to remote device");
 const QString kSocketError = QStringLiteral("Socket Error");
 const QString kSelectInterface = QStringLiteral("Please sellect a SNMP interface.");
+const QString kNoTable = QStringLiteral(
+    "The last Get All holds no table: walk a table, its entry or one of its columns, then press Table");
 const QString kDefaultCommunity = QStringLiteral("public");
 const QString kLogCode = QStringLiteral("SN");
 
@@ -38,6 +44,14 @@ const QString kNoReplyHintV3 =
 // it has answered the engine's discovery, the privacy settings are at fault.
 const QString kNoReplyHintPriv = QStringLiteral(
     "SNMPv3: the agent does not answer the encrypted request: check the privacy password and protocol");
+
+// The MIB folder's chooser and the rows that tell how its files were read.
+const QString kChooseMibFolder = QStringLiteral("Select the MIB Folder");
+const QString kDefaultMibFolder = QStringLiteral("/usr/share/snmp/mibs");
+const QString kMibFileNotRead = QStringLiteral("MIB file not read");
+const QString kMibFolderNotRead = QStringLiteral("MIB folder not found");
+const QString kMibFolderRead = QStringLiteral("MIB folder read");
+const QString kUnknownName = QStringLiteral("(no such name in the MIBs)");
 
 // The interface description column; an interface's row lies in it.
 const QString kIfDescrColumn = QStringLiteral("1.3.6.1.2.1.2.2.1.2");
@@ -85,6 +99,15 @@ bool namesAnObject(const SnmpReply &reply) {
            !reply.Response.Bindings.last().isMissing();
 }
 
+// "2 modules, 37 names".
+QString mibFolderSummary(const SnmpMibFolder &read) {
+    const auto count = [](qsizetype n, const char *one, const char *many) {
+        return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+    };
+    return count(read.Modules.size(), "module", "modules") + QStringLiteral(", ") +
+           count(read.Entries.size(), "name", "names");
+}
+
 }  // namespace
 
 SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
@@ -92,6 +115,9 @@ SnmpBrowser::SnmpBrowser(SnmpPanel &panel, ToolContext context)
     if (!m_session) {
         m_ownSession = std::make_unique<SnmpSession>(m_context.services.clock);
         m_session = m_ownSession.get();
+    }
+    if (const QString folder = ReadMibFolder(m_context.settings); !folder.isEmpty()) {
+        loadMibFolder(folder, /*announce=*/false);
     }
     connect(m_session, &SnmpSession::replyArrived, this, &SnmpBrowser::onReply);
     connect(m_session, &SnmpSession::replyUndecodable, this, [this] { message(kDecodeError); });
@@ -129,6 +155,70 @@ void SnmpBrowser::chooseMib(const QString &item) {
     m_panel.setOidText(mibItemOid(item));
 }
 
+QString SnmpBrowser::oidFor(const QString &typed) const {
+    return m_names.resolve(typed).value_or(typed);
+}
+
+QString SnmpBrowser::oidNote(const QString &typed) const {
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        return {};
+    }
+    if (const std::optional<QString> oid = m_names.resolve(text)) {
+        return QStringLiteral("= ") + *oid;
+    }
+    if (const SnmpOidName name = m_names.nameOf(text); name.known()) {
+        return name.qualifiedText();
+    }
+    // Letters first: meant as a name, but none of the MIBs has it.
+    return text[0].isLetter() ? kUnknownName : QString();
+}
+
+QCoro::Task<> SnmpBrowser::chooseMibFolder() {
+    const QPointer<SnmpBrowser> self(this);
+    const QString kept = ReadMibFolder(m_context.settings);
+    const QString start = kept.isEmpty() ? kDefaultMibFolder : kept;
+    const QString folder =
+        co_await m_context.services.dialogs.folderName(m_panel.dialogParent(), kChooseMibFolder, start);
+    if (!self || folder.isEmpty()) {
+        co_return;
+    }
+    WriteMibFolder(m_context.settings, folder);
+    loadMibFolder(folder, /*announce=*/true);
+}
+
+void SnmpBrowser::loadMibFolder(const QString &folder, bool announce) {
+    m_mibFolder = folder;
+    runOffThreadThen(
+        [folder] { return LoadSnmpMibFolder(folder); }, this,
+        [this, announce](SnmpMibFolder read) {
+            // A folder chosen since has the last word.
+            if (read.Folder != m_mibFolder) {
+                return;
+            }
+            m_names.setLoaded(read.Entries);
+            m_namedValues.namesChanged();
+            if (read.Unreadable) {
+                m_values.insertOnTop({kMibFolderNotRead, read.Folder, QString(), QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode, {kMibFolderNotRead, QString(), read.Folder, QString()});
+                }
+            }
+            for (const SnmpMibProblem &problem : read.Problems) {
+                m_values.insertOnTop({kMibFileNotRead, problem.File, problem.Text, QString()});
+                if (m_context.WritelOg) {
+                    m_context.WritelOg(kLogCode,
+                                       {kMibFileNotRead, QString(),
+                                        problem.File + QStringLiteral(": ") + problem.Text, QString()});
+                }
+            }
+            if (announce && !read.Unreadable) {
+                m_values.insertOnTop({kMibFolderRead, read.Folder, mibFolderSummary(read), QString()});
+            }
+            Q_EMIT namesChanged();
+        });
+}
+
 void SnmpBrowser::Stop() {
     m_runs.end();
     m_panel.setBusy(false);
@@ -138,6 +228,7 @@ void SnmpBrowser::Stop() {
 
 void SnmpBrowser::Clear() {
     m_values.clear();
+    m_walk = {};
     m_panel.setOidText(QString());
     m_panel.setHostText(QString());
     m_panel.setCommunityText(kDefaultCommunity);
@@ -216,7 +307,7 @@ SnmpRequest SnmpBrowser::requestFor(const QString &oid, quint8 type, const QStri
     SnmpRequest request;
     request.Host = m_panel.hostText();
     request.Community = m_panel.communityText();
-    request.Oid = oid;
+    request.Oid = oidFor(oid);
     request.Type = type;
     request.Description = description;
     request.Quiet = quiet;
@@ -239,6 +330,26 @@ QCoro::Task<SnmpReply> SnmpBrowser::ask(SnmpSession &session, Clock &clock, Snmp
         }
     }
     co_return reply;
+}
+
+void SnmpBrowser::keepWalked(const SnmpReply &reply) {
+    if (!reply.replied() || reply.Response.ErrorStatus != 0 || reply.Response.Quiet) {
+        return;
+    }
+    for (const SnmpBinding &binding : reply.Response.Bindings) {
+        if (binding.isException() || !SnmpOidWithin(binding.Oid, m_walk.Branch)) {
+            break;
+        }
+        m_walk.Bindings.append(binding);
+    }
+}
+
+std::optional<SnmpTable> SnmpBrowser::openTable() {
+    std::optional<SnmpTable> table = SnmpTable::fromWalk(m_walk.Branch, m_walk.Bindings);
+    if (!table) {
+        message(kNoTable);
+    }
+    return table;
 }
 
 bool SnmpBrowser::fieldsFilled() {
@@ -425,7 +536,7 @@ QCoro::Task<> SnmpBrowser::GetNext10() {
         int remaining = 9;
         int fits = kMaxRepetitions;
         for (int i = 0; i < 9 && remaining > 0; ++i) {
-            const QString asked = m_panel.oidText();
+            const QString asked = oidFor(m_panel.oidText());
             const SnmpReply nextReply = co_await bulk(asked, remaining, QString(), token, hinted, fits);
             if (!token) {
                 co_return;
@@ -468,6 +579,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         co_return;
     }
     keepVersion();
+    m_walk = {};
     const RunSource::Operation op = m_runs.begin();
     const RunToken token = op.token();
     SnmpSession &session = *m_session;
@@ -481,7 +593,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
 
     bool hinted = false;
     int sent = 0;
-    const QString typed = m_panel.oidText().trimmed();
+    const QString typed = oidFor(m_panel.oidText()).trimmed();
     const std::optional<QList<quint32>> given = ParseSnmpOid(typed);
     if (!given) {
         // Nothing to walk: the OID as typed shows why it cannot be sent.
@@ -521,6 +633,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         }
     }
     const QString branchText = SnmpOidText(branch);
+    m_walk = {branchText, {}};
     // The first request asks for what follows the branch itself.
     m_panel.setOidText(branchText + QLatin1Char('.'));
     if (SnmpVersionFromText(m_panel.versionText()) != SnmpVersion::V1) {
@@ -533,6 +646,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
             if (!token) {
                 co_return;
             }
+            keepWalked(reply);
             if (endsCommand(reply)) {
                 break;
             }
@@ -551,6 +665,7 @@ QCoro::Task<> SnmpBrowser::GetAll() {
         if (!token) {
             co_return;
         }
+        keepWalked(reply);
         if (endsCommand(reply)) {
             break;
         }

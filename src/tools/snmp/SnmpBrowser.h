@@ -2,16 +2,20 @@
 
 #include "common/RunSource.h"
 #include "common/ScanResult.h"
+#include "snmp/SnmpMibNames.h"
+#include "snmp/SnmpNamedValues.h"
 #include "snmp/SnmpSession.h"
 #include "snmp/SnmpValueList.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolWork.h"
+#include "tools/snmp/SnmpTable.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -39,6 +43,8 @@ class SnmpPanel;
 // - Get If Info, on a row of the interface description column, asks for the
 //   interface's eight details and then searches the address table quietly for
 //   the interface's IP address and mask.
+// - Table (openTable) reads what the last Get All walked as a table
+//   (SnmpTable): one row per index, one column per object.
 // A walk or search also ends when the agent answers with an error status or
 // with an OID that does not come after the one asked for (past the end of its
 // objects, or an agent that loops), and every command ends at a host name that
@@ -52,6 +58,13 @@ class SnmpPanel;
 // row, and the socket's errors a message. A reply that cannot be decoded shows
 // "Error connecting to remote device", once a command however many come, and
 // leaves the list and the boxes as they were.
+//
+// Names: a command sends a typed name in the OID box ("ifDescr.2",
+// "IF-MIB::ifDescr.2") as its numbers, and any other text as it is (a name no
+// module has is "Bad MIB", as any text that is no OID). The screen's list
+// names the OID of every row; the rows themselves and the tools log keep the
+// numbers. The MIB folder of the settings ("MibFolder") is read when the
+// browser is made and when the user chooses another.
 //
 // The panel and the context's services outlive the browser; the browser may
 // be destroyed in the middle of a command, which then ends at its next wait
@@ -76,6 +89,21 @@ public:
 
     // `ListView2`: the value list.
     SnmpValueList &values() { return m_values; }
+    // The value list as the screen shows it, with the name of each row's OID.
+    SnmpNamedValues &namedValues() { return m_namedValues; }
+
+    // Object names: the built-in table and the names of the MIB folder's files.
+    const SnmpMibNames &names() const { return m_names; }
+    // The OID a command sends for the text of the OID box: a typed name
+    // ("ifDescr.2", "IF-MIB::ifDescr.2") as its numbers, any other text as it is.
+    QString oidFor(const QString &typed) const;
+    // What the box's text stands for, shown beside it: the name and index of
+    // an OID ("SNMPv2-MIB::sysDescr.0"), the numbers of a typed name, a word
+    // that a name is unknown; empty when there is nothing to say.
+    QString oidNote(const QString &typed) const;
+    // The MIB folder's button: the folder chooser, then the folder's files
+    // are read (off the user-interface thread) and kept in the settings.
+    QCoro::Task<> chooseMibFolder();
 
     // The items of `CboMIB`, in order, and the OID an item puts into the box:
     // the text between its first and second "-", without blanks around it
@@ -98,6 +126,17 @@ public:
     // The host box has changed: the version box shows the version kept for
     // the host ("1" for a host never used with another).
     void hostChosen();
+    // The objects the last Get All has walked so far, in the order they came,
+    // with the values as shown, and the branch it walks; nothing after Clear.
+    struct Walk {
+        QString Branch;
+        QList<SnmpBinding> Bindings;
+    };
+    const Walk &lastWalk() const { return m_walk; }
+    // The Table button: the last walk as a table; when it holds none, the
+    // message that says so, and nothing.
+    std::optional<SnmpTable> openTable();
+
     // Get Next 10, Get All or Get If Info is under way.
     bool running() const override { return m_runs.inFlight() > 0; }
 
@@ -109,6 +148,10 @@ public:
         Clear();
         Stop();
     }
+
+Q_SIGNALS:
+    // A MIB folder has been read: names shown may have changed.
+    void namesChanged();
 
 private:
     // The reply handler: what every reply of the session shows.
@@ -122,6 +165,10 @@ private:
     // Version 3: the security of the command from the boxes and the secret
     // store; false when the command is not to go on.
     QCoro::Task<bool> prepareV3(RunToken token);
+    // Reads the MIB folder's files off the user-interface thread; their
+    // names replace those read before. Files that do not parse show a row and
+    // a tools-log row each; `announce` adds a row that says what was read.
+    void loadMibFolder(const QString &folder, bool announce);
     void onSocketError(const QString &description, const QString &source);
 
     // A request to the host in the host box with the community in its box.
@@ -135,6 +182,9 @@ private:
     // further requests. Shows what came and returns the last reply.
     QCoro::Task<SnmpReply> bulk(QString oid, int count, QString within, RunToken token, bool &hinted,
                                 int &fits);
+    // Keeps the objects of a walk's reply that it shows, up to the first
+    // outside the branch or without a value.
+    void keepWalked(const SnmpReply &reply);
     // Sends and waits for the reply. A request that could not be sent waits
     // out the reply wait all the same, as if it had been sent and lost.
     static QCoro::Task<SnmpReply> ask(SnmpSession &session, Clock &clock, SnmpRequest request,
@@ -153,11 +203,16 @@ private:
     std::unique_ptr<SnmpSession> m_ownSession;  // when the context brings none
     SnmpSession *m_session;
     SnmpValueList m_values;
+    SnmpMibNames m_names;
+    SnmpNamedValues m_namedValues{m_values, m_names};
+    // The MIB folder read last, or being read.
+    QString m_mibFolder;
     // The shared record of the tools-log row, and the decoder's shared texts:
     // the last value decoded, the description preset for the next reply.
     ScanResult m_result;
     QString m_valueText;
     QString m_description;
+    Walk m_walk;
     // Version 3: the user, level, protocols and passwords of the command under way.
     SnmpSecurity m_security;
     // The command under way: Stop, the next command and the destruction of

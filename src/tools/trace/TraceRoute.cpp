@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Dialogs.h"
 #include "common/ScanResult.h"
+#include "probes/HostAddress.h"
 #include "probes/IcmpSocket.h"
 #include "probes/ModPing.h"
 #include "probes/Resolver.h"
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <utility>
+
+#include <sys/socket.h>
 
 namespace kox {
 
@@ -100,8 +103,9 @@ QCoro::Task<> TraceRoute::TraceRT() {
     }
 
     // Each hop's echo opens a socket of its own; this one only tells, before
-    // the first hop, whether the system gives the program an ICMP socket at all.
-    std::unique_ptr<IcmpSocket> handle = IcmpSocket::open();
+    // the first hop, whether the system gives the program an ICMP socket at all
+    // (of the destination's family).
+    std::unique_ptr<IcmpSocket> handle = IcmpSocket::openFor(isIPv6Literal(destination) ? AF_INET6 : AF_INET);
     const bool haveHandle = handle != nullptr;
     handle.reset();
     co_await clock.sleep(Millis{1});
@@ -156,12 +160,12 @@ QCoro::Task<QString> TraceRoute::traceHop(int hop, QString destination, RunToken
 
     // A reply is any message from a node on the way: the destination's echo
     // reply, a router's time-exceeded or unreachable message.
-    const bool answered = status != kNotSent && status != kNoReplyInTime && reply.Address != 0;
+    const bool answered = status != kNotSent && status != kNoReplyInTime && !reply.From.isNull();
     QString address = kNoReplyAddress;
     QString name;
     QString delay = kTimedOut;
     if (answered) {
-        address = AddressText(reply.Address);
+        address = addressText(reply.From);
         delay = hopDelayText(reply.RoundTripTime);
         // The destination's name would give way to "Trace Complete" anyway.
         if (address != destination && m_panel.findHostnames()) {

@@ -3,6 +3,7 @@
 #include "support/EventLoop.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -61,6 +62,32 @@ TEST(QtDialogsTest, OpenChooserTakesATypedNameOfAFileNotThereYet) {
     }
     EXPECT_EQ(chosen, dir.filePath(QStringLiteral("new.dat")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("new.dat"))));
+}
+
+// The folder chooser offers folders only, and gives the one chosen.
+TEST(QtDialogsTest, FolderChooserGivesTheFolderChosen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("mibs")));
+    QWidget owner;
+    owner.show();
+    QtDialogs dialogs;
+    QString chosen;
+    bool answered = false;
+    const QString title = QStringLiteral("Select the MIB Folder");
+    const QString start = dir.path();
+    const auto choose = [&]() -> QCoro::Task<> {
+        chosen = co_await dialogs.folderName(&owner, title, start);
+        answered = true;
+    };
+    QCoro::Task<> choosing = choose();
+    auto *chooser = owner.findChild<QFileDialog *>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(chooser->windowTitle(), title);
+    chooser->selectFile(dir.filePath(QStringLiteral("mibs")));
+    QMetaObject::invokeMethod(chooser, "accept");
+    ASSERT_TRUE(test::spinUntil([&] { return answered; }, std::chrono::seconds(5)));
+    EXPECT_EQ(chosen, dir.filePath(QStringLiteral("mibs")));
 }
 
 // A window destroyed while its dialog is open takes the dialog with it; the

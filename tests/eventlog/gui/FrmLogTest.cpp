@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -323,6 +324,45 @@ TEST_F(FrmLogTest, ColumnsFitWithoutAHorizontalScrollBar) {
     fits();
 }
 
+// The host column shows a full IPv6 address whole at every font size of the
+// menu, the other columns giving up the room; with names and dotted
+// addresses only it keeps its share.
+TEST_F(FrmLogTest, HostColumnShowsAFullIPv6AddressAtEveryFontSize) {
+    showWindow();
+    window.resize(twipsToPixels(9000, window), twipsToPixels(6000, window));
+    QTreeView *list = window.list();
+    QHeaderView *header = list->header();
+    const auto expectColumnsFit = [&] {
+        int total = 0;
+        for (int c = 0; c < EventLog::ColumnCount; ++c) {
+            total += header->sectionSize(c);
+        }
+        EXPECT_LE(total, list->viewport()->width());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    };
+    QCoreApplication::processEvents();
+    const int share = list->viewport()->width() * 20 / 100;
+    EXPECT_EQ(header->sectionSize(1), share);
+
+    add(QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"));
+    add(QStringLiteral("fe80::1%lo"));
+    for (QAction *size : fontActions()) {
+        SCOPED_TRACE(size->text().toStdString());
+        size->trigger();
+        QCoreApplication::processEvents();
+        // What the view's own delegate needs for the cells of the rows shown.
+        const QAbstractItemView *cells = list;
+        EXPECT_GE(header->sectionSize(1), cells->sizeHintForColumn(1));
+        EXPECT_GT(header->sectionSize(1), share);
+        expectColumnsFit();
+    }
+    fontActions().constFirst()->trigger();
+    log.clear();
+    add(QStringLiteral("10.77.0.10"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(1), share);
+}
+
 TEST_F(FrmLogTest, SaveAppendsToTheChosenFile) {
     const QString path = dir.filePath(QStringLiteral("saved.log"));
     dialogs.fileNames.enqueue(path);
@@ -343,6 +383,61 @@ TEST_F(FrmLogTest, SaveAppendsToTheChosenFile) {
     // Cancelled: nothing written.
     menuCommand(QStringLiteral("&Save to File"))->trigger();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("Korvane.log"))));
+}
+
+// A row with an IPv6 host is saved and printed in the layout of any other
+// row: the longer host only pushes the cells after it on.
+TEST_F(FrmLogTest, IPv6HostsAreSavedAndPrintedInTheSameLayout) {
+    const QStringList hosts = {QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"),
+                               QStringLiteral("fe80::1%lo"), QStringLiteral("[fd00::1]")};
+    for (const QString &host : hosts) {
+        add(host, QStringLiteral("> 2000"), 0, QStringLiteral("X Request Timed Out...."),
+            QStringLiteral("Router"));
+    }
+    // The first row of the fixture, added at another time: its time cell differs.
+    const auto sameLayout = [&](const QString &line, int row, const QString &reference) {
+        QString expected = reference;
+        expected.replace(QStringLiteral("10.77.0.9"), log.at(row).Host);
+        expected.replace(log.at(log.size() - 1).TestTime, log.at(row).TestTime);
+        EXPECT_EQ(line, expected);
+    };
+
+    const QString path = dir.filePath(QStringLiteral("saved.log"));
+    dialogs.fileNames.enqueue(path);
+    menuCommand(QStringLiteral("&Save to File"))->trigger();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList saved = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    const QString savedReference = saved.at(saved.size() - 2);  // the fixture's first row, at the bottom
+    ASSERT_TRUE(savedReference.contains(QStringLiteral("10.77.0.9"))) << savedReference.toStdString();
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(log.at(row).Host.toStdString());
+        const QString line = saved.at(saved.size() - 2 - (log.size() - 1) + row);
+        sameLayout(line, row, savedReference);
+    }
+
+    const QStringList printed = printedLogLines(log);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(log.at(row).Host.toStdString());
+        sameLayout(printed.at(row), row, printed.constLast());
+    }
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    dialogs.printSetups.enqueue([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    });
+    window.printLog();
+    const QStringList lines = pdfLines(pdf);
+    ASSERT_EQ(lines.size(), log.size()) << lines.join(QLatin1Char('\n')).toStdString();
+    for (int row = 0; row < 3; ++row) {
+        const QRegularExpression layout(
+            QStringLiteral("^X Request Timed Out\\.\\.\\.\\. +%1 +Router +> 2000 +%2$")
+                .arg(QRegularExpression::escape(log.at(row).Host),
+                     QRegularExpression::escape(log.at(row).TestTime)));
+        // (The PDF's text may join "ff" into one ligature.)
+        const QString line = lines.at(row).normalized(QString::NormalizationForm_KC);
+        EXPECT_TRUE(layout.match(line).hasMatch()) << line.toStdString();
+    }
 }
 
 TEST_F(FrmLogTest, PrintsOneJobPerCopyWithTheFirstMovedDown) {

@@ -104,5 +104,34 @@ TEST_F(NetViewColumns, DelayAndTimeFitAtEveryFontSizeAndWindowSize) {
     }
 }
 
+// A full IPv6 address in the host list is shown whole at every font size,
+// the other columns giving up their room for it; names and dotted addresses
+// keep the host column's share.
+TEST_F(NetViewColumns, HostColumnShowsAFullIPv6AddressAtEveryFontSize) {
+    writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"),
+                QStringLiteral("fe80::1%lo"), QStringLiteral("gw")});
+    start();
+    const double dx = view->logicalDpiX();
+    const double dy = view->logicalDpiY();
+    const QSize frame = view->frameGeometry().size() - view->size();
+    for (const QSize twips : {QSize(7992, 5940), QSize(12000, 8000)}) {
+        view->resize(QSize(twipsToPixels(twips.width(), dx), twipsToPixels(twips.height(), dy)) - frame);
+        QCoreApplication::processEvents();
+        for (const char *item : {"Sml", "Med", "Lrg"}) {
+            SCOPED_TRACE(std::to_string(twips.width()) + " twips wide, " + item);
+            action(QString::fromLatin1(item))->trigger();
+            QCoreApplication::processEvents();
+            const QAbstractItemView *cells = list();
+            EXPECT_GE(list()->header()->sectionSize(0), cells->sizeHintForColumn(0));
+            expectColumnsFit(list(), false, std::string(item));
+        }
+    }
+    writeHosts({QStringLiteral("127.0.0.1"), QStringLiteral("gw")});
+    action(QStringLiteral("Sml"))->trigger();
+    finish(view->Reset());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list()->header()->sectionSize(0), WindowSizeRule::columnWidths(list()->viewport()->width())[0]);
+}
+
 }  // namespace
 }  // namespace kox::test

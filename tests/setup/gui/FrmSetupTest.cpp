@@ -6,6 +6,7 @@
 #include "common/gui/QtDialogs.h"
 #include "desktop/KeychainSecretStore.h"
 #include "desktop/TextEditorLauncher.h"
+#include "probes/Resolver.h"
 #include "setup/HostPathText.h"
 #include "setup/gui/SetupNotificationTab.h"
 #include "store/FileLock.h"
@@ -19,13 +20,17 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTest>
 
@@ -164,6 +169,45 @@ TEST_F(FrmSetupTest, TestButtonsPassTheDialogsTexts) {
     click("TestEmail");
     click("TestCall");
     EXPECT_EQ(alerts.calls, QStringList({"mail a@b.c 127.0.0.1 2525x", "page 555 x"}));
+}
+
+// The host box takes an IPv6 address typed with a zone, keeps a name to its
+// 50 characters, and shows a full IPv6 address whole, as the SMTP server box
+// does, at every font size.
+TEST_F(FrmSetupTest, HostAndServerBoxesTakeAndShowIPv6Addresses) {
+    tabs()->setCurrentIndex(1);
+    click("CmdAdd");
+    QLineEdit *host = edit("txtHost");
+    const QString zoned = QStringLiteral("[ffff:ffff:ffff:ffff:ffff:ffff:255.255.255.255%enp0s31f6]");
+    QTest::keyClicks(host, zoned);
+    EXPECT_EQ(host->text(), zoned);
+    host->clear();
+    QTest::keyClicks(host, QString(51, QLatin1Char('h')));
+    EXPECT_EQ(host->text(), QString(50, QLatin1Char('h')));
+    host->clear();
+    QTest::keyClicks(host, QStringLiteral("fe80::1%lo"));
+    click("cmdOK");
+    EXPECT_EQ(items().last(), QStringLiteral("fe80::1%lo <> ."));
+
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    for (const double points : {8.0, 10.0, 10.5, 11.0, 12.0}) {
+        QFont font = form->font();
+        font.setPointSizeF(points);
+        form->setFont(font);
+        for (const auto &[tab, name] : {std::pair{1, "txtHost"}, std::pair{2, "txtSMTP"}}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(points) + " points");
+            tabs()->setCurrentIndex(tab);
+            QLineEdit *box = edit(name);
+            box->setText(address);
+            QCoreApplication::processEvents();
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+            // A line edit draws its text two pixels in from each side.
+            EXPECT_GE(contents.width() - 4, box->fontMetrics().horizontalAdvance(address));
+        }
+    }
 }
 
 TEST_F(FrmSetupTest, AddFromThePanelSelectsTheNewHost) {
@@ -469,6 +513,83 @@ TEST_F(FrmSetupTest, KeepMonitoringWhileToolsIsOpenIsWrittenOnlyOnceTicked) {
     click("CMDSave");
     EXPECT_TRUE(readBytes(iniPath()).contains("ToolsKeepsMonitor=0\r\n")) << readBytes(iniPath()).constData();
     EXPECT_EQ(settings.ToolsKeepsMonitor, 0);
+}
+
+// The order host names are looked up in: a labelled choice on the General
+// tab, reached by the keyboard, whole at every font size, and written to the
+// file only once the user picks another order.
+TEST_F(FrmSetupTest, AddressFamilyChoiceIsLabelledReachableAndWrittenOnlyOnceChosen) {
+    const auto restore = qScopeGuard([] { setAddrFamily(AddrFamily::V4First); });
+    auto *choice = get<QComboBox>("CboAddrFamily");
+    QWidget *page = get<QWidget>("Frame1_0");
+    ASSERT_TRUE(page->isAncestorOf(choice));
+    // (A combo box's accessible text on this platform is its current item;
+    // the name and the label's relation tell what it chooses.)
+    EXPECT_EQ(choice->accessibleName(), QStringLiteral("Look up host names as"));
+    EXPECT_FALSE(choice->toolTip().trimmed().isEmpty());
+    QStringList texts;
+    for (int i = 0; i < choice->count(); ++i) {
+        texts << choice->itemText(i);
+    }
+    EXPECT_EQ(texts,
+              (QStringList{"IPv4 First, then IPv6", "IPv6 First, then IPv4", "IPv4 Only", "IPv6 Only"}));
+    EXPECT_EQ(choice->currentIndex(), 0);
+
+    // The label's accelerator is the tab's own and leads to the choice, which
+    // the tab key reaches after the port boxes.
+    const QLabel *caption = nullptr;
+    QStringList accelerators;
+    for (const QLabel *l : page->findChildren<QLabel *>()) {
+        if (l->buddy() == choice) {
+            caption = l;
+        }
+    }
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("Look Up &Names As"));
+    for (const QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+        accelerators << button->text().toLower();
+    }
+    for (const char *name : {"cmdRefresh", "CMDSave", "cmdApply", "cmdExit"}) {
+        accelerators << get<QAbstractButton>(name)->text().toLower();
+    }
+    for (const QString &text : accelerators) {
+        EXPECT_FALSE(text.contains(QStringLiteral("&n"))) << text.toStdString();
+    }
+    EXPECT_TRUE(choice->focusPolicy() & Qt::TabFocus);
+    QWidget *w = get<QWidget>("txtPortB");
+    int steps = 0;
+    while (w != choice && steps++ < 50) {
+        w = w->nextInFocusChain();
+    }
+    EXPECT_EQ(w, choice);
+
+    // Whole and inside the tab at every font size the program's lists offer.
+    for (const double points : {8.0, 10.0, 10.5, 11.0, 12.0}) {
+        SCOPED_TRACE(points);
+        QFont font = form->font();
+        font.setPointSizeF(points);
+        form->setFont(font);
+        QCoreApplication::processEvents();
+        form->layout()->activate();
+        EXPECT_GE(choice->width(), choice->sizeHint().width());
+        EXPECT_GE(caption->width(), caption->sizeHint().width());
+        const QRect inPage(choice->mapTo(page, QPoint(0, 0)), choice->size());
+        EXPECT_TRUE(page->rect().contains(inPage)) << inPage.x() << "," << inPage.width();
+    }
+
+    click("CMDSave");
+    EXPECT_FALSE(readBytes(iniPath()).toLower().contains("addrfamily")) << readBytes(iniPath()).constData();
+    choice->setCurrentIndex(choice->findText(QStringLiteral("IPv6 Only")));
+    click("cmdApply");
+    EXPECT_EQ(settings.AddrFamily, 6);
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V6Only);
+    EXPECT_FALSE(readBytes(iniPath()).toLower().contains("addrfamily"));
+    click("CMDSave");
+    EXPECT_TRUE(readBytes(iniPath()).contains("AddrFamily=6\r\n")) << readBytes(iniPath()).constData();
+    choice->setCurrentIndex(1);
+    click("cmdRefresh");
+    EXPECT_EQ(choice->currentText(), QStringLiteral("IPv6 Only"));
+    EXPECT_EQ(currentAddrFamily(), AddrFamily::V6Only);
 }
 
 TEST_F(FrmSetupTest, TheKeyboardWalksTheNotificationTabInReadingOrder) {

@@ -1,4 +1,5 @@
 #include "tools/discover/AddressWalk.h"
+#include "tools/discover/DiscoverRange.h"
 
 #include <QStringList>
 
@@ -107,6 +108,68 @@ TEST(AddressWalk, ReadsTheFourPartsOfAnAddress) {
         if (parsed) {
             EXPECT_EQ(AddressWalk::text(*parsed), *c.address);
         }
+    }
+}
+
+// The two boxes of a discovery: two IPv4 ends as ever, two IPv6 ends that
+// share all but their last 16 bits, and nothing else.
+TEST(DiscoverRange, ReadsIPv4AndShortIPv6RangesOnly) {
+    using Fault = DiscoverRange::Fault;
+    const struct {
+        const char *name;
+        QString start, end;
+        Fault fault;
+        QStringList expected;  // the first and last addresses walked, and how many
+    } cases[] = {
+        {"IPv4 as ever", "10.0.0.1", "10.0.0.3", Fault::None, {"10.0.0.1", "10.0.0.3", "3"}},
+        {"IPv4 read leniently as ever",
+         "10.0.0.1:80",
+         " 10.0.0.2",
+         Fault::None,
+         {"10.0.0.1", "10.0.0.2", "2"}},
+        {"IPv4 start judged first", "10.0.0", "fd77::1", Fault::NotAnAddress, {}},
+        {"IPv6", "fd77:5::1", "fd77:5::3", Fault::None, {"fd77:5::1", "fd77:5::3", "3"}},
+        {"brackets and upper case",
+         "[FD77:5::FFFE]",
+         "[fd77:5::ffff]",
+         Fault::None,
+         {"fd77:5::fffe", "fd77:5::ffff", "2"}},
+        {"all of the last 16 bits, the ends included",
+         "fd77:5::",
+         "fd77:5::ffff",
+         Fault::None,
+         {"fd77:5::", "fd77:5::ffff", "65536"}},
+        {"start above the end", "fd77:5::9", "fd77:5::8", Fault::None, {}},
+        {"a zone goes with every address",
+         "fe80::1%lo",
+         "fe80::3",
+         Fault::None,
+         {"fe80::1%lo", "fe80::3%lo", "3"}},
+        {"17 bits", "fd77:5::ffff", "fd77:5::1:0", Fault::TooWide, {}},
+        {"another prefix", "fd77:5::1", "fd77:6::1", Fault::TooWide, {}},
+        {"all of IPv6", "::", "ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff", Fault::TooWide, {}},
+        {"IPv4 to IPv6", "10.0.0.1", "fd77::1", Fault::MixedFamilies, {}},
+        {"IPv6 to IPv4", "fd77::1", "10.0.0.1", Fault::MixedFamilies, {}},
+        {"IPv6 to a bad end", "fd77::1", "fd77::x", Fault::NotAnAddress, {}},
+        {"a zone that names no interface", "fe80::1%kx-none", "fe80::2", Fault::NotAnAddress, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DiscoverRange range = DiscoverRange::read(c.start, c.end);
+        ASSERT_EQ(range.fault, c.fault);
+        ASSERT_EQ(range.walk.has_value(), c.fault == Fault::None);
+        if (!range.walk) {
+            continue;
+        }
+        QStringList visited;
+        while (const std::optional<QString> a = range.walk->next()) {
+            visited << *a;
+            ASSERT_LE(visited.size(), 65536);
+        }
+        const QStringList seen =
+            visited.isEmpty() ? QStringList{}
+                              : QStringList{visited.first(), visited.last(), QString::number(visited.size())};
+        EXPECT_EQ(seen, c.expected);
     }
 }
 

@@ -69,6 +69,9 @@ TEST(DiscoverScan, ChecksTheTimeoutAndTheAddressesBeforeScanning) {
         {"5000", "127.0.0.20", "127.0.0.10", "", "5000"},
         {"500", "127.0.0", "127.0.0.10", addressMessage, "500"},
         {"800", "127.0.0.1", "127.0.0.256", addressMessage, "800"},
+        {"500", "fd77:1::1", "fd77:1::1:0", DiscoverScan::kWideRangeMessage, "500"},
+        {"500", "127.0.0.1", "::1", DiscoverScan::kMixedFamiliesMessage, "500"},
+        {"500", "fd77:1::9", "fd77:1::8", "", "500"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.wait + " " + c.start + " " + c.end).toStdString());
@@ -186,6 +189,54 @@ TEST(DiscoverScan, TcpFindsExactlyTheAddressesThatListen) {
     }
     EXPECT_EQ(rig.panel.hostsFound, "2");
     EXPECT_EQ(rig.scan->Winsock1().State(), SocketControl::StateClosed);
+}
+
+// An IPv6 range in a namespace: of fd77:k::1 (this side) to ::6, the peer
+// holds ::2 to ::4 and listens on ::2 and ::4; ::3 refuses and the rest have
+// nobody. The walk and the results are those of an IPv4 range.
+TEST(DiscoverScan, TcpWalksASmallIPv6Range) {
+    NetNs net;
+    NetNs::Peer peer = net.addPeer();
+    net.addIPv6(peer);
+    const QString prefix = peer.address6.chopped(1);  // "fd77:k::"
+    for (const char *extra : {"3", "4"}) {
+        net.exec(peer.ns,
+                 {"ip", "-6", "addr", "add", prefix + extra + "/64", "dev", peer.link.farIf, "nodad"});
+    }
+    const QString port = QStringLiteral("2324");
+    std::vector<std::unique_ptr<QTcpServer>> listeners;
+    net.inNamespace(peer.ns, [&] {
+        for (const QString &host : {prefix + "2", prefix + "4"}) {
+            auto server = std::make_unique<QTcpServer>();
+            ASSERT_TRUE(server->listen(QHostAddress(host), port.toUShort())) << host.toStdString();
+            listeners.push_back(std::move(server));
+        }
+    });
+
+    SystemClock clock;
+    DiscoverRig rig(clock);
+    rig.panel.tcp = true;
+    rig.panel.port = port;
+    rig.panel.wait = "300";
+    rig.panel.start = prefix + "1";
+    rig.panel.end = "[" + prefix + "6]";
+    rig.start();
+    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 30s));
+
+    QStringList walked;
+    for (int d = 1; d <= 6; ++d) {
+        walked << prefix + QString::number(d);
+    }
+    EXPECT_EQ(rig.panel.scanned, walked << DiscoverScan::kComplete);
+    EXPECT_EQ(hostsOf(rig.panel.rows), (QStringList{prefix + "4", prefix + "2"}));
+    ASSERT_EQ(rig.log.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(rig.log.at(i).code, "DS");
+        EXPECT_EQ(rig.log.at(i).result.Status, kSuccessful);
+        EXPECT_EQ(rig.log.at(i).result.Host, rig.panel.rows.at(i).Host);
+        EXPECT_EQ(rig.log.at(i).result.Description, "port# " + port);
+    }
+    EXPECT_EQ(rig.panel.hostsFound, "2");
 }
 
 // With "Find Hostnames" ticked the reverse name is listed in both modes; the

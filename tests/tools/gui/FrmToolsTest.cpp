@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -354,6 +355,67 @@ TEST_F(FrmToolsTest, SaveReplacesTheFileWithTheRowsAndPrintMakesOneJobPerCopy) {
 
     logCommand(QStringLiteral("&Clear Log"))->trigger();
     EXPECT_EQ(log.size(), 0);
+}
+
+// A row with an IPv6 host: the log list's host column shows it whole at every
+// font size, and the saved and printed lines keep the layout of any other
+// row, the longer host pushing the cells after it on.
+TEST_F(FrmToolsTest, IPv6HostsFitTheLogListAndKeepTheSavedAndPrintedLayout) {
+    window->showTools();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->tabStrip()->showPage(QStringLiteral("Log"));
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    write(QStringLiteral("PG"), QStringLiteral("10.0.0.1"), QStringLiteral("info"));
+    QHeaderView *header = list()->header();
+    QCoreApplication::processEvents();
+    const int share = header->sectionSize(ToolsLog::HostColumn);
+    write(QStringLiteral("PG"), address, QStringLiteral("info"));
+    for (QAction *size : fontItems()) {
+        SCOPED_TRACE(size->text().toStdString());
+        size->trigger();
+        QCoreApplication::processEvents();
+        const QAbstractItemView *cells = list();
+        EXPECT_GE(header->sectionSize(ToolsLog::HostColumn), cells->sizeHintForColumn(ToolsLog::HostColumn));
+        EXPECT_GT(header->sectionSize(ToolsLog::HostColumn), share);
+        int total = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            total += header->sectionSize(c);
+        }
+        EXPECT_LE(total, list()->viewport()->width());
+    }
+
+    const auto sameLayout = [&](QString reference, const QString &line) {
+        reference.replace(QStringLiteral("10.0.0.1"), address);
+        reference.replace(log.cell(1, ToolsLog::TimeColumn), log.cell(0, ToolsLog::TimeColumn));
+        EXPECT_EQ(line, reference);
+    };
+    const QString path = dir.filePath(QStringLiteral("Korvane.log"));
+    dialogs.fileNames.enqueue(path);
+    logCommand(QStringLiteral("&Save Log to File"))->trigger();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(saved.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    sameLayout(lines[1], lines[0]);
+    const QStringList printed = log.printLines();
+    ASSERT_EQ(printed.size(), 2);
+    sameLayout(printed[1], printed[0]);
+
+    const QString pdf = dir.filePath(QStringLiteral("print.pdf"));
+    dialogs.printSetups.enqueue([&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+    });
+    QStringList job;
+    QObject::connect(window, &frmTools::printJobDone, [&] { job = pdfLines(pdf); });
+    logCommand(QStringLiteral("&Print Log"))->trigger();
+    ASSERT_EQ(job.size(), 2);
+    // (The PDF's text may join "ff" into one ligature.)
+    const QString first = job[0].normalized(QString::NormalizationForm_KC);
+    const QRegularExpression layout(QStringLiteral("^PG +\\? Status +info +%1 +15 +%2$")
+                                        .arg(QRegularExpression::escape(address),
+                                             QRegularExpression::escape(log.cell(0, ToolsLog::TimeColumn))));
+    EXPECT_TRUE(layout.match(first).hasMatch()) << first.toStdString();
 }
 
 // The tools log and the saved event log share the default name: the chooser

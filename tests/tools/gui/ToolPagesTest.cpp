@@ -20,8 +20,11 @@
 #include "tools/txrate/gui/TransferRatePage.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -142,6 +145,112 @@ TEST_F(ToolPagesTest, ThePagesPickersAndListsAreTheBasesToFill) {
     }
     EXPECT_EQ(find<QWidget>("ListView2")->font().pointSize(), snmpPoints);
     EXPECT_EQ(hosts->font().pointSize(), hostPoints);
+}
+
+// Every host box shows a full IPv6 address whole, at the window's font and
+// at larger ones, wherever its row has room for that: in the first window
+// the boxes of the port scanner, ping, trace and terminal, in a wider one
+// those of the SNMP browser and graph too, whose rows hold more controls.
+// A box never lies over its neighbours.
+TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    const QFont initial = window->font();
+    const QSize first = window->size();
+    const auto check = [&](const char *name, bool whole, const std::string &where) {
+        SCOPED_TRACE(std::string(name) + ", " + where);
+        auto *picker = find<QComboBox>(name);
+        const TabPage *page = nullptr;
+        for (QWidget *w = picker; w && !page; w = w->parentWidget()) {
+            page = qobject_cast<const TabPage *>(w);
+        }
+        ASSERT_NE(page, nullptr);
+        window->findChild<TabFrame *>()->showPage(page->tab().key);
+        picker->setEditText(address);
+        QCoreApplication::processEvents();
+        // A line edit draws its text two pixels in from each side.
+        if (whole) {
+            EXPECT_GE(picker->lineEdit()->width() - 4, picker->fontMetrics().horizontalAdvance(address));
+        }
+        EXPECT_TRUE(page->rect().contains(QRect(picker->mapTo(page, QPoint()), picker->size())));
+        for (const QWidget *other :
+             picker->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other != picker && other->isVisible() && !other->isWindow()) {
+                EXPECT_FALSE(other->geometry().intersects(picker->geometry()))
+                    << other->metaObject()->className() << " " << other->objectName().toStdString();
+            }
+        }
+    };
+    for (const double points : {initial.pointSizeF(), 10.0, 12.0}) {
+        const std::string size = std::to_string(points) + " points";
+        QFont font = initial;
+        font.setPointSizeF(points);
+        window->setFont(font);
+        window->resize(first);
+        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboScript"}) {
+            check(name, true, size);
+        }
+        for (const char *name : {"CboSNMP", "CboGraph"}) {
+            check(name, false, size);
+        }
+        window->resize(first.width() * 2, first.height());
+        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboScript", "CboSNMP", "CboGraph"}) {
+            check(name, true, size + ", twice as wide");
+        }
+    }
+}
+
+// A result list's column holding an IPv6 address shows it whole at every
+// font size of the log font menu and after the page gives its columns new
+// widths, as the script terminal's host list does; columns of names and
+// dotted addresses keep the page's widths.
+TEST_F(ToolPagesTest, ResultListColumnsShowIPv6AddressesWhole) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    const QString zoned = QStringLiteral("fe80::1%lo");
+    struct Cell {
+        const char *list;
+        int column;
+    };
+    const Cell cells[] = {{"lstPING", 0}, {"lstPING", 2}, {"lstDIS", 0}, {"lstHopList", 2}, {"ListView3", 0}};
+    for (const char *name : {"lstPING", "lstDIS", "lstHopList", "ListView3"}) {
+        auto *list = find<QTreeView>(name);
+        QAbstractItemModel *model = list->model();
+        const int before = list->header()->sectionSize(0);
+        ASSERT_TRUE(model->insertRow(0));
+        model->setData(model->index(0, 0), QStringLiteral("10.0.0.1"));
+        if (list->header()->sectionResizeMode(0) == QHeaderView::Interactive) {
+            EXPECT_EQ(list->header()->sectionSize(0), before) << name;
+        }
+        for (const QString &text : {zoned, address}) {
+            ASSERT_TRUE(model->insertRow(0));
+            for (const Cell &cell : cells) {
+                if (QString::fromLatin1(cell.list) == QLatin1String(name)) {
+                    model->setData(model->index(0, cell.column), text);
+                }
+            }
+        }
+    }
+    const auto expectWhole = [&](const std::string &where) {
+        for (const Cell &cell : cells) {
+            SCOPED_TRACE(where + ", " + cell.list + " column " + std::to_string(cell.column));
+            auto *list = find<QTreeView>(cell.list);
+            const QModelIndex index = list->model()->index(0, cell.column);
+            ASSERT_EQ(index.data().toString(), address);
+            EXPECT_GE(list->header()->sectionSize(cell.column), list->sizeHintForIndex(index).width());
+        }
+    };
+    expectWhole("added");
+    for (const int points : {8, 10, 11}) {
+        window->setListFontSize(points);
+        QCoreApplication::processEvents();
+        expectWhole(std::to_string(points) + " points");
+    }
+    window->resize(window->size() + QSize(40, 0));
+    QCoreApplication::processEvents();
+    expectWhole("resized");
 }
 
 }  // namespace

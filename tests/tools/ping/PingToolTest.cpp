@@ -5,6 +5,7 @@
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/HostsFile.h"
+#include "support/Ipv6Net.h"
 #include "support/ScriptedDialogs.h"
 #include "tools/ToolsLog.h"
 #include "tools/ping/PingPanel.h"
@@ -135,6 +136,51 @@ TEST(PingTool, RealHostsEachAddTheirRowOnTopAndALogRow) {
     }
     EXPECT_EQ(rig.log.size(), count);
     EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+}
+
+// The same over IPv6: the MAC comes from the IPv6 neighbour table. A peer that
+// drops echoes still answers neighbour solicitations, as a silent IPv4 host
+// answers ARP; an address of the link that nobody holds has no MAC.
+TEST(PingTool, IPv6HostsEachAddTheirRow) {
+    test::PingNet net;
+    const auto answering = test::addIpv6Peer(net.net, net.origin);
+    const auto silent = test::addIpv6Peer(net.net, net.origin);
+    net.net.nftRule(silent.ns, "input", {"icmpv6", "type", "echo-request", "drop"});
+    const QString nobody = silent.address6.chopped(1) + "7";
+    const QString name = QStringLiteral("v6only.korvane.test");
+    // The peer's link-local address, with the zone of the origin's side of the link.
+    const QString linkLocal =
+        test::linkLocalOf(net.net, answering.ns, answering.link.farIf) + "%" + answering.link.nearIf;
+    const QString kNoMac = PingTool::kNoMac;
+    const struct Case {
+        QString host, status, resolved, mac, delay;
+    } cases[] = {
+        {"::1", kSuccess, "ip6-loopback", kNoMac, kRoundTrip},
+        {name, kSuccess, answering.address6, net.macOf(answering), kRoundTrip},
+        {answering.address6, kSuccess, name, net.macOf(answering), kRoundTrip},
+        {linkLocal, kSuccess, "Unresolved", net.macOf(answering), kRoundTrip},
+        {silent.address6, kTimedOut, "Unresolved", net.macOf(silent), "Timeout"},
+        {nobody, kTimedOut, "Unresolved", kNoMac, "Timeout"},
+    };
+    Rig<SystemClock> rig;
+    test::withHostsFile("::1 ip6-loopback\n" + answering.address6 + " " + name + "\n", [&] {
+        net.run([&] {
+            for (const Case &c : cases) {
+                const auto ping = rig.start(c.host, "300");
+                ASSERT_TRUE(test::spinUntil([&] { return ping.isReady(); }, 10s)) << c.host.toStdString();
+                ASSERT_FALSE(rig.panel.rows.isEmpty());
+                const PingRow &row = rig.panel.rows.first();
+                EXPECT_EQ(row.Host, c.host);
+                EXPECT_EQ(row.Status, c.status) << c.host.toStdString();
+                EXPECT_EQ(row.Resolved, c.resolved) << c.host.toStdString();
+                EXPECT_EQ(row.MAC, c.mac) << c.host.toStdString();
+                expectDelay(row.Delay, c.delay, c.host);
+                ASSERT_FALSE(rig.log.isEmpty());
+                EXPECT_EQ(rig.log.last().result.Description, row.Resolved + " / " + row.MAC);
+            }
+        });
+    });
+    EXPECT_EQ(rig.log.size(), static_cast<qsizetype>(std::size(cases)));
 }
 
 // The timeout box bounds the echo: a silent host's row comes once that time

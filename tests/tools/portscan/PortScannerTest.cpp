@@ -433,6 +433,76 @@ TEST(PortScanner, FullScanOfLoopbackListsOnlyTheListenersTheSystemShows) {
     EXPECT_EQ(rig.panel.statuses.last(), QStringLiteral("PortScan Complete."));
 }
 
+// The open ports nmap's connect scan finds at an IPv6 address, run inside ns.
+std::set<int> nmapOpenPorts(NetNs &net, const QString &ns, const QString &address, int first, int last) {
+    const QString out = net.exec(ns, {QStringLiteral("nmap"), QStringLiteral("-6"), QStringLiteral("-sT"),
+                                      QStringLiteral("-n"), QStringLiteral("-Pn"), QStringLiteral("-p"),
+                                      QStringLiteral("%1-%2").arg(first).arg(last), address});
+    std::set<int> open;
+    const QRegularExpression line(QStringLiteral("^(\\d+)/tcp\\s+open\\s"));
+    for (const QString &text : out.split('\n')) {
+        if (const auto m = line.match(text); m.hasMatch()) {
+            open.insert(m.captured(1).toInt());
+        }
+    }
+    return open;
+}
+
+// A scan over IPv6 lists the very ports nmap's connect scan finds open on the
+// same listeners: on ::1 of a namespace of the test's own, and at a literal
+// peer in a namespace.
+TEST(PortScanner, IPv6ScanFindsWhatNmapFinds) {
+    NetNs net;
+    const QString own = net.addNamespace();
+    NetNs::Peer peer = net.addPeer();
+    net.addIPv6(peer);
+    const int first = 2000;
+    const int last = 2030;
+    const struct {
+        const char *name;
+        QString scanFrom;  // the namespace the scan and nmap run in
+        QString listenNs;
+        QString address;
+        QString typed;  // the host box
+    } cases[] = {
+        {"::1", own, own, QStringLiteral("::1"), QStringLiteral("[::1]")},
+        {"peer", NetNs::Self, peer.ns, peer.address6, peer.address6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<QTcpServer>> listeners;
+        net.inNamespace(c.listenNs, [&] {
+            for (int port : {first, 2007, 2011, last}) {
+                auto server = std::make_unique<QTcpServer>();
+                ASSERT_TRUE(server->listen(QHostAddress(c.address), static_cast<quint16>(port))) << port;
+                listeners.push_back(std::move(server));
+            }
+        });
+        ScanRig rig;
+        rig.panel.texts[PortScanField::Host] = c.typed;
+        // Every closed port costs the whole timeout; 30 ms of real time is
+        // room enough for a connection across the link.
+        rig.panel.texts[PortScanField::Waittime] = QStringLiteral("300");
+        rig.setRange(first, last);
+        bool done = false;
+        net.inNamespace(c.scanFrom, [&] { done = rig.scanAgainstListeners(); });
+        ASSERT_TRUE(done);
+
+        const std::set<int> nmap = nmapOpenPorts(net, c.scanFrom, c.address, first, last);
+        EXPECT_EQ(nmap, (std::set<int>{first, 2007, 2011, last}));
+        std::set<int> listed;
+        for (const QStringList &row : rig.panel.rows) {
+            listed.insert(row[0].toInt());
+        }
+        EXPECT_EQ(listed, nmap);
+        ASSERT_EQ(rig.log.size(), 4);
+        for (const LogRow &row : rig.log) {
+            EXPECT_EQ(row.result.Host, c.typed);
+        }
+        EXPECT_EQ(rig.panel.statuses.last(), QStringLiteral("PortScan Complete."));
+    }
+}
+
 // A host given by name is looked up once for the whole scan, not once per
 // port: every port connects to the address found.
 TEST(PortScanner, HostNameIsLookedUpOncePerScan) {

@@ -193,6 +193,32 @@ TEST(ScriptTerminal, ShowsWhatTheHostSendsUntilItHangsUp) {
     EXPECT_TRUE(rig.panel.idle());
 }
 
+// The terminal on a device at ::1, typed with or without brackets: the host
+// as typed in the status box, the connection, the device's data and its
+// hanging up, as over IPv4.
+TEST(ScriptTerminal, ConnectsToADeviceOnIPv6Loopback) {
+    for (const QString &typed : {QStringLiteral("::1"), QStringLiteral("[::1]")}) {
+        SCOPED_TRACE(typed.toStdString());
+        DeviceEmulator device(QHostAddress::LocalHostIPv6, 0, QByteArray());
+        ASSERT_TRUE(device.ready());
+        Rig rig;
+        rig.panel.host = typed;
+        rig.panel.port = QString::number(device.port());
+        bool done = false;
+        markDone(rig.terminal->Connect(), &done);
+        ASSERT_TRUE(pacedSimUntil(
+            rig.clock, [&] { return rig.state() == SocketControl::StateConnected && done; }, 5s));
+        EXPECT_EQ(rig.panel.status, QStringLiteral("Connecting to: ") + typed + " Port " + rig.panel.port +
+                                        "\r\nConnection to the server is successful\r\n");
+        device.send("ok\n");
+        ASSERT_TRUE(spinUntil([&] { return rig.terminal->screenText() == QStringLiteral("ok\n"); }, 5s));
+        device.hangUp();
+        ASSERT_TRUE(spinUntil([&] { return rig.state() == SocketControl::StateClosed; }, 5s));
+        EXPECT_TRUE(rig.panel.status.endsWith(QStringLiteral("successful\r\nDisconnected from server\r\n")));
+        EXPECT_TRUE(rig.panel.idle());
+    }
+}
+
 // A connection that cannot start or fails: the message, the status texts,
 // the buttons given back, the socket closed.
 TEST(ScriptTerminal, ConnectionsThatFail) {

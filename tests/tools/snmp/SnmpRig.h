@@ -62,12 +62,19 @@ struct SnmpRig {
     QList<SnmpLogRow> log;  // oldest first: the newest is the tools log's top row
     TestSnmpPanel panel;
     MemorySecretStore secrets;
+    // The store the browser is made with; null: `secrets`.
+    SecretStore *m_store = nullptr;
     SnmpSession session{clock};
     std::unique_ptr<SnmpBrowser> browser;
     bool done = true;
 
     // `store`: where the version 3 passwords are kept (the rig's own by default).
-    explicit SnmpRig(SecretStore *store = nullptr) {
+    explicit SnmpRig(SecretStore *store = nullptr) : m_store(store) { build(); }
+
+    // Makes the browser (again): as the Tools window does when it opens, with
+    // the settings as they are now.
+    void build() {
+        browser.reset();
         const auto writeLog = [this](const QString &code, const ScanResult &r) {
             log.append({code, {r.Status, r.Description, r.Host, r.Delay}});
         };
@@ -76,9 +83,9 @@ struct SnmpRig {
                 log.removeLast();
             }
         };
-        browser =
-            std::make_unique<SnmpBrowser>(panel, ToolContext{Services{clock, dialogs}, settings, writeLog,
-                                                             &session, removeTop, store ? store : &secrets});
+        browser = std::make_unique<SnmpBrowser>(
+            panel, ToolContext{Services{clock, dialogs}, settings, writeLog, &session, removeTop,
+                               m_store ? m_store : &secrets});
     }
 
     // Starts one of the browser's commands; `done` turns true when it returns.

@@ -6,6 +6,7 @@
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/HostsFile.h"
+#include "support/Ipv6Net.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WithoutRawCapability.h"
 #include "tools/trace/TracePanel.h"
@@ -174,6 +175,56 @@ TEST(TraceRoute, ListsEachHopNewestFirstUpToTheDestination) {
             EXPECT_FALSE(rig.trace->running());
             EXPECT_FALSE(asked.contains(tc.address));
             EXPECT_EQ(asked.size(), tc.findNames ? tc.hops.size() - 1 : 0);
+            EXPECT_TRUE(rig.dialogs.shown.isEmpty());
+        }
+    });
+}
+
+// The hop addresses `traceroute -6 -I -n` finds from a namespace, first hop
+// first ("*" for a hop without an answer).
+QStringList systemTraceroute6(NetNs &net, const QString &ns, const QString &destination) {
+    const QString out =
+        net.exec(ns, {"traceroute", "-6", "-I", "-n", "-q", "1", "-w", "1", "-m", "8", destination});
+    QStringList hops;
+    static const QRegularExpression hopLine(QStringLiteral("^\\s*(\\d+)\\s+(\\S+)"));
+    for (const QString &line : out.split('\n')) {
+        const auto m = hopLine.match(line);
+        if (m.hasMatch()) {
+            hops << m.captured(2);
+        }
+    }
+    return hops;
+}
+
+// Over IPv6 through two routers: the hop limit rises hop by hop, each router
+// answers with its time-exceeded message and the destination with its echo
+// reply, hop for hop as the system's own trace finds them; a name with only an
+// IPv6 address is traced to that address.
+TEST(TraceRoute, OverIPv6ThroughTwoRoutersAsTheSystemTraceFindsIt) {
+    NetNs net;
+    const QString host = net.addNamespace();
+    const auto route = addIpv6RouterChain(net, host);
+    const QStringList expected{route.r1Address, route.r2Address, route.target};
+    ASSERT_EQ(systemTraceroute6(net, host, route.target), expected);
+
+    const QString name = QStringLiteral("target6.kox-trace.test");
+    const QString complete = QStringLiteral("Trace Complete");
+    const QList<QStringList> hops{
+        {"3", complete, route.target}, {"2", "", route.r2Address}, {"1", "", route.r1Address}};
+    withHostsFile(route.target + " " + name + "\n", [&] {
+        for (const QString &destination : {route.target, name}) {
+            SCOPED_TRACE(destination.toStdString());
+            TraceRig<SystemClock> rig;
+            net.inNamespace(host, [&] {
+                rig.start(destination);
+                ASSERT_TRUE(spinUntil([&] { return rig.done; }, 20s));
+            });
+            expectHops(rig.panel, rig.log, hops);
+            for (const QString &delay : rig.delays()) {
+                EXPECT_TRUE(kAnsweredDelay.match(delay).hasMatch()) << delay.toStdString();
+            }
+            EXPECT_EQ(rig.panel.resolved, route.target);
+            EXPECT_EQ(rig.panel.ttl, QStringLiteral("3"));
             EXPECT_TRUE(rig.dialogs.shown.isEmpty());
         }
     });

@@ -6,6 +6,7 @@
 #include "tools/gui/SnmpV3Box.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/gui/SnmpTableWindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,8 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace kox {
 
@@ -76,7 +79,20 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     const QFontMetrics metrics(TxtOID->font());
     TxtOID->setFixedHeight(metrics.lineSpacing() * 2 + 2 * TxtOID->frameWidth() + 8);
     grid->addWidget(caption(controls, QStringLiteral("Current OID"), TxtOID), 1, 0);
-    grid->addWidget(TxtOID, 1, 1);
+    // Under the box, what it holds stands for: the name of its OID, the
+    // numbers of a typed name.
+    lblOidName = new QLabel(controls);
+    lblOidName->setObjectName(QStringLiteral("lblOidName"));
+    lblOidName->setAccessibleName(QStringLiteral("Name of the current OID"));
+    lblOidName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // As wide as the box, one line high whether or not it says something.
+    lblOidName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    lblOidName->setMinimumHeight(lblOidName->fontMetrics().lineSpacing());
+    auto *oidColumn = new QVBoxLayout;
+    oidColumn->setSpacing(0);
+    oidColumn->addWidget(TxtOID);
+    oidColumn->addWidget(lblOidName);
+    grid->addLayout(oidColumn, 1, 1);
 
     CboMIB = new QComboBox(controls);
     CboMIB->setObjectName(QStringLiteral("CboMIB"));
@@ -99,18 +115,25 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
                              QStringLiteral(" Reset all fields "));
     cmdSNStop = setupButton(controls, QStringLiteral("cmdSNStop"), QStringLiteral("&Stop"),
                             QStringLiteral(" Stop all processes "));
+    cmdSNTable = setupButton(controls, QStringLiteral("cmdSNTable"), QStringLiteral("&Table"),
+                             QStringLiteral(" Show the last Get All as a table "));
+    cmdSNTable->setAccessibleName(QStringLiteral("Table"));
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop}) {
+    for (QPushButton *button : {CmdSNMP, CmdNSNMP, cmdGetALL, cmdSNClear, cmdSNStop, cmdSNTable}) {
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
+    cmdMibFolder = setupButton(controls, QStringLiteral("cmdMibFolder"), QStringLiteral("MIB &Folder..."),
+                               QStringLiteral(" Choose a folder of MIB files for the names of OIDs "));
+    cmdMibFolder->setAccessibleName(QStringLiteral("MIB Folder"));
+    buttons->addWidget(cmdMibFolder);
     grid->addLayout(buttons, 2, 0, 1, 6);
 
     auto *list = new TopInsertListView(this);
     ListView2 = list;
     ListView2->setObjectName(QStringLiteral("ListView2"));
     ListView2->setToolTip(QStringLiteral("View SNMP values"));
-    ListView2->setModel(&m_browser.values());
+    ListView2->setModel(&m_browser.namedValues());
     ListView2->setRootIsDecorated(false);
     ListView2->setUniformRowHeights(true);
     ListView2->setAllColumnsShowFocus(true);
@@ -119,6 +142,8 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     ListView2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView2->header()->setSectionsMovable(false);
     ListView2->header()->setStretchLastSection(false);
+    // The name stands beside the OID it names.
+    ListView2->header()->moveSection(SnmpNamedValues::NameColumn, SnmpValueList::OidColumn + 1);
     ListView2->setContextMenuPolicy(Qt::CustomContextMenu);
 
     // Shown at the pointer by the right mouse button over the list.
@@ -142,6 +167,7 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
         if (!m_showingOid) {
             m_oid = TxtOID->toPlainText();
             m_oidFrame->stop();
+            showOidName();
         }
     });
     connect(CboSNMP, &QComboBox::editTextChanged, this, [this] { m_browser.hostChosen(); });
@@ -153,6 +179,9 @@ SnmpPage::SnmpPage(const ToolContext &context, QWidget *parent)
     connect(cmdGetALL, &QPushButton::clicked, this, [this] { m_browser.GetAll(); });
     connect(cmdSNClear, &QPushButton::clicked, this, [this] { m_browser.Clear(); });
     connect(cmdSNStop, &QPushButton::clicked, this, [this] { m_browser.Stop(); });
+    connect(cmdMibFolder, &QPushButton::clicked, this, [this] { m_browser.chooseMibFolder(); });
+    connect(&m_browser, &SnmpBrowser::namesChanged, this, &SnmpPage::showOidName);
+    connect(cmdSNTable, &QPushButton::clicked, this, &SnmpPage::openTable);
     connect(ListView2, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { SNMenu->popup(ListView2->viewport()->mapToGlobal(at)); });
     connect(GetIFInfo, &QAction::triggered, this, [this] { m_browser.GetIFInfo(); });
@@ -226,6 +255,33 @@ void SnmpPage::showOid() {
         TxtOID->setPlainText(m_oid);
         m_showingOid = false;
     }
+    showOidName();
+}
+
+void SnmpPage::showOidName() {
+    // A long name the box's width cuts off shows whole over it.
+    const QString note = m_browser.oidNote(m_oid);
+    lblOidName->setText(note);
+    lblOidName->setToolTip(note);
+}
+
+void SnmpPage::openTable() {
+    std::optional<SnmpTable> table = m_browser.openTable();
+    if (!table) {
+        return;
+    }
+    if (!m_tableWindow) {
+        m_tableWindow = new SnmpTableWindow(this);
+    }
+    // A column is headed by its object's name where the names know it.
+    const auto namer = [this](const QString &columnOid) {
+        const SnmpOidName name = m_browser.names().nameOf(columnOid);
+        return name.Index.isEmpty() ? name.Name : QString();
+    };
+    m_tableWindow->showTable(std::move(*table), namer);
+    m_tableWindow->show();
+    m_tableWindow->raise();
+    m_tableWindow->activateWindow();
 }
 
 std::optional<QString> SnmpPage::selectedOid() const {
@@ -253,6 +309,7 @@ void SnmpPage::resizeEvent(QResizeEvent *event) {
     ListView2->setColumnWidth(SnmpValueList::OidColumn, width / 4);
     ListView2->setColumnWidth(SnmpValueList::DescriptionColumn, width / 4);
     ListView2->setColumnWidth(SnmpValueList::HostColumn, width / 5);
+    ListView2->setColumnWidth(SnmpNamedValues::NameColumn, width / 5);
 }
 
 }  // namespace kox

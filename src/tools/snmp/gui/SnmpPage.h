@@ -8,6 +8,7 @@
 #include <QString>
 
 class QAction;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -20,6 +21,7 @@ class QTreeView;
 namespace kox {
 
 class SnmpBrowser;
+class SnmpTableWindow;
 class SnmpV3Box;
 
 // The SNMP browser's tab of the Tools window: the host, community and current
@@ -51,6 +53,8 @@ public:
     SnmpBrowser &browser() const { return m_browser; }
     // The value list's pop-up `SNMenu` (for tests).
     QMenu *snmpMenu() const { return SNMenu; }
+    // The Table button's window, once it has been opened (for tests).
+    SnmpTableWindow *tableWindow() const { return m_tableWindow; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -69,12 +73,20 @@ private:
     QPushButton *cmdGetALL;
     QPushButton *cmdSNClear;
     QPushButton *cmdSNStop;
+    // The name of the current OID, beside the box, and the MIB folder's chooser.
+    QLabel *lblOidName;
+    QPushButton *cmdMibFolder;
+    QPushButton *cmdSNTable;
     QTreeView *ListView2;
     QMenu *SNMenu;
     QAction *GetIFInfo;
 
     void showOid();
     void versionChosen();
+    void showOidName();
+    // The Table button: the last walk's table in its window, made on first use.
+    void openTable();
+    SnmpTableWindow *m_tableWindow = nullptr;
 
     // The current OID as the browser last set it or the user typed it. While
     // a command runs, replies come far faster than the screen shows frames:

@@ -4,6 +4,7 @@
 #include "common/gui/StatusLabel.h"
 #include "common/gui/TopInsertListView.h"
 #include "common/gui/Twips.h"
+#include "tools/gui/AddressColumns.h"
 #include "tools/gui/LvCopyToClipboard.h"
 #include "tools/gui/ToolTabs.h"
 #include "tools/trace/TraceRoute.h"
@@ -179,6 +180,7 @@ bool TracePage::eventFilter(QObject *watched, QEvent *event) {
         lstHopList->setColumnWidth(1, each);
         lstHopList->setColumnWidth(2, each);
         lstHopList->setColumnWidth(3, width - hop - 2 * each);
+        fitAddressColumns(*lstHopList);
     }
     return ToolPage::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "tools/snmp/gui/SnmpPage.h"
 
 #include "common/SystemClock.h"
+#include "snmp/SnmpNamedValues.h"
 #include "snmp/SnmpSession.h"
 #include "store/HostFile.h"
 #include "store/MonitorSettings.h"
@@ -11,9 +12,12 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SnmpAgent.h"
 #include "tools/snmp/SnmpBrowser.h"
+#include "tools/snmp/gui/SnmpTableWindow.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -22,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -127,7 +132,10 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     for (int c = 0; c < list()->model()->columnCount(); ++c) {
         headings << list()->model()->headerData(c, Qt::Horizontal).toString();
     }
-    EXPECT_EQ(headings, QStringList({"Value", "OID", "Description", "Host"}));
+    EXPECT_EQ(headings, QStringList({"Value", "OID", "Description", "Host", "Name"}));
+    // The name stands beside the OID it names.
+    EXPECT_EQ(list()->header()->visualIndex(SnmpNamedValues::NameColumn), SnmpValueList::OidColumn + 1);
+    EXPECT_EQ(list()->columnWidth(SnmpNamedValues::NameColumn), 900 / 5);
     ASSERT_TRUE(spinUntil([&] { return page.width() == 900; }, 2s));
     EXPECT_EQ(list()->columnWidth(0), 900 / 4);
     EXPECT_EQ(list()->columnWidth(2), 900 / 4);
@@ -136,6 +144,37 @@ TEST_F(SnmpPageTest, ShowsItsControlsWithTheirTexts) {
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Get If Info"));
     EXPECT_EQ(items[0]->objectName(), QStringLiteral("GetIFInfo"));
+}
+
+// Beside the OID box, what its text stands for, as the user types; the MIB
+// folder's button opens the folder chooser.
+TEST_F(SnmpPageTest, TheOidBoxShowsItsNameAndTheFolderButtonChooses) {
+    auto *box = child<QPlainTextEdit>("TxtOID");
+    auto *name = child<QLabel>("lblOidName");
+    EXPECT_EQ(name->accessibleName(), QStringLiteral("Name of the current OID"));
+    const struct {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"1.3.6.1.2.1.2.2.1.10.2", "IF-MIB::ifInOctets.2"},
+        {"ifDescr.2", "= 1.3.6.1.2.1.2.2.1.2.2"},
+        {"IF-MIB::ifDescr.2", "= 1.3.6.1.2.1.2.2.1.2.2"},
+        {"noSuchThing", "(no such name in the MIBs)"},
+        {"2.99", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        box->setPlainText(QLatin1String(c.typed));
+        EXPECT_EQ(name->text(), QLatin1String(c.shown)) << c.typed;
+    }
+
+    auto *button = child<QPushButton>("cmdMibFolder");
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("MIB Folder"));
+    EXPECT_EQ(button->text(), QStringLiteral("MIB &Folder..."));
+    button->click();
+    ASSERT_TRUE(spinUntil([&] { return dialogs.fileDialogTitles.size() == 1; }, 2s));
+    EXPECT_EQ(dialogs.fileDialogTitles, QStringList{"Select the MIB Folder"});
+    EXPECT_EQ(dialogs.fileDialogStartPaths, QStringList{"/usr/share/snmp/mibs"});
 }
 
 // The version box follows the host box: a host used with "2c" brings it back,
@@ -210,6 +249,8 @@ TEST_F(SnmpPageTest, BrowsesAnAgentThroughTheControlsAndResets) {
     clickAndWait("CmdSNMP");
     EXPECT_EQ(column(0), QStringList({SnmpAgent::Description, "***"}));
     EXPECT_EQ(column(3).first(), agent.address());
+    EXPECT_EQ(column(SnmpNamedValues::NameColumn), QStringList({"sysDescr.0", ""}));
+    EXPECT_EQ(child<QLabel>("lblOidName")->text(), QStringLiteral("SNMPv2-MIB::sysDescr.0"));
 
     Q_EMIT mib->activated(5);
     EXPECT_EQ(oidBox(), QStringLiteral("1.3.6.1.2.1.2.2.1.2.1"));
@@ -245,6 +286,81 @@ TEST_F(SnmpPageTest, BrowsesAnAgentThroughTheControlsAndResets) {
     EXPECT_EQ(child<QComboBox>("CboSNMP")->currentText(), QString());
     EXPECT_EQ(child<QLineEdit>("txtCoName")->text(), QStringLiteral("public"));
     EXPECT_EQ(mib->count(), 10);
+}
+
+// After a Get All of the interfaces table, the Table button (from the
+// keyboard) opens the grid: one row per interface under "Index" and the
+// column numbers. Ctrl+C copies the selected cells as CSV, "Copy as CSV"
+// the whole grid. Before any walk the button says why there is nothing.
+TEST_F(SnmpPageTest, TheTableButtonShowsTheWalkAsAGridAndCopiesItAsCsv) {
+    auto *table = child<QPushButton>("cmdSNTable");
+    EXPECT_EQ(table->text(), QStringLiteral("&Table"));
+    EXPECT_FALSE(table->toolTip().trimmed().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(table)->text(QAccessible::Name), QStringLiteral("Table"));
+    table->click();
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].text.startsWith(QStringLiteral("The last Get All holds no table")));
+    EXPECT_EQ(page.tableWindow(), nullptr);
+
+    NetNs net;
+    SnmpAgent agent(net);
+    child<QComboBox>("CboSNMP")->setEditText(agent.address());
+    child<QComboBox>("cboSnmpVer")->setCurrentText(QStringLiteral("2c"));
+    child<QPlainTextEdit>("TxtOID")->setPlainText(QStringLiteral("1.3.6.1.2.1.2.2"));
+    clickAndWait("cmdGetALL");
+
+    // Stop, then Table, in the tab order; the space bar presses it.
+    auto *stop = child<QPushButton>("cmdSNStop");
+    page.activateWindow();
+    stop->setFocus();
+    ASSERT_TRUE(spinUntil([&] { return stop->hasFocus(); }, 2s));
+    QTest::keyClick(stop, Qt::Key_Tab);
+    ASSERT_TRUE(table->hasFocus());
+    QTest::keyClick(table, Qt::Key_Space);
+    SnmpTableWindow *window = page.tableWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return window->isVisible(); }, 2s));
+    EXPECT_EQ(dialogs.shown.size(), 1);
+
+    auto *grid = window->findChild<QTableView *>(QStringLiteral("TableGrid"));
+    ASSERT_NE(grid, nullptr);
+    const QAbstractItemModel &model = *grid->model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Index"));
+    // Columns are headed by their objects' names.
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("ifDescr"));
+    EXPECT_EQ(model.index(1, 0).data().toString(), QString::number(SnmpAgent::LinkIfIndex));
+    EXPECT_EQ(model.index(1, 2).data().toString(), agent.peer().link.farIf);
+    for (const char *name : {"TableGrid", "cmdTableCsv", "cmdTableClose"}) {
+        auto *control = window->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr) << name;
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << name;
+    }
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    grid->selectionModel()->select(model.index(1, 2), QItemSelectionModel::Select);
+    grid->selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), "Index,ifDescr\r\n2," + agent.peer().link.farIf + "\r\n");
+
+    window->findChild<QPushButton *>(QStringLiteral("cmdTableCsv"))->click();
+    const QStringList lines = clipboard->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);  // the headings, two interfaces, the empty piece after the last
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("Index,ifIndex,ifDescr,ifType,ifMtu,ifSpeed,ifPhysAddress,")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("1,1,lo,24,")));
+    EXPECT_TRUE(lines[2].startsWith("2,2," + agent.peer().link.farIf + ",6,"));
+    EXPECT_EQ(lines[3], QString());
+
+    // Tab leaves the grid for the buttons; Escape closes the window.
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(window->focusWidget(), window->findChild<QPushButton *>(QStringLiteral("cmdTableCsv")));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }
 
 // A walk against a host that never answers shows the busy pointer until Stop.
