@@ -80,6 +80,7 @@ QCoro::Task<> Alerts::SendEmail() {
     if (!mail || mail->isSending()) {
         logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
         m_notices.failed(MailFailedNotice);
+        reportOutcome(Channel::Mail, false);
         co_return;
     }
     const RunToken alive = m_life.token();
@@ -90,12 +91,14 @@ QCoro::Task<> Alerts::SendEmail() {
     if (!mail) {
         logMailRow(MailErrorStatus, QStringLiteral("Error Sending"));
         m_notices.failed(MailFailedNotice);
+        reportOutcome(Channel::Mail, false);
         co_return;
     }
     if (mail->result().Status != MailErrorStatus) {
         mail->close();
         logMailRow(QStringLiteral("E Email Alert"), QStringLiteral("Message Sent"));
         m_notices.delivered();
+        reportOutcome(Channel::Mail, true);
     } else {
         // A refused certificate, login or password is named in the row, since
         // the transcript closes with the window.
@@ -104,6 +107,7 @@ QCoro::Task<> Alerts::SendEmail() {
                                                      : QStringLiteral("Error Sending: ") + reason);
         m_notices.failed(MailFailedNotice);
         mail->close();
+        reportOutcome(Channel::Mail, false);
     }
 }
 
@@ -161,11 +165,13 @@ QCoro::Task<> Alerts::Calling() {
         co_return;
     }
     // Codes 1 and 2 are the failures of both the pager call and the SMS.
-    if (code == PagerCall::PortError || code == PagerCall::LineBusy) {
+    const bool delivered = code != PagerCall::PortError && code != PagerCall::LineBusy;
+    if (!delivered) {
         m_notices.failed(PageFailedNotice);
     } else {
         m_notices.delivered();
     }
+    reportOutcome(m_settings.PageMode == 1 ? Channel::Sms : Channel::Pager, delivered);
 }
 
 QCoro::Task<int> Alerts::call(QStringList hosts) {
