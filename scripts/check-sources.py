@@ -4,7 +4,7 @@
 1. Layers. The rooms under src/ point one way:
 
        common <- probes, store, desktop <- eventlog <- alerts, snmp
-              <- monitor <- setup, tools <- app
+              <- monitor <- setup, tools, metrics <- app
 
    A file may include headers of its own room and of rooms on a lower level,
    never of a room on its own level or above. Below src/tools/ each tool is a
@@ -60,7 +60,7 @@ LEVELS = {
     'eventlog': 2,
     'alerts': 3, 'snmp': 3,
     'monitor': 4,
-    'setup': 5, 'tools': 5,
+    'setup': 5, 'tools': 5, 'metrics': 5,
     'app': 6,
 }
 # `#include`, its variants and the digraph spelling of the `#`.
@@ -69,7 +69,7 @@ CPP_EXTENSIONS = ('.h', '.hh', '.hpp', '.hxx', '.h++', '.inl', '.ipp', '.tpp', '
                   '.cpp', '.cc', '.cxx', '.c++', '.cp', '.c')
 # The Qt modules the core library links (CMakeLists.txt, korvane_core); the
 # core's tests link Qt Test as well.
-CORE_QT_MODULES = {'QtCore', 'QtNetwork', 'QtDBus', 'QtSerialPort'}
+CORE_QT_MODULES = {'QtCore', 'QtNetwork', 'QtDBus', 'QtSerialPort', 'QtHttpServer'}
 CORE_TEST_QT_MODULES = CORE_QT_MODULES | {'QtTest'}
 CORO_LAMBDA = re.compile(r'\[([^\]\[]*)\]\s*\([^)]*\)\s*(mutable\s*)?->\s*QCoro::Task<[^{;]*>\s*\{')
 

@@ -15,7 +15,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKOX_FUZZ=ON -DKOX_TESTS=OFF -DKOX_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --target fuzz_targets --parallel "${KOX_JOBS:-$(nproc)}"
 for target in HostFileFuzz IniFileFuzz SmtpReplyFuzz ModemLineFuzz IcmpReplyFuzz SnmpResponseFuzz \
-  AddressWalkFuzz TerminalScreenFuzz; do
+  AddressWalkFuzz TerminalScreenFuzz WebConfigFuzz; do
   corpus="$build_dir/fuzz-corpus/$target"
   mkdir -p "$corpus"
   echo "== $target: ${seconds}s"

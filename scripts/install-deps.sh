@@ -12,6 +12,9 @@ build_pkgs=(
   libssl-dev
   # The MIB parser that reads the SNMP browser's names from the user's MIB files.
   libsmi2-dev
+  # Qt's HTTP server module: the metrics endpoint; libcrypt's headers for its
+  # bcrypt logins.
+  qt6-httpserver-dev libcrypt-dev
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
 )
 run_pkgs=(
@@ -21,6 +24,8 @@ run_pkgs=(
   libssl3
   # The MIB parser's library (the SNMP browser's MIB folder).
   libsmi2ldbl
+  # The metrics endpoint (Qt's HTTP server module).
+  libqt6httpserver6
   # The trust store mail servers' certificates are checked against.
   ca-certificates
   # The windows ask for Arial; fontconfig maps it to this face of the same
@@ -38,6 +43,9 @@ test_pkgs=(
   # A link that delays every packet, for the SNMP bulk-walk benchmark: a hub
   # and a delaying filter between two tap devices (the kernel has no netem).
   vde2
+  # A real Prometheus server scraping the metrics endpoint, and promtool
+  # checking its exposition.
+  prometheus
   # A network share on loopback for the transfer-rate test: an SSH server of
   # the test's own and an SSHFS mount of it (needs /dev/fuse).
   openssh-server sshfs

@@ -13,6 +13,9 @@
 # Run as root from anywhere: ./scripts/screenshots.sh
 # With --setup, only docs/screenshots/setup-notification.png is retaken (the
 # Setup dialog's Error Notification tab; no root needed).
+# With --tools-first [DIR], only the Tools window as it first opens, at scales
+# 1 and 2: docs/screenshots/tools-first-1x.png and tools-first-2x.png, or into
+# DIR (no root needed).
 # With --tools-pages [DIR], only the nine Tools pages as they open are taken,
 # each at the window's first size and at 920 x 520 pixels:
 # docs/screenshots/tools-<n>-<page>.png and tools-<n>-<page>-wide.png, or into
@@ -420,12 +423,35 @@ drive_tools_pages() {
     done
 }
 
+# The Tools window as it first opens, at the scale $3: all its tabs in sight.
+drive_tools_first() {
+    local work=$1 out=$2 scale=$3 monitor tools
+    pid=''
+    trap 'kill $pid 2>/dev/null || true' EXIT
+    QT_SCALE_FACTOR=$scale "$program" --app-dir "$work/app" >"$work/program.log" 2>&1 &
+    pid=$!
+    monitor=$(window_named 'Korvane-OX Monitor')
+    sleep 1
+    # The toolbar's Tools button
+    xdotool mousemove --window "$monitor" $((317 * scale)) $((39 * scale)) click 1
+    tools=$(window_named 'Korvane-OX Tools')
+    sleep 1
+    capture "$tools" "$out/tools-first-${scale}x.png"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    pid=''
+}
+
 if [[ ${1:-} == --drive ]]; then
     drive "$2" "$3"
     exit 0
 fi
 if [[ ${1:-} == --drive-tools-pages ]]; then
     drive_tools_pages "$2" "$3"
+    exit 0
+fi
+if [[ ${1:-} == --drive-tools-first ]]; then
+    drive_tools_first "$2" "$3" "$4"
     exit 0
 fi
 if [[ ${1:-} == --drive-setup ]]; then
@@ -462,6 +488,25 @@ if [[ ${1:-} == --tools-pages ]]; then
     printf '"%s","%s"\r\n' 127.0.0.1 'Loopback' localhost 'This machine' >"$work/app/Host.dat"
     DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus XDG_RUNTIME_DIR=$work/runtime timeout 180 \
         xvfb-run -a -s "$screen" bash "$0" --drive-tools-pages "$work" "$out"
+    exit 0
+fi
+
+# Only the Tools window as it first opens, at scales 1 and 2:
+# docs/screenshots/tools-first-1x.png and tools-first-2x.png, or into DIR.
+if [[ ${1:-} == --tools-first ]]; then
+    out=${2:-$docs/screenshots}
+    mkdir -p "$out"
+    out=$(cd "$out" && pwd)
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -m 700 "$work/app" "$work/runtime"
+    printf '[Setup]\r\nPing=True\r\nLog=True\r\nSchedule=1\r\nEmail=0\r\nPage=0\r\n' >"$work/app/Korvane.ini"
+    printf '"%s","%s"\r\n' 127.0.0.1 'Loopback' localhost 'This machine' >"$work/app/Host.dat"
+    for scale in 1 2; do
+        DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus XDG_RUNTIME_DIR=$work/runtime timeout 120 \
+            xvfb-run -a -s "-screen 0 $((1280 * scale))x$((800 * scale))x24" \
+            bash "$0" --drive-tools-first "$work" "$out" "$scale"
+    done
     exit 0
 fi
 

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+
 #include <qcoro/qcorotask.h>
 
 namespace kox {
@@ -39,8 +42,24 @@ public:
     // window; a COM text that is not a whole number leaves the settings intact and says so.
     virtual QCoro::Task<> TestPage(QString number, QString comText) = 0;
 
+    // The channels an alert goes out by, as observers (the metrics) name them.
+    enum class Channel { Mail, Pager, Sms };
+    // Told of every alert of an alert occasion once it has been sent or has
+    // failed (not of tests, nor of recovery notices); empty by default. Each
+    // implementation calls reportOutcome once per SendEmail and per Calling.
+    using OutcomeHook = std::function<void(Channel channel, bool delivered)>;
+    void setOutcomeHook(OutcomeHook hook) { m_outcomeHook = std::move(hook); }
+
+protected:
+    void reportOutcome(Channel channel, bool delivered) const {
+        if (m_outcomeHook) {
+            m_outcomeHook(channel, delivered);
+        }
+    }
+
 private:
     QStringList m_failingHosts;
+    OutcomeHook m_outcomeHook;
 };
 
 }  // namespace kox

@@ -9,6 +9,8 @@
 #include "desktop/gui/HelpDocuments.h"
 #include "eventlog/gui/GraphWindows.h"
 #include "eventlog/gui/LogWindowHost.h"
+#include "metrics/MetricsFeed.h"
+#include "metrics/MetricsServer.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/RunLoop.h"
 #include "monitor/gui/MonitorIcons.h"
@@ -70,6 +72,7 @@ void Application::build() {
     // The mails read the SMTP login's password from the store at each send.
     m_alerts->setSecretStore(m_secrets.get());
     m_runLoop = std::make_unique<RunLoop>(*m_engine, monitor, m_settings, *m_alerts, m_services.clock);
+    feedMetrics(m_metrics, *m_engine, *m_runLoop, *m_alerts);
     m_tray = std::make_unique<MonitorTray>(
         m_services.dialogs, &monitor,
         MonitorTray::Hooks{[&monitor] { monitor.showFromTray(); }, [&monitor] { monitor.close(); },
@@ -84,7 +87,10 @@ void Application::build() {
     // The dialog sits over the Monitor window.
     linkNotices();
     m_setup = std::make_unique<FrmSetup>(m_settings, m_services, *m_alerts, *m_secrets, &monitor);
-    QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [&monitor] { monitor.Reset(); });
+    QObject::connect(m_setup.get(), &FrmSetup::exited, &monitor, [this, &monitor] {
+        followMetricsSetting();
+        monitor.Reset();
+    });
     buildTools();
     linkMonitor();
 }
@@ -175,8 +181,32 @@ void Application::linkMonitor() {
     };
 }
 
+void Application::followMetricsSetting() {
+    const QString address = m_settings.Metrics;
+    if (m_metricsServer && address == m_metricsServed) {
+        return;
+    }
+    m_metricsServer.reset();
+    m_metricsServed = address;
+    if (address.isEmpty()) {
+        return;
+    }
+    auto server =
+        std::make_unique<MetricsServer>(m_services.clock, [this] { return m_metrics.exposition(); });
+    QString error;
+    if (!server->start(address, metricsWebConfigIn(m_settings.AppPath), &error)) {
+        m_eventLog.Errorlog(ScanResult{QStringLiteral("The metrics cannot be served: ") + error, QString(),
+                                       QString(), QString()});
+        return;
+    }
+    m_metricsServer = std::move(server);
+}
+
 QCoro::Task<> Application::start() {
-    return m_monitor->Load(m_appPath);
+    QCoro::Task<> loading = m_monitor->Load(m_appPath);
+    // The load has read the settings before its first wait.
+    followMetricsSetting();
+    return loading;
 }
 
 }  // namespace kox

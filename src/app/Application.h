@@ -3,6 +3,7 @@
 #include "common/Services.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/SortSettings.h"
+#include "metrics/MetricsRegistry.h"
 #include "snmp/SnmpSession.h"
 #include "store/MonitorSettings.h"
 #include "tools/ToolContext.h"
@@ -24,6 +25,7 @@ class Dialogs;
 class FrmSetup;
 class GraphWindows;
 class LogWindowHost;
+class MetricsServer;
 class MonitorEngine;
 class MonitorTray;
 class NetView;
@@ -64,6 +66,10 @@ public:
     MonitorTray &tray() { return *m_tray; }
     // The desktop notices of the alerts; a click on one shows the log window.
     DesktopNotifier &notifier() { return *m_notifier; }
+    // The monitor's results as metrics; served while "Metrics" names an address.
+    MetricsRegistry &metrics() { return m_metrics; }
+    // The endpoint serving them; null while none is served.
+    MetricsServer *metricsServer() { return m_metricsServer.get(); }
 
 private:
     Application(std::unique_ptr<Clock> clock, std::unique_ptr<Dialogs> dialogs, QString appPath);
@@ -72,6 +78,10 @@ private:
     void linkNotices();
     void buildTools();
     QList<ToolPage *> buildToolPages();
+    // Serves the metrics at "Metrics" (with the web configuration file beside
+    // the settings file, when there is one) unless already served there; an
+    // address that cannot be served is said in the event log.
+    void followMetricsSetting();
 
     std::unique_ptr<Clock> m_ownClock;
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -94,6 +104,12 @@ private:
         [this](const QString &code, const ScanResult &result) { m_toolsLog.WritelOg(code, result); }, &m_snmp,
         [this] { m_toolsLog.removeTop(); }};
 
+    // Fed by the engine, the run loop and the alerts from the start, whether
+    // served or not.
+    MetricsRegistry m_metrics;
+    // The address served at, as the setting said it.
+    QString m_metricsServed;
+
     // Built in the order they depend on each other and destroyed in the reverse
     // order: the Monitor window is the panel the pass and the run loop write into.
     // The desktop's secret store: Setup keeps the SMTP password there, the
@@ -109,6 +125,8 @@ private:
     std::unique_ptr<LogWindowHost> m_logWindow;
     std::unique_ptr<FrmSetup> m_setup;
     std::unique_ptr<ToolsWindowHost> m_toolsWindow;
+    // Goes first: it reads the run loop's streak at every scrape.
+    std::unique_ptr<MetricsServer> m_metricsServer;
 };
 
 }  // namespace kox

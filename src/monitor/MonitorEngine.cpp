@@ -90,6 +90,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
                 false);
     m_tested.reset();
 
+    const Millis passStart = m_clock.monotonic();
     const std::optional<QList<HostEntry>> entries = ReadHostFile(m_settings.HostFile);
     if (!entries) {
         const QString text =
@@ -110,6 +111,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
         }
         co_return PassOutcome::NoHostFile;
     }
+    Q_EMIT passBegun(*entries);
 
     int n = 0;
     for (const HostEntry &entry : *entries) {
@@ -123,6 +125,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
         qint16 portAttempts = 0;
 
         if (!result.Host.isEmpty()) {
+            const Millis checkStart = m_clock.monotonic();
             const bool icmp = m_settings.Ping == kTrue;
             bool failed = false;
             if (!icmp) {
@@ -153,6 +156,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
             if (icmp && updated) {
                 m_panel.hostList().setIcon(n - 1, failed ? 1 : 2);
             }
+            Q_EMIT hostChecked(n - 1, failed, m_clock.monotonic() - checkStart, m_clock.now());
             if (failed) {
                 m_passFailed = true;
                 m_passFailingHosts << result.Host;
@@ -186,6 +190,7 @@ QCoro::Task<MonitorEngine::PassOutcome> MonitorEngine::NetRun() {
         setCommands({MonitorCommand::RunOnceButton, MonitorCommand::RunMonitorButton}, true);
     }
     m_passActive = false;
+    Q_EMIT passCompleted(m_clock.monotonic() - passStart);
 
     if (m_evaluate) {
         co_await m_evaluate();

@@ -7,6 +7,8 @@
 #include "monitor/MonitorPanel.h"
 #include "probes/IcmpNotice.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -81,6 +83,17 @@ public:
 
     // The TCP socket of the check; exposed for the window's Exit and for tests.
     SocketControl &Winsock1() { return *m_winsock; }
+
+Q_SIGNALS:
+    // For observers such as the metrics, emitted as the pass goes; nothing of
+    // the pass depends on them. The entries of the host file as the pass read
+    // them, before the first check.
+    void passBegun(const QList<kox::HostEntry> &entries);
+    // Entry `index` (from 0, in file order) has been checked: whether it
+    // failed, how long the check took and when it ended.
+    void hostChecked(int index, bool failed, kox::Millis duration, const QDateTime &finished);
+    // A pass has handled every entry, before the alert evaluation.
+    void passCompleted(kox::Millis duration);
 
 private:
     // Writes the result into row n; an unticked row is left alone and clears

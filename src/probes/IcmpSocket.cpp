@@ -112,6 +112,20 @@ QHostAddress nodeOf(const sockaddr_in6 &address) {
         .value_or(QHostAddress());
 }
 
+// The same address, whatever zone either names (the request's zone is the
+// one the kernel chose for it).
+bool sameNode(const QHostAddress &a, const QHostAddress &b) {
+    if (a.protocol() != b.protocol()) {
+        return false;
+    }
+    if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+        return a.toIPv4Address() == b.toIPv4Address();
+    }
+    const Q_IPV6ADDR x = a.toIPv6Address();
+    const Q_IPV6ADDR y = b.toIPv6Address();
+    return std::memcmp(x.c, y.c, sizeof x.c) == 0;
+}
+
 // The IPv4 answer with its sender as an address of either family too.
 std::optional<IcmpSocket::Answer> withNode(std::optional<IcmpSocket::Answer> answer) {
     if (answer) {
@@ -324,7 +338,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(quint32 destination, qu
     }
     // The error queue first: reading it also clears the pending socket error
     // that would otherwise fail the next ordinary read.
-    std::optional<Answer> answer = readErrorQueue(destination, sequence);
+    std::optional<Answer> answer = readErrorQueue(nodeOf(destination), sequence);
     std::optional<Answer> reply = readDatagram(destination, sequence);
     return withNode(reply ? reply : answer);
 }
@@ -337,7 +351,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(const QHostAddress &des
     if (m_kind == Kind::Raw) {
         return readRaw6(to, sequence);
     }
-    std::optional<Answer> answer = readErrorQueue6(to, sequence);
+    std::optional<Answer> answer = readErrorQueue(destination, sequence);
     std::optional<Answer> reply = readDatagram6(to, sequence);
     return reply ? reply : answer;
 }
@@ -383,61 +397,6 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(quint32 destination, 
         if (n >= 8 && buf[0] == IcmpReply::EchoReplyType && be16(buf + 6) == sequence &&
             from.sin_addr.s_addr == destination && !found) {
             found = Answer{0, from.sin_addr.s_addr, {}};
-        }
-    }
-    return found;
-}
-
-std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue(quint32 destination, quint16 sequence) {
-    std::optional<Answer> found;
-    for (int i = 0; i < kMaxReadsPerPass; ++i) {
-        unsigned char data[576];
-        alignas(cmsghdr) unsigned char control[512];
-        sockaddr_in original{};
-        iovec iov{data, sizeof data};
-        msghdr msg{};
-        msg.msg_name = &original;
-        msg.msg_namelen = sizeof original;
-        msg.msg_iov = &iov;
-        msg.msg_iovlen = 1;
-        msg.msg_control = control;
-        msg.msg_controllen = sizeof control;
-        const ssize_t n = ::recvmsg(m_fd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        // The queued data is the echo request that failed: its sequence says
-        // which request, msg_name where it was going.
-        if (n < 8 || data[0] != IcmpReply::EchoRequestType || be16(data + 6) != sequence ||
-            original.sin_addr.s_addr != destination) {
-            continue;
-        }
-        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_RECVERR) {
-                continue;
-            }
-            sock_extended_err err;
-            std::memcpy(&err, CMSG_DATA(c), sizeof err);
-            Answer a;
-            constexpr int kRedirect = 5;
-            if (err.ee_origin == SO_EE_ORIGIN_ICMP && err.ee_type == kRedirect) {
-                continue;  // a router pointing at a better next hop; the echo goes on
-            }
-            if (err.ee_origin == SO_EE_ORIGIN_ICMP) {
-                a.status = statusOfIcmpError(err.ee_type, err.ee_code);
-                sockaddr_in offender;
-                std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err *>(CMSG_DATA(c))),
-                            sizeof offender);
-                a.from = offender.sin_family == AF_INET ? offender.sin_addr.s_addr : 0;
-            } else {
-                a.status = statusOfErrno(static_cast<int>(err.ee_errno));
-            }
-            if (!found) {
-                found = a;
-            }
         }
     }
     return found;
@@ -495,13 +454,18 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram6(const Q_IPV6ADDR &de
     return found;
 }
 
-std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue6(const Q_IPV6ADDR &destination,
-                                                              quint16 sequence) {
+std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue(const QHostAddress &destination,
+                                                             quint16 sequence) {
+    const bool v6 = destination.protocol() == QAbstractSocket::IPv6Protocol;
+    const int level = v6 ? IPPROTO_IPV6 : IPPROTO_IP;
+    const int type = v6 ? IPV6_RECVERR : IP_RECVERR;
+    const quint8 fromIcmp = v6 ? SO_EE_ORIGIN_ICMP6 : SO_EE_ORIGIN_ICMP;
+    const quint8 requestType = v6 ? Icmp6Reply::EchoRequestType : IcmpReply::EchoRequestType;
     std::optional<Answer> found;
     for (int i = 0; i < kMaxReadsPerPass; ++i) {
         unsigned char data[1280];
         alignas(cmsghdr) unsigned char control[512];
-        sockaddr_in6 original{};
+        sockaddr_storage original{};
         iovec iov{data, sizeof data};
         msghdr msg{};
         msg.msg_name = &original;
@@ -517,25 +481,36 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readErrorQueue6(const Q_IPV6ADDR &
             }
             break;
         }
-        // As for IPv4: the echo request that failed, and where it was going.
-        if (n < 8 || data[0] != Icmp6Reply::EchoRequestType || be16(data + 6) != sequence ||
-            !sameAddress(original.sin6_addr, destination)) {
+        // The queued data is the echo request that failed: its sequence says
+        // which request, msg_name where it was going.
+        const std::optional<QHostAddress> wentTo =
+            fromSockaddr(reinterpret_cast<const sockaddr *>(&original), msg.msg_namelen);
+        if (n < 8 || data[0] != requestType || be16(data + 6) != sequence || !wentTo ||
+            !sameNode(*wentTo, destination)) {
             continue;
         }
         for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
-            if (c->cmsg_level != IPPROTO_IPV6 || c->cmsg_type != IPV6_RECVERR) {
+            if (c->cmsg_level != level || c->cmsg_type != type) {
                 continue;
             }
             sock_extended_err err;
             std::memcpy(&err, CMSG_DATA(c), sizeof err);
             Answer a;
-            if (err.ee_origin == SO_EE_ORIGIN_ICMP6) {
-                a.status = statusOfIcmpError(AF_INET6, err.ee_type, err.ee_code);
-                sockaddr_in6 offender;
+            constexpr int kRedirect = 5;
+            if (!v6 && err.ee_origin == SO_EE_ORIGIN_ICMP && err.ee_type == kRedirect) {
+                continue;  // a router pointing at a better next hop; the echo goes on
+            }
+            if (err.ee_origin == fromIcmp) {
+                a.status = statusOfIcmpError(v6 ? AF_INET6 : AF_INET, err.ee_type, err.ee_code);
+                sockaddr_storage offender;
                 std::memcpy(&offender, SO_EE_OFFENDER(reinterpret_cast<sock_extended_err *>(CMSG_DATA(c))),
-                            sizeof offender);
-                if (offender.sin6_family == AF_INET6) {
-                    a.node = nodeOf(offender);
+                            v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+                const std::optional<QHostAddress> node =
+                    fromSockaddr(reinterpret_cast<const sockaddr *>(&offender),
+                                 v6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in));
+                if (node) {
+                    a.node = *node;
+                    a.from = v6 ? 0 : htonl(node->toIPv4Address());
                 }
             } else {
                 a.status = statusOfErrno(static_cast<int>(err.ee_errno));

@@ -33,11 +33,15 @@ bool fileHoldsTexts(const QString &iniPath, const SaveTexts &texts) {
             return false;
         }
     }
-    // Left out of a file that never held them: missing reads as "0".
+    // Left out of a file that never held them: missing reads as "0" (the
+    // metrics address as empty).
+    expected.setValue(section, QStringLiteral("Metrics"), texts.Metrics);
     return written.value(section, QStringLiteral("ToolsKeepsMonitor")).value_or(QStringLiteral("0")) ==
                texts.ToolsKeepsMonitor &&
            written.value(section, QStringLiteral("AddrFamily")).value_or(QStringLiteral("0")) ==
-               texts.AddrFamily;
+               texts.AddrFamily &&
+           written.value(section, QStringLiteral("Metrics")).value_or(QString()) ==
+               expected.value(section, QStringLiteral("Metrics")).value_or(QString());
 }
 
 // The resolver follows the running settings each time they change.

@@ -67,6 +67,7 @@ void loadSetupValues(const MonitorSettings &settings, SetupValues &values) {
     values.toolsKeepMonitor = settings.ToolsKeepsMonitor == 1;
     // A value the program does not know works as the default, so that is shown.
     values.addrFamily = addrFamilySetting(addrFamilyFromSetting(settings.AddrFamily));
+    values.metrics = settings.Metrics;
 }
 
 void makeOptionPairConsistent(bool &first, bool &second) {
@@ -116,6 +117,7 @@ void storeSetupValues(const SetupValues &values, MonitorSettings &settings, Port
     if (chosen != addrFamilySetting(addrFamilyFromSetting(settings.AddrFamily))) {
         settings.AddrFamily = static_cast<qint16>(chosen);
     }
+    settings.Metrics = values.metrics.trimmed();
 }
 
 IntervalVerdict judgeRunInterval(const QString &runIntervalText) {
@@ -164,6 +166,7 @@ SaveTexts saveTextsOf(const SetupValues &values, const MonitorSettings &settings
     texts.Notify = flag(values.desktopNotice);
     texts.ToolsKeepsMonitor = flag(values.toolsKeepMonitor);
     texts.AddrFamily = QString::number(settings.AddrFamily);
+    texts.Metrics = settings.Metrics;
     return texts;
 }
 

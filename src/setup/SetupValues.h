@@ -20,6 +20,7 @@ struct SetupValues {
     QString portB = QStringLiteral("23");       // txtPortB
     bool toolsKeepMonitor = false;              // ChkToolsKeep
     int addrFamily = 0;                         // CboAddrFamily: the "AddrFamily" value chosen (0, 1, 4 or 6)
+    QString metrics;                            // txtMetrics
 
     // Error Notification tab
     bool emailAlert = false;                                     // ChkMail

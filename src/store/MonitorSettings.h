@@ -37,6 +37,8 @@ struct MonitorSettings {
     // "AddrFamily": the order host names are resolved in: 0 IPv4 first, 1 IPv6
     // first, 4 IPv4 only, 6 IPv6 only; any other value reads as 0 where used.
     qint16 AddrFamily = 0;
+    // "Metrics": where the metrics endpoint listens ("ADDR:PORT"); "" serves none.
+    QString Metrics;
 };
 
 }  // namespace kox

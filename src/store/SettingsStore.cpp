@@ -65,6 +65,7 @@ void readNewerKeys(const IniFile &ini, MonitorSettings &settings) {
     readInteger<qint16>(ini, "Notify", settings.Notify, 0);
     readInteger<qint16>(ini, "ToolsKeepsMonitor", settings.ToolsKeepsMonitor, 0);
     readInteger<qint16>(ini, "AddrFamily", settings.AddrFamily, 0);
+    settings.Metrics = readText(ini, "Metrics").trimmed();
 }
 
 }  // namespace
@@ -170,6 +171,10 @@ void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts) {
             if (text != QLatin1String("0") || ini.value(kSection, key)) {
                 ini.setValue(kSection, key, text);
             }
+        }
+        const QString metricsKey = QStringLiteral("Metrics");
+        if (!texts.Metrics.isEmpty() || ini.value(kSection, metricsKey)) {
+            ini.setValue(kSection, metricsKey, texts.Metrics);
         }
     });
 }

@@ -21,6 +21,8 @@ struct SaveTexts {
     QString ToolsKeepsMonitor = QStringLiteral("0");
     // The same for the order host names are resolved in.
     QString AddrFamily = QStringLiteral("0");
+    // The same for the metrics address, when it is not empty.
+    QString Metrics;
 };
 
 // The start-up load: fills AppPath and IniFile from appPath, then every key.
@@ -40,8 +42,9 @@ void ReloadSettings(MonitorSettings &settings);
 // "Dial#", "ComP", "NTFY", "oneMail", "Ping", "PortA", "PortB", "Log", "SMTPml",
 // "SMTPserv", then the newer keys "SMTPsec", "SMTPuser", "PageMode", "Recover",
 // "Notify", then "ToolsKeepsMonitor" and "AddrFamily", each when it is not "0"
-// or the file already holds it, in one replacement of the file. A failing
-// write is ignored.
+// or the file already holds it, then "Metrics" when it is not empty or the
+// file already holds it, in one replacement of the file. A failing write is
+// ignored.
 void SaveSettings(const MonitorSettings &settings, const SaveTexts &texts);
 void WriteHostFileSetting(MonitorSettings &settings, const QString &path);
 void WriteWindowSize(const MonitorSettings &settings, int widthTwips, int heightTwips);

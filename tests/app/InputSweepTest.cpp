@@ -598,8 +598,14 @@ protected:
                 if (command == QLatin1String("CMDSave") && use->check == Check::SettingsFile) {
                     const IniShape after = iniShape(path(QStringLiteral("Korvane.ini")));
                     EXPECT_EQ(after.strayLines.join(QStringLiteral(" | ")).toStdString(), "");
+                    QStringList keys = iniBefore.keys;
+                    // The metrics address is written once it is set.
+                    if (boxName == QLatin1String("txtMetrics") && !typed.trimmed().isEmpty() &&
+                        !keys.contains(QStringLiteral("metrics"))) {
+                        keys << QStringLiteral("metrics");
+                    }
                     EXPECT_EQ(after.keys.join(QLatin1Char(',')).toStdString(),
-                              iniBefore.keys.join(QLatin1Char(',')).toStdString());
+                              keys.join(QLatin1Char(',')).toStdString());
                     // The running settings read back from the file: Refresh.
                     ASSERT_TRUE(runCommand(box, QStringLiteral("cmdRefresh")));
                     EXPECT_TRUE(settle(std::chrono::minutes(1)));

@@ -94,7 +94,7 @@ deb=$work/pkg/korvane-ox_${version}_amd64.deb
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6widgets6 libqt6network6 qt6-qpa-plugins libqt6svg6 fonts-liberation iputils-ping traceroute \
-    telnet net-tools xdg-utils libqt6keychain1 ca-certificates libcap2-bin; do
+    telnet net-tools xdg-utils libqt6keychain1 libqt6httpserver6 ca-certificates libcap2-bin; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Section) == net ]] || fail "section is not net"

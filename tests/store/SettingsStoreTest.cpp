@@ -239,6 +239,41 @@ TEST_F(SettingsStoreTest, AddrFamilyIsReadAsStoredAndWrittenOnlyOnceChosen) {
     }
 }
 
+// "Metrics" stays out of a file that never held it while it is empty; once
+// there it follows the field, empty too. Both loads read it without blanks.
+TEST_F(SettingsStoreTest, MetricsIsWrittenOnlyOnceSet) {
+    const struct {
+        const char *before;
+        const char *value;
+        const char *after;  // the key's line, or "" for no such line
+    } cases[] = {
+        {"", "", ""},
+        {"[Setup]\r\nRunInt=5\r\n", "", ""},
+        {"", "[::1]:9100", "Metrics=[::1]:9100\r\n"},
+        {"[Setup]\r\nMetrics=127.0.0.1:9100\r\n", "", "Metrics=\r\n"},
+    };
+    load();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        QFile::remove(iniPath());
+        if (*c.before) {
+            writeIni(c.before);
+        }
+        SaveTexts texts = defaultTexts();
+        texts.Metrics = QString::fromLatin1(c.value);
+        SaveSettings(settings, texts);
+        const QByteArray written = readBytes(iniPath());
+        EXPECT_EQ(written.count("Metrics="), *c.after ? 1 : 0) << written.constData();
+        EXPECT_TRUE(written.contains(c.after)) << written.constData();
+    }
+    writeIni("[Setup]\r\nMetrics= 0.0.0.0:9100 \r\n");
+    load();
+    EXPECT_EQ(settings.Metrics, QStringLiteral("0.0.0.0:9100"));
+    writeIni("[Setup]\r\nRunInt=5\r\n");
+    ReloadSettings(settings);
+    EXPECT_EQ(settings.Metrics, QString()) << "a key that is gone reads as empty";
+}
+
 // The SNMP version of each host: kept in a section of its own, written only
 // when it changes, so a file whose user never chose "2c" stays as it was.
 TEST_F(SettingsStoreTest, SnmpVersionsAreKeptPerHost) {

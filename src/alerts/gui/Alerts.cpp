@@ -72,6 +72,7 @@ QCoro::Task<> Alerts::SendEmail() {
     if (!mail || mail->isSending()) {
         AlertRows::logMailNotStarted(m_log);
         m_notices.failed(MailFailedNotice);
+        reportOutcome(Channel::Mail, false);
         co_return;
     }
     const RunToken alive = m_life.token();
@@ -82,6 +83,7 @@ QCoro::Task<> Alerts::SendEmail() {
     if (!mail) {
         AlertRows::logMailNotStarted(m_log);
         m_notices.failed(MailFailedNotice);
+        reportOutcome(Channel::Mail, false);
         co_return;
     }
     const bool sent = mail->result().Status != AlertRows::MailErrorStatus;
@@ -93,6 +95,7 @@ QCoro::Task<> Alerts::SendEmail() {
     } else {
         m_notices.failed(MailFailedNotice);
     }
+    reportOutcome(Channel::Mail, sent);
 }
 
 QCoro::Task<> Alerts::SendRecovery(QStringList hostsBack) {
@@ -145,11 +148,13 @@ QCoro::Task<> Alerts::Calling() {
         co_return;
     }
     // Codes 1 and 2 are the failures of both the pager call and the SMS.
-    if (code == PagerCall::PortError || code == PagerCall::LineBusy) {
+    const bool delivered = code != PagerCall::PortError && code != PagerCall::LineBusy;
+    if (!delivered) {
         m_notices.failed(PageFailedNotice);
     } else {
         m_notices.delivered();
     }
+    reportOutcome(m_settings.PageMode == 1 ? Channel::Sms : Channel::Pager, delivered);
 }
 
 QCoro::Task<int> Alerts::call(QStringList hosts) {

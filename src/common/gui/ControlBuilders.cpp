@@ -82,7 +82,9 @@ namespace {
 // A line edit keeps two pixels each side of its text inside its contents.
 constexpr int kLineEditTextMargin = 2;
 
-int widestAddressBoxWidth(const QWidget &box) {
+}  // namespace
+
+int widestAddressWidth(const QWidget &box) {
     const QFontMetrics metrics(box.font());
     const QSize text(metrics.horizontalAdvance(kWidestAddress) + 2 * kLineEditTextMargin + 1,
                      metrics.height());
@@ -104,6 +106,8 @@ int widestAddressBoxWidth(const QWidget &box) {
     }
     return 0;
 }
+
+namespace {
 
 // Refits the box when its font or style changes, and, where the box's row
 // may lack the room, whenever the control holding it is resized.
@@ -130,16 +134,17 @@ public:
 
 private:
     void fit() {
-        const int wide = std::max(m_least, widestAddressBoxWidth(*m_box));
+        const int wide = std::max(m_least, widestAddressWidth(*m_box));
         setLeast(wide);
         QWidget *holder = m_box->parentWidget();
         if (!m_onlyWithRoom || !holder || !holder->layout()) {
             return;
         }
         // A box whose row has no room for that width keeps its own least
-        // width, so that it does not lie over the row's other controls.
+        // width, so that it does not lie over the row's other controls nor
+        // push them, or itself, past the edge of the control holding them.
         holder->layout()->activate();
-        if (overNeighbour()) {
+        if (overNeighbour() || pastHolder()) {
             setLeast(m_least);
             holder->layout()->activate();
         }
@@ -150,6 +155,15 @@ private:
              m_box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != m_box && !other->isWindow() && !other->isHidden() &&
                 other->geometry().intersects(box)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool pastHolder() const {
+        const QWidget *holder = m_box->parentWidget();
+        for (const QWidget *other : holder->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!other->isWindow() && !other->isHidden() && !holder->rect().contains(other->geometry())) {
                 return true;
             }
         }

@@ -27,6 +27,9 @@ inline const QString kWidestAddress = QStringLiteral("ffff:ffff:ffff:ffff:ffff:f
 // Keeps a line edit or an editable combo box at least as wide as showing
 // kWidestAddress whole needs, in the box's font of the moment.
 void fitWidestAddress(QWidget *box);
+// The width a line edit or an editable combo box needs to show kWidestAddress
+// whole, in its font of the moment.
+int widestAddressWidth(const QWidget &box);
 // The same for a box in a window of fixed layout: the box keeps that width
 // whenever the control holding it has room for it beside the box's
 // neighbours, and its own least width otherwise, so that a narrow window

@@ -97,6 +97,20 @@ SetupGeneralTab::SetupGeneralTab(QWidget *parent)
     namesLayout->addWidget(CboAddrFamily);
     namesLayout->addStretch(1);
     column->addWidget(names);
+    // Where the monitor's results are served for a scraper; empty serves none.
+    auto *metrics = new QGroupBox(QStringLiteral("Metrics "), frame);
+    metrics->setObjectName(QStringLiteral("FrameMetrics"));
+    auto *metricsLayout = new QHBoxLayout(metrics);
+    txtMetrics = setupLineEdit(metrics, QStringLiteral("txtMetrics"), initial.metrics, 127);
+    txtMetrics->setAccessibleName(QStringLiteral("Serve metrics at"));
+    txtMetrics->setToolTip(
+        QStringLiteral(" The address and port to serve the results at for scraping, such as "
+                       "127.0.0.1:9100 or [::1]:9100; leave empty to serve none "));
+    auto *metricsLabel = new QLabel(QStringLiteral("Serve &Metrics At"), metrics);
+    metricsLabel->setBuddy(txtMetrics);
+    metricsLayout->addWidget(metricsLabel);
+    metricsLayout->addWidget(txtMetrics, 1);
+    column->addWidget(metrics);
     column->addStretch(1);
 
     // Each pair is its own exclusive group; both sit in the same frame.
@@ -122,6 +136,7 @@ void SetupGeneralTab::readValues(SetupValues &values) const {
     values.portA = txtPortA->text();
     values.portB = txtPortB->text();
     values.addrFamily = CboAddrFamily->currentData().toInt();
+    values.metrics = txtMetrics->text();
 }
 
 void SetupGeneralTab::showValues(const SetupValues &values) {
@@ -134,6 +149,7 @@ void SetupGeneralTab::showValues(const SetupValues &values) {
     txtPortB->setText(values.portB);
     const int family = CboAddrFamily->findData(values.addrFamily);
     CboAddrFamily->setCurrentIndex(family >= 0 ? family : 0);
+    txtMetrics->setText(values.metrics);
     updatePortBoxes();
 }
 

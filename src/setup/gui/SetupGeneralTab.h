@@ -10,8 +10,9 @@ class QRadioButton;
 
 namespace kox {
 
-// The "General" tab of the Setup dialog: run loop, log mode, scan type and the
-// address family host names are looked up in.
+// The "General" tab of the Setup dialog: run loop, log mode, scan type, the
+// address family host names are looked up in and the address the metrics are
+// served at.
 class SetupGeneralTab : public TabPage {
     Q_OBJECT
 public:
@@ -40,6 +41,7 @@ private:
     QLineEdit *txtPortA;
     QLineEdit *txtPortB;
     QComboBox *CboAddrFamily;
+    QLineEdit *txtMetrics;
 };
 
 }  // namespace kox

@@ -103,7 +103,11 @@ QCoro::Task<bool> BandwidthGraph::prepareV3(RunToken token) {
     if (ready.Security) {
         m_security = *ready.Security;
     }
-    if (!ready.Message.isEmpty()) {
+    // A password the store could not keep is said once, not at every run
+    // that goes on with it.
+    const bool repeated = ready.Security && ready.Message == m_keepNoticeShown;
+    m_keepNoticeShown = ready.Security ? ready.Message : QString();
+    if (!ready.Message.isEmpty() && !repeated) {
         showMessage(ready.Message);
     }
     co_return ready.Security.has_value();

@@ -208,6 +208,8 @@ private:
     QString m_inColumn = IfInOctetsColumn;
     QString m_countersNote;
     SnmpSecurity m_security;
+    // The secret store's last "not kept" notice, said once while it stays the same.
+    QString m_keepNoticeShown;
     // Where the CPU value comes from, found at the first tick that asks.
     enum class CpuSource { Unknown, CpuObject, Processors, Idle, None };
     CpuSource m_cpuSource = CpuSource::Unknown;

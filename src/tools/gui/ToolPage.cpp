@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace kox {
@@ -65,6 +67,43 @@ int ToolPage::widthBeside(int lessTwips, const QBoxLayout &row) const {
         gaps += margins.left() + margins.right();
     }
     return twipsToPixels(lessTwips, *this) - gaps;
+}
+
+QSize ToolPage::leastWholeSize() {
+    if (!layout()) {
+        return minimumSizeHint();
+    }
+    ensurePolished();
+    QList<QPair<QComboBox *, int>> least;
+    for (QComboBox *picker : std::as_const(m_hostPickers)) {
+        if (picker) {
+            least.append({picker, picker->minimumWidth()});
+            picker->setMinimumWidth(std::max(picker->minimumWidth(), widestAddressWidth(*picker)));
+        }
+    }
+    for (const auto &[control, less] : std::as_const(m_followers)) {
+        if (control) {
+            control->setFixedSize(0, 0);
+        }
+    }
+    // Every layout asks its controls afresh.
+    for (QWidget *control : findChildren<QWidget *>()) {
+        if (control->layout()) {
+            control->layout()->invalidate();
+            control->updateGeometry();
+        }
+    }
+    layout()->invalidate();
+    const QSize whole = layout()->totalMinimumSize();
+    for (const auto &[picker, width] : std::as_const(least)) {
+        picker->setMinimumWidth(width);
+    }
+    for (const auto &[control, less] : std::as_const(m_followers)) {
+        if (control) {
+            control->setFixedSize((size() - twipsToPixels(less, *this)).expandedTo(QSize(0, 0)));
+        }
+    }
+    return whole;
 }
 
 void ToolPage::resizeEvent(QResizeEvent *event) {

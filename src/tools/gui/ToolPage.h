@@ -50,6 +50,10 @@ public:
     virtual void addHost(const HostEntry &entry);
     // "&Small", "&Medium", "&Large": the point size of the page's result lists.
     virtual void setListFontSize(int points);
+    // The least size that shows every control of the page whole, each host
+    // box wide enough for a full IPv6 address; the controls that follow the
+    // page's size take what is left.
+    QSize leastWholeSize();
 
 protected:
     // Takes the page's work over; it goes with the page, before the page's

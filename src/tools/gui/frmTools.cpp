@@ -38,7 +38,7 @@ constexpr int kTabFontPoints = 8;
 // Where the tab strip sits in the window, in twips.
 constexpr int kStripLeft = 120;
 constexpr int kStripTop = 120;
-// The window's size when it first shows, frame included, in twips.
+// The window's least size when it first shows, frame included, in twips.
 const QSize kFirstOuterSize(7980, 4440);
 // How long an unloaded window waits for its pages' work to end before it goes.
 constexpr Millis kUnloadWaitLimit{10000};
@@ -65,8 +65,8 @@ frmTools::frmTools(Services services, MonitorSettings &settings, ToolsLog &log, 
     TabStrip1 = new TabFrame(area);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
     TabStrip1->move(twipsToPixels(kStripLeft, *this), twipsToPixels(kStripTop, *this));
-    // Small captions, so that most of the nine tabs show in the window's first
-    // size; the strip scrolls to the others.
+    // Small captions; the window's first size is wide enough for all of them,
+    // and the strip scrolls to those a narrower window hides.
     QFont tabFont = TabStrip1->tabBar()->font();
     tabFont.setPointSize(kTabFontPoints);
     TabStrip1->tabBar()->setFont(tabFont);
@@ -80,7 +80,7 @@ frmTools::frmTools(Services services, MonitorSettings &settings, ToolsLog &log, 
     buildMenus();
     setListFontSize(kSmall);
 
-    resize(twipsToPixels(kFirstOuterSize, *this));
+    resize(firstOuterSize());
     applyLayout();
 }
 
@@ -140,6 +140,8 @@ QStringList frmTools::resetOrder() {
 void frmTools::showTools() {
     if (!m_shown) {
         m_shown = true;
+        // Measured again: the pages may have changed since the window was made.
+        resize(firstOuterSize());
         // Centred as the outer size it is to have; the frame, once the window
         // system has drawn it, takes its room from the inside.
         if (const QScreen *display = screen() ? screen() : QGuiApplication::primaryScreen()) {
@@ -287,6 +289,26 @@ QCoro::Task<> frmTools::deleteWhenPagesIdle() {
     co_await wait.until(idle, kUnloadWaitLimit, Millis(10));
 }
 
+QSize frmTools::firstOuterSize() {
+    ensurePolished();
+    // The strip and the frames keep their distances to the window's edges.
+    const QSize stripLess = twipsToPixels(QSize(350, 1000), *this);
+    const QSize frameLess = twipsToPixels(QSize(750, 1600), *this);
+    QSize outer = twipsToPixels(kFirstOuterSize, *this);
+    const QTabBar *tabs = TabStrip1->tabBar();
+    // The tabs side by side, and a pixel of the strip's frame each side of them.
+    outer.setWidth(std::max(outer.width(), tabs->sizeHint().width() + 2 + stripLess.width()));
+    for (int i = 0; i < TabStrip1->count(); ++i) {
+        if (auto *tool = qobject_cast<ToolPage *>(TabStrip1->widget(i))) {
+            outer = outer.expandedTo(tool->leastWholeSize() + frameLess);
+        } else {
+            outer = outer.expandedTo(TabStrip1->widget(i)->minimumSizeHint() + frameLess);
+        }
+    }
+    // Twips round to whole pixels: a pixel more keeps the frame no smaller.
+    return outer == twipsToPixels(kFirstOuterSize, *this) ? outer : outer + QSize(1, 1);
+}
+
 void frmTools::fitOuterSize() {
     if (!m_fitOuterSize) {
         return;
@@ -298,7 +320,7 @@ void frmTools::fitOuterSize() {
         return;
     }
     m_fitOuterSize = false;
-    resize(twipsToPixels(kFirstOuterSize, *this) - decorations);
+    resize(firstOuterSize() - decorations);
 }
 
 bool frmTools::event(QEvent *event) {

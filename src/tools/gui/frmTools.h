@@ -58,6 +58,10 @@ public:
     void exitTools();
 
     TabFrame *tabStrip() const { return TabStrip1; }
+    // The window's size when it first shows, frame included: large enough for
+    // all the tabs side by side and for every page's controls whole, and never
+    // smaller than the window's own first size.
+    QSize firstOuterSize();
     ToolsLogPage *logPage() const { return m_logPage; }
     QList<ToolPage *> pages() const;
     ToolPage *page(const QString &key) const;

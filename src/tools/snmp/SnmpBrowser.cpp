@@ -250,9 +250,12 @@ QCoro::Task<bool> SnmpBrowser::prepareV3(RunToken token) {
     if (!token) {
         co_return false;
     }
-    if (!ready.Message.isEmpty()) {
+    // A password the store could not keep is said once, not at every
+    // command that goes on with it.
+    if (!ready.Message.isEmpty() && !(ready.Security && ready.Message == m_keepNoticeShown)) {
         message(ready.Message);
     }
+    m_keepNoticeShown = ready.Security ? ready.Message : QString();
     if (!ready.Security) {
         m_panel.setBusy(false);
         co_return false;

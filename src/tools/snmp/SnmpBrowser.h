@@ -215,6 +215,8 @@ private:
     Walk m_walk;
     // Version 3: the user, level, protocols and passwords of the command under way.
     SnmpSecurity m_security;
+    // The secret store's last "not kept" notice, said once while it stays the same.
+    QString m_keepNoticeShown;
     // The command under way: Stop, the next command and the destruction of
     // this object end it.
     RunSource m_runs;

@@ -10,6 +10,7 @@
 #include "eventlog/gui/LogWindowHost.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
+#include "support/gui/WholeControls.h"
 
 #include <QDir>
 #include <QFile>
@@ -540,6 +541,17 @@ TEST(LogWindowHostTest, FirstRowCreatesTheWindowHiddenAndViewLogShowsIt) {
     host.closeLog();
     EXPECT_FALSE(window);
     EXPECT_EQ(log.size(), 2);
+}
+
+// The window as it opens shows every control and caption whole, at each size
+// of its font menu.
+TEST_F(FrmLogTest, EveryControlIsWholeAtEachFontSize) {
+    showWindow();
+    for (const int points : {8, 10, 12}) {
+        window.setListFontSize(points);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutControls(&window).join(QStringLiteral("; ")).toStdString(), "") << points << " points";
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "support/gui/NetViewFixture.h"
+#include "support/gui/WholeControls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -127,6 +128,19 @@ TEST_F(NetViewShape, TheWindowShowsItsControlsWithTheirExactTexts) {
     EXPECT_EQ(waittime->text(), QStringLiteral("2000"));
     EXPECT_EQ(waittime->maxLength(), 4);
     EXPECT_EQ(waittime->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+// The window as it opens shows every control and caption whole, at each size
+// of its font menu.
+TEST_F(NetViewShape, EveryControlIsWholeAtEachFontSize) {
+    writeHosts({QStringLiteral("127.0.0.1")});
+    start();
+    for (const int points : {9, 10, 11}) {
+        view->setListFontSize(points);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cutControls(view.get()).join(QStringLiteral("; ")).toStdString(), "")
+            << points << " points";
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "support/MemorySecretStore.h"
 #include "support/PrivateSessionBus.h"
 #include "support/ScriptedDialogs.h"
+#include "support/gui/WholeControls.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -31,8 +32,10 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -800,6 +803,20 @@ TEST_F(FrmSetupDesktopTest, WithoutASecretStoreSaveSaysSoAndKeepsNothing) {
     EXPECT_EQ(filesHolding(dir.path(), kPassword), QStringList());
     EXPECT_EQ(filesHolding(test::privateHome(), kPassword), QStringList());
     EXPECT_TRUE(edit("txtSMTPpass")->text().isEmpty());
+}
+
+// The dialog as it opens shows all its tabs without scrolling to them, and
+// every control and caption of every tab whole.
+TEST_F(FrmSetupTest, EveryTabAndControlIsWhole) {
+    for (const QToolButton *arrow : tabs()->tabBar()->findChildren<QToolButton *>()) {
+        EXPECT_FALSE(arrow->isVisible()) << "the tab bar scrolls";
+    }
+    for (int i = 0; i < tabs()->count(); ++i) {
+        tabs()->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::cutControls(tabs()->widget(i)).join(QStringLiteral("; ")).toStdString(), "")
+            << tabs()->tabText(i).toStdString();
+    }
 }
 
 }  // namespace

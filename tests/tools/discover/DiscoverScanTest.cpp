@@ -191,10 +191,11 @@ TEST(DiscoverScan, TcpFindsExactlyTheAddressesThatListen) {
     EXPECT_EQ(rig.scan->Winsock1().State(), SocketControl::StateClosed);
 }
 
-// An IPv6 range in a namespace: of fd77:k::1 (this side) to ::6, the peer
-// holds ::2 to ::4 and listens on ::2 and ::4; ::3 refuses and the rest have
-// nobody. The walk and the results are those of an IPv4 range.
-TEST(DiscoverScan, TcpWalksASmallIPv6Range) {
+// An IPv6 range in a namespace, in either mode: of fd77:k::1 (this side) to
+// ::6, the peer holds ::2 to ::4 and listens on ::2 and ::4; ::3 refuses and
+// ::5 and ::6 have nobody. The walk and the results are those of an IPv4
+// range.
+TEST(DiscoverScan, WalksASmallIPv6RangeInEitherMode) {
     NetNs net;
     NetNs::Peer peer = net.addPeer();
     net.addIPv6(peer);
@@ -212,31 +213,44 @@ TEST(DiscoverScan, TcpWalksASmallIPv6Range) {
             listeners.push_back(std::move(server));
         }
     });
-
-    SystemClock clock;
-    DiscoverRig rig(clock);
-    rig.panel.tcp = true;
-    rig.panel.port = port;
-    rig.panel.wait = "300";
-    rig.panel.start = prefix + "1";
-    rig.panel.end = "[" + prefix + "6]";
-    rig.start();
-    ASSERT_TRUE(spinUntil([&] { return rig.done; }, 30s));
-
     QStringList walked;
     for (int d = 1; d <= 6; ++d) {
         walked << prefix + QString::number(d);
     }
-    EXPECT_EQ(rig.panel.scanned, walked << DiscoverScan::kComplete);
-    EXPECT_EQ(hostsOf(rig.panel.rows), (QStringList{prefix + "4", prefix + "2"}));
-    ASSERT_EQ(rig.log.size(), 2);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(rig.log.at(i).code, "DS");
-        EXPECT_EQ(rig.log.at(i).result.Status, kSuccessful);
-        EXPECT_EQ(rig.log.at(i).result.Host, rig.panel.rows.at(i).Host);
-        EXPECT_EQ(rig.log.at(i).result.Description, "port# " + port);
+
+    const struct {
+        bool tcp;
+        QStringList found;  // newest first
+        QString port, description;
+    } cases[] = {
+        {true, {prefix + "4", prefix + "2"}, port, "port# " + port},
+        {false, {prefix + "4", prefix + "3", prefix + "2", prefix + "1"}, "ICMP", "ICMP"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tcp ? "TCP" : "ICMP");
+        SystemClock clock;
+        DiscoverRig rig(clock);
+        rig.panel.tcp = c.tcp;
+        rig.panel.port = port;
+        rig.panel.wait = "300";
+        rig.panel.start = prefix + "1";
+        rig.panel.end = "[" + prefix + "6]";
+        rig.start();
+        ASSERT_TRUE(spinUntil([&] { return rig.done; }, 30s));
+
+        EXPECT_EQ(rig.panel.scanned, QStringList(walked) << DiscoverScan::kComplete);
+        EXPECT_EQ(hostsOf(rig.panel.rows), c.found);
+        ASSERT_EQ(rig.log.size(), c.found.size());
+        for (int i = 0; i < c.found.size(); ++i) {
+            EXPECT_EQ(rig.panel.rows.at(i).port, c.port);
+            EXPECT_EQ(rig.log.at(i).code, "DS");
+            EXPECT_EQ(rig.log.at(i).result.Status, kSuccessful);
+            EXPECT_EQ(rig.log.at(i).result.Host, c.found.at(i));
+            EXPECT_EQ(rig.log.at(i).result.Description, c.description);
+        }
+        EXPECT_EQ(rig.panel.hostsFound, QString::number(c.found.size()));
+        EXPECT_EQ(rig.panel.status, "");
     }
-    EXPECT_EQ(rig.panel.hostsFound, "2");
 }
 
 // With "Find Hostnames" ticked the reverse name is listed in both modes; the

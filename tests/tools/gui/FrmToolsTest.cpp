@@ -136,7 +136,10 @@ protected:
 TEST_F(FrmToolsTest, WindowTabsMenusAndLogList) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Korvane-OX Tools"));
     EXPECT_EQ(window->centralWidget()->palette().color(QPalette::Window), QColor(0, 0, 128));
-    EXPECT_EQ(window->size(), twipsToPixels(QSize(7980, 4440), *window));
+    // At least the window's own first size, and wide enough for the tabs.
+    EXPECT_EQ(window->size(), window->firstOuterSize());
+    EXPECT_EQ(window->size(), window->size().expandedTo(twipsToPixels(QSize(7980, 4440), *window)));
+    EXPECT_GE(window->tabStrip()->width(), window->tabStrip()->tabBar()->sizeHint().width());
 
     const char *const tabs[][3] = {
         {"PortScan-OX", "PortScan", " Scan TCP Ports on a Host "},

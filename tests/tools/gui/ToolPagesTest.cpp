@@ -6,6 +6,7 @@
 #include "store/MonitorSettings.h"
 #include "support/EventLoop.h"
 #include "support/ScriptedDialogs.h"
+#include "support/gui/WholeControls.h"
 #include "tools/ToolContext.h"
 #include "tools/ToolsLog.h"
 #include "tools/bwgraph/gui/BwGraphPage.h"
@@ -19,15 +20,26 @@
 #include "tools/trace/gui/TracePage.h"
 #include "tools/txrate/gui/TransferRatePage.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kox::test {
 namespace {
@@ -38,6 +50,13 @@ protected:
     ToolPagesTest() {
         settings.AppPath = dir.path();
         settings.HostFile = dir.filePath(QStringLiteral("Host.dat"));
+        open();
+    }
+    ~ToolPagesTest() override { delete window.data(); }
+
+    // A fresh window in place of the one there was.
+    void open() {
+        delete window.data();
         const ToolContext context{
             services, settings, [this](const QString &code, const ScanResult &r) { log.WritelOg(code, r); }};
         window = new frmTools(services, settings, log, ToolsLinks{},
@@ -45,7 +64,6 @@ protected:
                                new TracePage(context), new SnmpPage(context), new BwGraphPage(context),
                                new TransferRatePage(context), new ScriptPage(context)});
     }
-    ~ToolPagesTest() override { delete window.data(); }
 
     template <typename T>
     T *find(const char *name) const {
@@ -70,7 +88,67 @@ protected:
 TEST_F(ToolPagesTest, TheFirstSizeIsTheOuterSize) {
     window->showTools();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_EQ(window->frameGeometry().size(), twipsToPixels(QSize(7980, 4440), *window));
+    EXPECT_EQ(window->frameGeometry().size(), window->firstOuterSize());
+}
+
+// The window as it first opens shows all nine tabs without scrolling to them,
+// and every page's captions and controls whole and inside the page, at every
+// size of the log font; the SNMP browser's and the graph's host boxes show a
+// full IPv6 address whole there too. `FirstSizeAtTwiceTheScale` runs this at
+// a scale of two.
+TEST_F(ToolPagesTest, TheFirstSizeShowsEveryTabAndControlWhole) {
+    if (const QByteArray scale = qgetenv("QT_SCALE_FACTOR"); !scale.isEmpty()) {
+        ASSERT_EQ(qApp->devicePixelRatio(), scale.toDouble());
+    }
+    const QString address = QStringLiteral("ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff");
+    for (const int points : {8, 10, 11}) {
+        SCOPED_TRACE(std::to_string(points) + " points");
+        open();
+        window->setListFontSize(points);
+        window->showTools();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        const QTabBar *tabs = window->tabStrip()->tabBar();
+        for (const QToolButton *arrow : tabs->findChildren<QToolButton *>()) {
+            EXPECT_FALSE(arrow->isVisible()) << "the tab bar scrolls";
+        }
+        EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width() - 1);
+        EXPECT_LE(tabs->mapTo(window, QPoint(tabs->width(), 0)).x(), window->width());
+        for (int i = 0; i < window->tabStrip()->count(); ++i) {
+            window->tabStrip()->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            QWidget *page = window->tabStrip()->widget(i);
+            const std::string tab = window->tabStrip()->tabText(i).toStdString();
+            for (QComboBox *box : page->findChildren<QComboBox *>()) {
+                if (box->isEditable() && (box->objectName() == QLatin1String("CboSNMP") ||
+                                          box->objectName() == QLatin1String("CboGraph"))) {
+                    box->setEditText(address);
+                    EXPECT_GE(box->lineEdit()->width() - 4, box->fontMetrics().horizontalAdvance(address))
+                        << tab << " " << box->objectName().toStdString();
+                }
+            }
+            EXPECT_EQ(cutControls(page), QStringList()) << tab;
+        }
+    }
+}
+
+// The same at twice the scale: the binary runs that test again with the scale
+// set before its application starts.
+TEST_F(ToolPagesTest, FirstSizeAtTwiceTheScale) {
+    if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        return;
+    }
+    QProcess again;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    again.setProcessEnvironment(environment);
+    again.setProcessChannelMode(QProcess::MergedChannels);
+    again.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ToolPagesTest.TheFirstSizeShowsEveryTabAndControlWhole")});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    const QByteArray said = again.readAll();
+    EXPECT_EQ(again.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("[  PASSED  ] 1 test")) << said.toStdString();
 }
 
 // Every page's result list is as much narrower and lower than the page's frame
@@ -149,9 +227,11 @@ TEST_F(ToolPagesTest, ThePagesPickersAndListsAreTheBasesToFill) {
 
 // Every host box shows a full IPv6 address whole, at the window's font and
 // at larger ones, wherever its row has room for that: in the first window
-// the boxes of the port scanner, ping, trace and terminal, in a wider one
-// those of the SNMP browser and graph too, whose rows hold more controls.
-// A box never lies over its neighbours.
+// the boxes of ping and the terminal, in a wider one those of the SNMP
+// browser and graph too, whose rows hold more controls. The port scanner's
+// and the trace's boxes stand in a column of fixed width beside the result
+// list, too narrow for that at any window size. A box never lies over its
+// neighbours nor reaches past the control holding it.
 TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -174,6 +254,7 @@ TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
             EXPECT_GE(picker->lineEdit()->width() - 4, picker->fontMetrics().horizontalAdvance(address));
         }
         EXPECT_TRUE(page->rect().contains(QRect(picker->mapTo(page, QPoint()), picker->size())));
+        EXPECT_TRUE(picker->parentWidget()->rect().contains(picker->geometry()));
         for (const QWidget *other :
              picker->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (other != picker && other->isVisible() && !other->isWindow()) {
@@ -188,15 +269,18 @@ TEST_F(ToolPagesTest, HostBoxesShowAFullIPv6AddressWhereTheirRowHasRoom) {
         font.setPointSizeF(points);
         window->setFont(font);
         window->resize(first);
-        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboScript"}) {
+        for (const char *name : {"CboHosts", "CboScript"}) {
             check(name, true, size);
         }
-        for (const char *name : {"CboSNMP", "CboGraph"}) {
+        for (const char *name : {"CboPHost", "CboTHost", "CboSNMP", "CboGraph"}) {
             check(name, false, size);
         }
         window->resize(first.width() * 2, first.height());
-        for (const char *name : {"CboPHost", "CboHosts", "CboTHost", "CboScript", "CboSNMP", "CboGraph"}) {
+        for (const char *name : {"CboHosts", "CboScript", "CboSNMP", "CboGraph"}) {
             check(name, true, size + ", twice as wide");
+        }
+        for (const char *name : {"CboPHost", "CboTHost"}) {
+            check(name, false, size + ", twice as wide");
         }
     }
 }

@@ -299,6 +299,26 @@ TEST_F(SnmpBrowserV3, PasswordsGoToTheSecretStoreAndChoicesToTheSettings) {
     EXPECT_EQ(rig.requestsSent(), sent);
 }
 
+// With no secret store running, the typed passwords still serve every
+// command; that they were not kept is said once, not at every command.
+TEST_F(SnmpBrowserV3, AStoreThatCannotKeepThePasswordsIsNamedOnce) {
+    const SnmpAgent::V3User user = SnmpAgent::v3User(QStringLiteral("authPriv"));
+    SnmpRig<SystemClock> rig;
+    rig.secrets.down = SecretStore::Status::NoService;
+    prepare(rig, user, user.Level);
+    rig.panel.oid = kSysDescr;
+    for (int command = 1; command <= 3; ++command) {
+        run(rig, &SnmpBrowser::GetCurrent);
+        ASSERT_TRUE(spinUntil([&] { return rig.values().size() == 2 * command; }, 10s)) << command;
+        EXPECT_EQ(rig.values()[0], SnmpAgent::Description) << command;
+    }
+    const QStringList said = rig.dialogs.texts();
+    ASSERT_EQ(said.size(), 1) << said.join('|').toStdString();
+    EXPECT_TRUE(
+        said[0].startsWith(QStringLiteral("The SNMPv3 authentication password was used but not kept")))
+        << said[0].toStdString();
+}
+
 // The desktop's real keyring holds the passwords, as another client of it
 // finds them; no file under the test's home or settings folder holds them.
 TEST_F(SnmpBrowserV3, TheDesktopsKeyringHoldsThePasswordsAndNoFileDoes) {
