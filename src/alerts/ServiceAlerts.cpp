@@ -45,6 +45,7 @@ void ServiceAlerts::setSecretStore(SecretStore *store) {
 QCoro::Task<> ServiceAlerts::SendEmail() {
     if (m_mailer->isSending()) {
         AlertRows::logMailNotStarted(m_log);
+        reportOutcome(Channel::Mail, false);
         co_return;
     }
     const RunToken alive = m_life.token();
@@ -54,6 +55,7 @@ QCoro::Task<> ServiceAlerts::SendEmail() {
     }
     const bool sent = m_mailer->result().Status != AlertRows::MailErrorStatus;
     AlertRows::logAlertMail(m_log, sent, sent ? QString() : m_mailer->failureReason());
+    reportOutcome(Channel::Mail, sent);
 }
 
 QCoro::Task<> ServiceAlerts::SendRecovery(QStringList hostsBack) {
@@ -70,8 +72,14 @@ QCoro::Task<> ServiceAlerts::SendRecovery(QStringList hostsBack) {
 }
 
 QCoro::Task<> ServiceAlerts::Calling() {
+    const RunToken alive = m_life.token();
     const QStringList hosts = failingHosts();
-    co_await call(hosts);
+    const int code = co_await call(hosts);
+    if (alive) {
+        // Codes 1 and 2 are the failures of both the pager call and the SMS.
+        const bool delivered = code != PagerCall::PortError && code != PagerCall::LineBusy;
+        reportOutcome(m_settings.PageMode == 1 ? Channel::Sms : Channel::Pager, delivered);
+    }
 }
 
 QCoro::Task<int> ServiceAlerts::call(QStringList hosts) {

@@ -5,6 +5,8 @@
 #include "common/SystemClock.h"
 #include "desktop/KeychainSecretStore.h"
 #include "eventlog/LogText.h"
+#include "metrics/MetricsFeed.h"
+#include "metrics/MetricsServer.h"
 #include "monitor/MonitorEngine.h"
 #include "monitor/RunLoop.h"
 #include "store/HostFile.h"
@@ -89,9 +91,10 @@ bool readFiles(const QString &appPath, MonitorSettings &settings, QList<HostEntr
 
 }  // namespace
 
-HeadlessMonitor::HeadlessMonitor(QString appPath, QObject *parent)
+HeadlessMonitor::HeadlessMonitor(QString appPath, QString metricsAddress, QObject *parent)
     : QObject(parent),
       m_appPath(std::move(appPath)),
+      m_metricsOption(std::move(metricsAddress)),
       m_clock(std::make_unique<SystemClock>()),
       m_dialogs(std::make_unique<StderrDialogs>()),
       m_log(*m_clock),
@@ -102,6 +105,7 @@ HeadlessMonitor::HeadlessMonitor(QString appPath, QObject *parent)
                                                [this] { m_runLoop->ResetAlertsInStreak(); });
     m_alerts->setSecretStore(m_secrets.get());
     m_runLoop = std::make_unique<RunLoop>(*m_engine, panel, m_settings, *m_alerts, *m_clock);
+    feedMetrics(m_metrics, *m_engine, *m_runLoop, *m_alerts);
     // The files are read again between passes: after the alert evaluation
     // that ends a pass, before the wait for the next.
     m_engine->setPassEvaluation([this]() -> QCoro::Task<> {
@@ -119,7 +123,8 @@ HeadlessMonitor::~HeadlessMonitor() {
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
-    // The run loop goes first: it unhooks itself from the engine.
+    // The endpoint goes first, then the run loop: it unhooks itself from the engine.
+    m_metricsServer.reset();
     m_runLoop.reset();
     m_engine->setPassEvaluation({});
 }
@@ -140,7 +145,7 @@ bool HeadlessMonitor::load(QString *problem) {
         m_hosts.appendEntry(entry);
     }
     m_hosts.setAllTicked(true);
-    return true;
+    return followMetrics(problem);
 }
 
 QCoro::Task<> HeadlessMonitor::start() {
@@ -185,6 +190,29 @@ void HeadlessMonitor::reload() {
         m_hosts.appendEntry(entry);
     }
     m_hosts.setAllTicked(true);
+    if (!followMetrics(&problem)) {
+        warn(problem);
+    }
+}
+
+bool HeadlessMonitor::followMetrics(QString *problem) {
+    const QString address = m_metricsOption.isEmpty() ? m_settings.Metrics : m_metricsOption;
+    if (m_metricsServer && address == m_metricsServed) {
+        return true;
+    }
+    m_metricsServer.reset();
+    m_metricsServed = address;
+    if (address.isEmpty()) {
+        return true;
+    }
+    auto server = std::make_unique<MetricsServer>(*m_clock, [this] { return m_metrics.exposition(); });
+    QString error;
+    if (!server->start(address, metricsWebConfigIn(m_appPath), &error)) {
+        *problem = QStringLiteral("the metrics cannot be served: ") + error;
+        return false;
+    }
+    m_metricsServer = std::move(server);
+    return true;
 }
 
 void HeadlessMonitor::writeRows(int first, int last) {

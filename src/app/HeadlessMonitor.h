@@ -1,6 +1,7 @@
 #pragma once
 
 #include "eventlog/EventLog.h"
+#include "metrics/MetricsRegistry.h"
 #include "monitor/HostListModel.h"
 #include "monitor/MonitorPanel.h"
 #include "store/MonitorSettings.h"
@@ -18,6 +19,7 @@ namespace kox {
 
 class Clock;
 class Dialogs;
+class MetricsServer;
 class MonitorEngine;
 class RunLoop;
 class SecretStore;
@@ -29,16 +31,21 @@ class ServiceAlerts;
 // log row written to standard output as the saved log lays it out. It reads
 // its files and never writes them.
 //
+// The metrics are served at `metricsAddress` when one is given, else at the
+// settings' "Metrics" when that names one (with the web configuration file
+// beside the settings file, when there is one).
+//
 // SIGTERM and SIGINT end the wait or pass under way and the program with
 // status 0; SIGHUP reads the settings file and host file again, between passes.
 class HeadlessMonitor : public QObject, private MonitorPanel {
     Q_OBJECT
 public:
-    explicit HeadlessMonitor(QString appPath, QObject *parent = nullptr);
+    explicit HeadlessMonitor(QString appPath, QString metricsAddress = {}, QObject *parent = nullptr);
     ~HeadlessMonitor() override;
 
-    // Reads the settings file and the host file; false, with the reason, when
-    // either cannot be read.
+    // Reads the settings file and the host file and starts serving the
+    // metrics; false, with the reason, when either file cannot be read or the
+    // metrics cannot be served.
     bool load(QString *problem);
     // The run loop, from its first pass; the program ends with status 0 when
     // a loop of a single pass (RunInt 0) has ended.
@@ -61,9 +68,13 @@ private:
     void watchSignals();
     void takeSignal();
     void reload();
+    // Serves the metrics where they are to be served, unless already served
+    // there; false, with the reason, when they cannot be.
+    bool followMetrics(QString *problem);
     void writeRows(int first, int last);
 
     QString m_appPath;
+    QString m_metricsOption;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Dialogs> m_dialogs;
     MonitorSettings m_settings;
@@ -73,6 +84,9 @@ private:
     std::unique_ptr<MonitorEngine> m_engine;
     std::unique_ptr<ServiceAlerts> m_alerts;
     std::unique_ptr<RunLoop> m_runLoop;
+    MetricsRegistry m_metrics;
+    std::unique_ptr<MetricsServer> m_metricsServer;
+    QString m_metricsServed;
     QSocketNotifier *m_signals = nullptr;
     bool m_reloadDue = false;
     bool m_ending = false;

@@ -45,7 +45,8 @@ int runHeadless(int argc, char **argv) {
         std::fprintf(stderr, "korvane-ox: no program directory %s\n", qPrintable(appDir));
         return 1;
     }
-    kox::HeadlessMonitor monitor(kox::resolveAppPath(appDir, QCoreApplication::applicationDirPath()));
+    kox::HeadlessMonitor monitor(kox::resolveAppPath(appDir, QCoreApplication::applicationDirPath()),
+                                 commandLine.parser.value(commandLine.metrics));
     QString problem;
     if (!monitor.load(&problem)) {
         std::fprintf(stderr, "korvane-ox: %s\n", qPrintable(problem));

@@ -4,11 +4,14 @@
 
 #include "app/HeadlessRun.h"
 #include "support/NetNs.h"
+#include "support/PrometheusServer.h"
 #include "support/SmtpTestServer.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QTcpServer>
 
 #include <ostream>
 
@@ -21,6 +24,7 @@ namespace {
 
 using test::HeadlessRun;
 using test::NetNs;
+using test::PrometheusServer;
 
 // A saved log row: the status, a TAB and four blanks, then host, description,
 // delay and time ten blanks apart.
@@ -78,7 +82,8 @@ TEST(Headless, ChecksWithoutADisplayAndWritesEveryRowAsTheSavedLog) {
     const QByteArray ini = run.read(QStringLiteral("Korvane.ini"));
     const QByteArray hosts = run.read(QStringLiteral("Host.dat"));
     const QStringList before = dirListing(run.dir());
-    run.start();
+    // With the metrics endpoint, whose HTTP server is no window code either.
+    run.start({QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:%1").arg(test::freeLoopbackPort())});
 
     EXPECT_FALSE(run.waitForLine(savedRow(QStringLiteral(". Successful"), QStringLiteral("127.0.0.1"),
                                           QStringLiteral("Loopback")),
@@ -101,6 +106,7 @@ TEST(Headless, ChecksWithoutADisplayAndWritesEveryRowAsTheSavedLog) {
     const QStringList libraries = mappedLibraries(run.process().processId());
     ASSERT_FALSE(libraries.isEmpty());
     EXPECT_FALSE(libraries.filter(QStringLiteral("libQt6Core")).isEmpty());
+    EXPECT_FALSE(libraries.filter(QStringLiteral("libQt6HttpServer")).isEmpty());
     for (const QString &windowing : {QStringLiteral("libQt6Widgets"), QStringLiteral("libQt6Gui"),
                                      QStringLiteral("/platforms/"), QStringLiteral("libxcb")}) {
         EXPECT_TRUE(libraries.filter(windowing).isEmpty()) << qPrintable(windowing);
@@ -216,7 +222,8 @@ TEST(Headless, HangupReadsTheFilesAgainForTheNextPass) {
     run.write(QStringLiteral("Korvane.ini"), settings({}));
     run.write(QStringLiteral("Host.dat"), {QStringLiteral("\"127.0.0.1\",\"Loopback\"")});
     run.write(QStringLiteral("Other.dat"), {QStringLiteral("\"127.0.0.2\",\"Added by the hangup\"")});
-    run.start();
+    const quint16 port = test::freeLoopbackPort();
+    run.start({QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:%1").arg(port)});
     ASSERT_FALSE(run.waitForLine(QStringLiteral("Loopback"), 20s).isEmpty());
     run.write(QStringLiteral("Korvane.ini"),
               settings({QStringLiteral("HostFile=") + run.path(QStringLiteral("Other.dat"))}));
@@ -229,8 +236,87 @@ TEST(Headless, HangupReadsTheFilesAgainForTheNextPass) {
                     .hasMatch())
         << qPrintable(added);
     EXPECT_EQ(run.lines().filter(QStringLiteral("Loopback")).size(), 1);
+    // The pass's metrics name the new host alone, once the pass has ended
+    // (its last row comes just before).
+    QByteArray metrics;
+    for (int i = 0; i < 50 && !metrics.contains("\nkorvane_passes_total 2\n"); ++i) {
+        run.process().waitForFinished(100);
+        metrics = test::httpGet(port, "/metrics");
+    }
+    EXPECT_TRUE(metrics.contains("\nkorvane_passes_total 2\n")) << metrics.constData();
+    EXPECT_TRUE(
+        metrics.contains("\nprobe_success{host=\"127.0.0.2\",description=\"Added by the hangup\"} 1\n"))
+        << metrics.constData();
+    EXPECT_FALSE(metrics.contains("Loopback")) << metrics.constData();
     EXPECT_EQ(run.process().state(), QProcess::Running);
     EXPECT_EQ(run.signalAndWait(SIGTERM) >= 0 ? run.process().exitCode() : -1, 0);
+}
+
+// A real Prometheus scrapes the headless monitor over loopback: a host that
+// answers, a silent host and a name that does not resolve, each with its last
+// check, and the monitor up. promtool accepts the exposition.
+TEST(Headless, PrometheusScrapesEveryHostsLastCheck) {
+    NetNs net;
+    NetNs::Peer silent = net.addPeer();
+    net.makeSilent(silent.ns);
+    HeadlessRun run;
+    run.write(QStringLiteral("Korvane.ini"), settings({}));
+    run.write(QStringLiteral("Host.dat"), {QStringLiteral("\"127.0.0.1\",\"Loopback\""),
+                                           QStringLiteral("\"%1\",\"Silent host\"").arg(silent.address),
+                                           QStringLiteral("\"nowhere.invalid\",\"No such name\"")});
+    const quint16 port = test::freeLoopbackPort();
+    run.start({QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:%1").arg(port)});
+    ASSERT_FALSE(run.waitForLine(QStringLiteral("No such name"), 30s).isEmpty())
+        << qPrintable(run.lines().join(u'\n'));
+
+    PrometheusServer prometheus;
+    ASSERT_TRUE(
+        prometheus.start("  - job_name: korvane-ox\n    scrape_interval: 1s\n    static_configs:\n"
+                         "      - targets: ['127.0.0.1:" +
+                         QByteArray::number(port) + "']\n"))
+        << prometheus.error().toStdString();
+    EXPECT_TRUE(prometheus.waitForSamples(QStringLiteral("up"), {QStringLiteral("job=korvane-ox")},
+                                          QStringLiteral("1"), 30s))
+        << prometheus.error().toStdString();
+    EXPECT_TRUE(prometheus.waitForSamples(QStringLiteral("probe_success"),
+                                          {QStringLiteral("host=127.0.0.1,description=Loopback")},
+                                          QStringLiteral("1"), 30s));
+    EXPECT_TRUE(
+        prometheus.waitForSamples(QStringLiteral("probe_success"),
+                                  {QStringLiteral("host=%1,description=Silent host").arg(silent.address),
+                                   QStringLiteral("host=nowhere.invalid,description=No such name")},
+                                  QStringLiteral("0"), 30s));
+    const std::optional<QJsonArray> all = prometheus.query(QStringLiteral("probe_success"));
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all->size(), 3);
+    EXPECT_TRUE(prometheus.waitForSamples(QStringLiteral("korvane_passes_total"),
+                                          {QStringLiteral("job=korvane-ox")}, QStringLiteral("1"), 30s));
+
+    QProcess promtool;
+    promtool.start(QStringLiteral("promtool"), {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(promtool.waitForStarted(10000));
+    promtool.write(test::httpGet(port, "/metrics"));
+    promtool.closeWriteChannel();
+    ASSERT_TRUE(promtool.waitForFinished(20000));
+    EXPECT_EQ(promtool.exitCode(), 0)
+        << promtool.readAllStandardOutput().constData() << promtool.readAllStandardError().constData();
+
+    EXPECT_EQ(run.signalAndWait(SIGTERM) >= 0 ? run.process().exitCode() : -1, 0);
+}
+
+// A metrics address that cannot be served ends the program like an
+// unreadable file.
+TEST(Headless, MetricsAddressThatCannotBeServedEndsWithStatusOne) {
+    QTcpServer busy;
+    ASSERT_TRUE(busy.listen(QHostAddress::LocalHost, 0));
+    HeadlessRun run;
+    run.write(QStringLiteral("Korvane.ini"),
+              settings({QStringLiteral("Metrics=127.0.0.1:%1").arg(busy.serverPort())}));
+    run.write(QStringLiteral("Host.dat"), {QStringLiteral("\"127.0.0.1\",\"Loopback\"")});
+    run.start();
+    EXPECT_EQ(run.runToEnd(), 1);
+    const QString err = QString::fromLocal8Bit(run.process().readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("the metrics cannot be served"))) << qPrintable(err);
 }
 
 // The alert of the desktop program without its window: after NTFY failing
