@@ -19,12 +19,37 @@ cd "$(dirname "$0")/.."
 (cd "${KOX_BUILD_DIR:-build}" &&
   ctest --output-on-failure --timeout 600 -j "${KOX_TEST_JOBS:-$(nproc)}" "$@")
 if [ $# -eq 0 ] && [ "${KOX_WHOLE:-1}" != 0 ]; then
-  for binary in "${KOX_BUILD_DIR:-build}"/tests/*_tests; do
+  # The binaries run side by side, as many at once as ctest runs tests (their
+  # tests already share the machine under ctest); each one's output is shown
+  # whole, in name order, once all have ended.
+  whole=$(mktemp -d)
+  trap 'rm -rf "$whole"' EXIT
+  jobs_max=${KOX_TEST_JOBS:-$(nproc)}
+  binaries=("${KOX_BUILD_DIR:-build}"/tests/*_tests)
+  for binary in "${binaries[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do wait -n || true; done
     platform=${QT_QPA_PLATFORM:-}
     case "$binary" in *_gui_tests) platform=offscreen ;; esac
-    echo "== $(basename "$binary") as one process"
-    QT_QPA_PLATFORM=$platform QT_LOGGING_RULES='qt.qpa.*=false' timeout 600 "$binary" --gtest_brief=1
+    name=$(basename "$binary")
+    (
+      rc=0
+      QT_QPA_PLATFORM=$platform QT_LOGGING_RULES='qt.qpa.*=false' timeout 600 "$binary" --gtest_brief=1 \
+        >"$whole/$name.log" 2>&1 || rc=$?
+      echo "$rc" >"$whole/$name.rc"
+    ) &
   done
+  wait
+  failed=0
+  for binary in "${binaries[@]}"; do
+    name=$(basename "$binary")
+    echo "== $name as one process"
+    cat "$whole/$name.log"
+    if [ "$(cat "$whole/$name.rc" 2>/dev/null || echo 1)" != 0 ]; then
+      echo "== $name as one process FAILED"
+      failed=1
+    fi
+  done
+  [ "$failed" = 0 ]
 fi
 if [ $# -eq 0 ] && [ "${KOX_SOAK:-1}" != 0 ]; then
   ./scripts/soak.sh --no-deps --lsan "${KOX_SOAK_HOURS:-24}"

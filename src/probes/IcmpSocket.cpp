@@ -339,7 +339,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(quint32 destination, qu
     // The error queue first: reading it also clears the pending socket error
     // that would otherwise fail the next ordinary read.
     std::optional<Answer> answer = readErrorQueue(nodeOf(destination), sequence);
-    std::optional<Answer> reply = readDatagram(destination, sequence);
+    std::optional<Answer> reply = readDatagram(nodeOf(destination), sequence);
     return withNode(reply ? reply : answer);
 }
 
@@ -352,7 +352,7 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readAnswer(const QHostAddress &des
         return readRaw6(to, sequence);
     }
     std::optional<Answer> answer = readErrorQueue(destination, sequence);
-    std::optional<Answer> reply = readDatagram6(to, sequence);
+    std::optional<Answer> reply = readDatagram(destination, sequence);
     return reply ? reply : answer;
 }
 
@@ -375,29 +375,6 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readRaw(quint32 destination, quint
         }
         found =
             Answer{reply->isEchoReply() ? 0U : statusOfIcmpError(reply->type, reply->code), reply->from, {}};
-    }
-    return found;
-}
-
-std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(quint32 destination, quint16 sequence) {
-    std::optional<Answer> found;
-    unsigned char buf[2048];
-    for (int i = 0; i < kMaxReadsPerPass; ++i) {
-        sockaddr_in from{};
-        socklen_t fromLen = sizeof from;
-        const ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                break;
-            }
-            continue;  // a pending socket error, already taken from the queue
-        }
-        // The kernel matched the identifier it gave the socket; the sequence and
-        // the source tell our reply from a late one to an earlier request.
-        if (n >= 8 && buf[0] == IcmpReply::EchoReplyType && be16(buf + 6) == sequence &&
-            from.sin_addr.s_addr == destination && !found) {
-            found = Answer{0, from.sin_addr.s_addr, {}};
-        }
     }
     return found;
 }
@@ -433,11 +410,15 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readRaw6(const Q_IPV6ADDR &destina
     return found;
 }
 
-std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram6(const Q_IPV6ADDR &destination, quint16 sequence) {
+std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram(const QHostAddress &destination,
+                                                           quint16 sequence) {
+    const quint8 replyType = destination.protocol() == QAbstractSocket::IPv6Protocol
+                                 ? Icmp6Reply::EchoReplyType
+                                 : IcmpReply::EchoReplyType;
     std::optional<Answer> found;
     unsigned char buf[2048];
     for (int i = 0; i < kMaxReadsPerPass; ++i) {
-        sockaddr_in6 from{};
+        sockaddr_storage from{};
         socklen_t fromLen = sizeof from;
         const ssize_t n = ::recvfrom(m_fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &fromLen);
         if (n < 0) {
@@ -446,9 +427,14 @@ std::optional<IcmpSocket::Answer> IcmpSocket::readDatagram6(const Q_IPV6ADDR &de
             }
             continue;  // a pending socket error, already taken from the queue
         }
-        if (n >= 8 && buf[0] == Icmp6Reply::EchoReplyType && be16(buf + 6) == sequence &&
-            sameAddress(from.sin6_addr, destination) && !found) {
-            found = Answer{0, 0, nodeOf(from)};
+        // The kernel matched the identifier it gave the socket; the sequence and
+        // the source tell our reply from a late one to an earlier request.
+        const std::optional<QHostAddress> sender =
+            fromSockaddr(reinterpret_cast<const sockaddr *>(&from), fromLen);
+        if (n >= 8 && buf[0] == replyType && be16(buf + 6) == sequence && sender &&
+            sameNode(*sender, destination) && !found) {
+            const bool v4 = sender->protocol() == QAbstractSocket::IPv4Protocol;
+            found = Answer{0, v4 ? htonl(sender->toIPv4Address()) : 0U, *sender};
         }
     }
     return found;

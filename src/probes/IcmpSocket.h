@@ -75,11 +75,10 @@ public:
 private:
     IcmpSocket(int fd, Kind kind, int family);
     std::optional<Answer> readRaw(quint32 destination, quint16 sequence);
-    std::optional<Answer> readDatagram(quint32 destination, quint16 sequence);
-    // The error queue of a datagram socket of either family.
+    // The replies and the error queue of a datagram socket of either family.
+    std::optional<Answer> readDatagram(const QHostAddress &destination, quint16 sequence);
     std::optional<Answer> readErrorQueue(const QHostAddress &destination, quint16 sequence);
     std::optional<Answer> readRaw6(const Q_IPV6ADDR &destination, quint16 sequence);
-    std::optional<Answer> readDatagram6(const Q_IPV6ADDR &destination, quint16 sequence);
 
     int m_fd;
     Kind m_kind;
