@@ -33,7 +33,7 @@ std::optional<std::optional<QHostAddress>> answerWithoutLookup(const QString &na
     if (const auto literal = parseAddressLiteral(name)) {
         return literal;
     }
-    if (name.isEmpty() || name.contains(QChar(0)) || isReservedInvalidName(name) || isIPv6Literal(name) ||
+    if (name.isEmpty() || name.contains(QChar(0)) || isReservedInvalidName(name) ||
         name.contains(QLatin1Char('%')) || name.startsWith(QLatin1Char('['))) {
         // An IPv6 literal whose zone names no interface of this host, or
         // bracketed or zoned text that is no address, is no name either.

@@ -180,7 +180,7 @@ TimeInterval ::= TEXTUAL-CONVENTION
 DateAndTime ::= TEXTUAL-CONVENTION
     DISPLAY-HINT "2d-1d-1d,1d:1d:1d.1d,1a1d:1d"
     STATUS       current
-    DESCRIPTION  "A date-time specification."
+    DESCRIPTION  "A date and time, local or with its offset from UTC."
     SYNTAX       OCTET STRING (SIZE (8 | 11))
 
 StorageType ::= TEXTUAL-CONVENTION
